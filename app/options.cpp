@@ -1,0 +1,79 @@
+#include "app/options.hpp"
+
+#include <charconv>
+
+namespace app {
+
+const char* usage() {
+    return "usage: paperdoor [options]\n"
+           "  --headless          run without a window (silent, fixed 1/60 s frames)\n"
+           "  --frames N          stop after N frames\n"
+           "  --script FILE       play a script headless (see the automation notes)\n"
+           "  --prefs PATH        preference file to use (and keep)\n"
+           "  --seed N            seed of the random source\n"
+           "  --assets DIR        folder with scenes/ and resources/\n"
+           "  --screenshot PATH   write the last frame as a 1280x720 PNG\n"
+           "  --help              this text\n";
+}
+
+namespace {
+template <class T>
+bool number(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            auto* v = value("a number of frames");
+            if (!v) return std::nullopt;
+            if (!number(*v, o.frames) || o.frames < 0) {
+                error = "--frames: '" + *v + "' is not a number of frames";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            auto* v = value("a number");
+            if (!v) return std::nullopt;
+            if (!number(*v, o.seed)) {
+                error = "--seed: '" + *v + "' is not a non-negative 32-bit number";
+                return std::nullopt;
+            }
+        } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot") {
+            auto* v = value("a path");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = a + " needs a path";
+                return std::nullopt;
+            }
+            if (a == "--script") o.script = *v;
+            if (a == "--prefs") o.prefs = *v, o.prefsGiven = true;
+            if (a == "--assets") o.assets = *v;
+            if (a == "--screenshot") o.screenshot = *v;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (!o.script.empty() && !o.headless) {
+        error = "--script needs --headless";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace app

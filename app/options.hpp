@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;  // -1: run until quit
+    std::string script;
+    std::string prefs;  // empty: default location (headless scripts: a throw-away store)
+    bool prefsGiven = false;
+    std::uint32_t seed = 12345;
+    std::string assets;
+    std::string screenshot;
+    bool help = false;
+};
+
+/// Parses the command line; on a bad flag or value returns nothing and sets `error`.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usage();
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#include "app/runner.hpp"
+
+#include <cstdio>
+
+#include "engine/engine.hpp"
+#include "game/classes.hpp"
+
+#ifndef PAPERDOOR_ASSETS
+#define PAPERDOOR_ASSETS "assets"
+#endif
+
+namespace app {
+
+namespace {
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+}
+
+int run(const Options& o) {
+    eng::Log::instance().setEcho(true);
+    eng::registerEngineClasses();
+    game::registerGameClasses();
+    eng::EngineConfig config;
+    config.assets = o.assets.empty() ? PAPERDOOR_ASSETS : o.assets;
+    config.seed = o.seed;
+    if (o.prefsGiven) config.prefsPath = o.prefs;
+    else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();
+    eng::Engine engine(config);
+
+    std::vector<std::string> errors;
+    if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested(); ++n)
+        engine.frame(kHeadlessFrame);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#pragma once
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.hpp"
+#include "engine/object/world.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/platform/prefs.hpp"
+#include "engine/platform/random.hpp"
+#include "engine/platform/services.hpp"
+#include "engine/scene/resources.hpp"
+#include "engine/time/clock.hpp"
+
+namespace eng {
+
+/// A subsystem plugged into the frame loop (physics, animation, UI, audio, rendering).
+class System {
+public:
+    virtual ~System() = default;
+    /// Input phase, before the input layer reads its devices (pointers on controls).
+    virtual void beginFrame(float unscaledDt) { (void)unscaledDt; }
+    /// After the per-step handlers of one fixed step.
+    virtual void fixedStep(float dt) { (void)dt; }
+    /// After the per-frame handlers and the sequences (animation).
+    virtual void afterUpdate(float dt) { (void)dt; }
+    virtual void render() {}
+    /// The scene's objects are gone; drop whatever refers to them.
+    virtual void sceneUnloaded() {}
+};
+
+struct EngineConfig {
+    std::string assets = "assets";       // folder with scenes/ and resources/
+    std::string prefsPath;               // empty: an in-memory store
+    std::uint32_t seed = 12345;
+    std::vector<std::string> buildScenes = {"scenes/menu.json", "scenes/level.json"};
+};
+
+/// The engine: owns the world, clock, input, preferences and scenes and runs the frame loop.
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    Engine(const Engine&) = delete;
+    ~Engine();
+
+    /// The running engine; throws MissingObject when there is none.
+    static Engine& get();
+    static Engine* current();
+
+    World& world() { return world_; }
+    Clock& clock() { return clock_; }
+    Input& input() { return input_; }
+    Prefs& prefs() { return *prefs_; }
+    Random& random() { return random_; }
+    Resources& resources() { return resources_; }
+    Services& services() { return services_; }
+    const EngineConfig& config() const { return config_; }
+
+    /// Loads every build scene and template into a scratch world; true when all are valid.
+    bool validateAssets(std::vector<std::string>& errors);
+    /// Loads a build scene at once (start-up, tests). False with errors when it cannot.
+    bool loadScene(int buildIndex, std::vector<std::string>& errors);
+    /// Loads scene data given directly (tests); build index as given.
+    bool loadSceneData(const nlohmann::json& doc, const std::string& name, int buildIndex,
+                       std::vector<std::string>& errors);
+    /// Requests a scene: it loads after the current operation, at the end of the frame.
+    void requestScene(int buildIndex) { pendingScene_ = buildIndex; }
+    int activeScene() const { return activeScene_; }
+    int sceneCount() const { return static_cast<int>(config_.buildScenes.size()); }
+
+    /// Runs one frame of `realSeconds` (input, fixed steps, frame handlers, sequences,
+    /// animation, render, removals, a requested scene load).
+    void frame(float realSeconds);
+    void addSystem(System* s) { systems_.push_back(s); }
+    void removeSystem(System* s);
+
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+private:
+    void switchScene(int buildIndex);
+    const nlohmann::json* sceneDoc(int buildIndex, std::vector<std::string>& errors);
+
+    EngineConfig config_;
+    World world_;
+    Clock clock_;
+    Input input_;
+    std::unique_ptr<Prefs> prefs_;
+    Random random_;
+    Resources resources_;
+    Services services_;
+    std::vector<System*> systems_;
+    std::vector<Behaviour*> scratch_;
+    std::vector<std::unique_ptr<nlohmann::json>> docs_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    bool quit_ = false;
+};
+
+/// Registers every behaviour class the engine layers provide (defined in the engine library).
+void registerEngineClasses();
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#include "engine/input/input.hpp"
+
+#include <algorithm>
+
+#include "engine/object/math.hpp"
+
+namespace eng {
+
+void Input::setKey(Key k, bool down) { raw_[static_cast<int>(k)] = down; }
+
+void Input::beginFrame(float dt) {
+    prev_ = keys_;
+    keys_ = raw_;
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) down_[i] = keys_[i] && !prev_[i];
+
+    float target = 0;
+    if (key(Key::Right) || key(Key::D)) target += 1;
+    if (key(Key::Left) || key(Key::A)) target -= 1;
+    if (target != 0) {
+        // Reversing snaps through zero, as common engines do, so a turn feels immediate.
+        if (keyboardAxis_ != 0 && (keyboardAxis_ > 0) != (target > 0)) keyboardAxis_ = 0;
+        keyboardAxis_ = moveTowards(keyboardAxis_, target, sensitivity * dt);
+    } else {
+        keyboardAxis_ = moveTowards(keyboardAxis_, 0, gravity * dt);
+    }
+
+    // Virtual buttons: "Jump" is also held by its keys.
+    std::map<std::string, bool, std::less<>> now;
+    for (auto& [name, sources] : buttonSources_)
+        for (auto& [src, down] : sources) now[name] = now[name] || down;
+    now["Jump"] = now["Jump"] || jumpKeys();
+    // A tap that went down and up between two frames still counts as one press.
+    for (auto& name : tapped_) now[name] = true;
+    tapped_.clear();
+    buttonDown_.clear();
+    for (auto& [name, held] : now) buttonDown_[name] = held && !buttonPrev_[name];
+    buttonPrev_ = now;
+}
+
+bool Input::jumpKeys() const { return key(Key::Space) || key(Key::W) || key(Key::Up); }
+
+void Input::setAxisSource(std::string_view axis, std::string_view source, float value) {
+    auto it = axisSources_.find(axis);
+    if (it == axisSources_.end()) it = axisSources_.emplace(std::string(axis), std::map<std::string, float>{}).first;
+    it->second[std::string(source)] = value;
+}
+
+void Input::clearAxisSource(std::string_view axis, std::string_view source) {
+    auto it = axisSources_.find(axis);
+    if (it != axisSources_.end()) it->second.erase(std::string(source));
+}
+
+void Input::setButtonSource(std::string_view button, std::string_view source, bool down) {
+    auto it = buttonSources_.find(button);
+    if (it == buttonSources_.end())
+        it = buttonSources_.emplace(std::string(button), std::map<std::string, bool>{}).first;
+    bool& held = it->second[std::string(source)];
+    if (down && !held) tapped_.emplace_back(button);
+    held = down;
+}
+
+void Input::releaseAll() {
+    raw_.fill(false);
+    for (auto& [a, sources] : axisSources_) sources.clear();
+    for (auto& [b, sources] : buttonSources_) sources.clear();
+}
+
+float Input::axis(std::string_view name) const {
+    float v = name == "Horizontal" ? keyboardAxis_ : 0;
+    auto it = axisSources_.find(name);
+    if (it != axisSources_.end())
+        for (auto& [src, value] : it->second) v += value;
+    return std::clamp(v, -1.0f, 1.0f);
+}
+
+bool Input::button(std::string_view name) const {
+    auto it = buttonPrev_.find(name);
+    return it != buttonPrev_.end() && it->second;
+}
+
+bool Input::buttonDown(std::string_view name) const {
+    auto it = buttonDown_.find(name);
+    return it != buttonDown_.end() && it->second;
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+/// Keys the game reads. The back key is Escape (a phone's back button).
+enum class Key { Left, Right, A, D, Space, W, Up, Escape, Count };
+
+/// The input layer: keys, the virtual axis "Horizontal", the virtual button "Jump" and the back
+/// key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
+class Input {
+public:
+    /// Called once at the start of every frame with the unscaled frame time.
+    void beginFrame(float dt);
+
+    // Feeding.
+    void setKey(Key k, bool down);
+    /// A named source (an on-screen control, the gamepad stick) adds its value to an axis.
+    void setAxisSource(std::string_view axis, std::string_view source, float value);
+    void clearAxisSource(std::string_view axis, std::string_view source);
+    /// A virtual button held by a source (on-screen jump, gamepad south button).
+    void setButtonSource(std::string_view button, std::string_view source, bool down);
+    /// Releases every key and source (the window lost focus).
+    void releaseAll();
+
+    // Reading.
+    /// The axis value, -1..1: smoothed keyboard plus every source, clamped.
+    float axis(std::string_view name) const;
+    bool button(std::string_view name) const;
+    bool buttonDown(std::string_view name) const;
+    bool key(Key k) const { return keys_[static_cast<int>(k)]; }
+    bool keyDown(Key k) const { return down_[static_cast<int>(k)]; }
+    bool backKeyDown() const { return keyDown(Key::Escape); }
+
+    /// Keyboard smoothing of the axis: units per second toward the target and back to 0.
+    float sensitivity = 3, gravity = 3;
+
+private:
+    bool jumpKeys() const;
+    std::array<bool, static_cast<int>(Key::Count)> keys_{}, prev_{}, down_{}, raw_{};
+    float keyboardAxis_ = 0;
+    std::map<std::string, std::map<std::string, float>, std::less<>> axisSources_;
+    std::map<std::string, std::map<std::string, bool>, std::less<>> buttonSources_;
+    std::map<std::string, bool, std::less<>> buttonPrev_, buttonDown_;
+    std::vector<std::string> tapped_;
+};
+
+}  // namespace eng

@@ -1,0 +1,373 @@
+#include "engine/object/world.hpp"
+
+#include <algorithm>
+
+#include "engine/platform/log.hpp"
+#include "engine/reflect/reflect.hpp"
+
+namespace eng {
+
+namespace {
+World* g_current = nullptr;
+}
+
+GameObject* Ref::get() const {
+    if (index_ == 0 || !g_current) return nullptr;
+    return g_current->resolve(index_, generation_);
+}
+
+GameObject* Ref::operator->() const {
+    GameObject* o = get();
+    if (!o) throw MissingObject("missing object");
+    return o;
+}
+
+World::World() {
+    slots_.emplace_back();  // slot 0 is none
+    tags_.push_back("Untagged");
+    tagIds_["Untagged"] = 0;
+    if (!g_current) g_current = this;
+}
+
+World::~World() {
+    scheduler_.clear();
+    // Tear down without running handlers: the program or test is ending.
+    for (auto& s : slots_) s.obj.reset();
+    graveyard_.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+void World::makeCurrent() { g_current = this; }
+
+GameObject* World::resolve(std::uint32_t index, std::uint32_t generation) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    if (s.generation != generation || !s.obj) return nullptr;
+    return s.obj.get();
+}
+
+Ref World::allocate(std::string name, Realm realm) {
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    Ref r{index, s.generation};
+    s.obj.reset(new GameObject(this, r, std::move(name), realm));
+    ++live_;
+    return r;
+}
+
+Ref World::create(std::string name, Realm realm, Ref parent) {
+    Ref r = allocate(std::move(name), realm);
+    GameObject* p = parent.get();
+    if (p) r.get()->realm_ = p->realm_;
+    attach(*r.get(), p ? parent : Ref{});
+    return r;
+}
+
+void World::attach(GameObject& o, Ref parent, std::size_t at) {
+    o.parent_ = parent;
+    std::vector<Ref>& list = parent.get() ? parent.get()->children_ : rootList(o.realm_);
+    if (at >= list.size())
+        list.push_back(o.self_);
+    else
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), o.self_);
+}
+
+void World::detach(GameObject& o) {
+    std::vector<Ref>& list = o.parent_.get() ? o.parent_.get()->children_ : rootList(o.realm_);
+    auto it = std::find_if(list.begin(), list.end(), [&](const Ref& r) { return r.sameId(o.self_); });
+    if (it != list.end()) list.erase(it);
+    o.parent_ = {};
+}
+
+int World::internTag(std::string_view tag) {
+    auto it = tagIds_.find(std::string(tag));
+    if (it != tagIds_.end()) return it->second;
+    int id = static_cast<int>(tags_.size());
+    tags_.emplace_back(tag);
+    tagIds_.emplace(std::string(tag), id);
+    return id;
+}
+
+int World::lookupTag(std::string_view tag) const {
+    auto it = tagIds_.find(std::string(tag));
+    return it == tagIds_.end() ? -1 : it->second;
+}
+
+namespace {
+template <class F>
+bool visitTree(const GameObject& o, F& fn) {
+    if (!o.activeSelf()) return true;
+    if (!fn(const_cast<GameObject&>(o))) return false;
+    for (const Ref& c : o.children())
+        if (const GameObject* co = c.get())
+            if (!visitTree(*co, fn)) return false;
+    return true;
+}
+}  // namespace
+
+void World::visitActive(const std::function<bool(GameObject&)>& fn) const {
+    for (Realm realm : {Realm::Scene, Realm::Kept})
+        for (const Ref& r : roots(realm))
+            if (const GameObject* o = r.get())
+                if (!visitTree(*o, fn)) return;
+}
+
+Ref World::findByName(std::string_view name) const {
+    Ref found;
+    auto fn = [&](GameObject& o) {
+        if (o.name() != name) return true;
+        found = o.ref();
+        return false;
+    };
+    for (Realm realm : {Realm::Scene, Realm::Kept})
+        for (const Ref& r : roots(realm))
+            if (const GameObject* o = r.get())
+                if (!visitTree(*o, fn)) return found;
+    return found;
+}
+
+Ref World::findByTag(std::string_view tag) const {
+    int id = lookupTag(tag);
+    if (id < 0) return {};
+    Ref found;
+    auto fn = [&](GameObject& o) {
+        if (o.tagId() != id) return true;
+        found = o.ref();
+        return false;
+    };
+    for (Realm realm : {Realm::Scene, Realm::Kept})
+        for (const Ref& r : roots(realm))
+            if (const GameObject* o = r.get())
+                if (!visitTree(*o, fn)) return found;
+    return found;
+}
+
+void World::findAllByTag(std::string_view tag, std::vector<Ref>& out) const {
+    out.clear();
+    int id = lookupTag(tag);
+    if (id < 0) return;
+    auto fn = [&](GameObject& o) {
+        if (o.tagId() == id) out.push_back(o.ref());
+        return true;
+    };
+    for (Realm realm : {Realm::Scene, Realm::Kept})
+        for (const Ref& r : roots(realm))
+            if (const GameObject* o = r.get()) visitTree(*o, fn);
+}
+
+void World::logHandlerError(Behaviour& b, const char* handler, const char* what) {
+    std::string on = b.object().alive() ? b.gameObject().name() : std::string("a removed object");
+    logError(std::string(b.className()) + "." + handler + " on " + on + ": " + what);
+}
+
+void World::awaken(Ref root) {
+    GameObject* o = root.get();
+    if (!o || o->isTemplate() || !o->activeInHierarchy()) return;
+    // Creation handlers may add objects, so walk a snapshot of this subtree.
+    std::vector<Ref> order;
+    auto collect = [&](GameObject& g) {
+        order.push_back(g.ref());
+        return true;
+    };
+    visitTree(*o, collect);
+    for (const Ref& r : order) {
+        GameObject* g = r.get();
+        if (!g || !g->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < g->behaviourCount(); ++i) {
+            Behaviour* b = g->behaviour(i);
+            if (b->created_) continue;
+            b->created_ = true;
+            invoke(*b, "onCreate", [&] { b->onCreate(); });
+            HandleBase h;
+            h.set(b);
+            pendingStart_.push_back(h);
+            if (!r.alive()) break;
+        }
+    }
+}
+
+void World::runPendingStarts() {
+    // A start may create objects that need their own start: go on until a pass starts nothing.
+    while (!pendingStart_.empty()) {
+        std::vector<HandleBase> batch;
+        batch.swap(pendingStart_);
+        std::vector<HandleBase> later;
+        bool startedAny = false;
+        for (auto& h : batch) {
+            Behaviour* b = h.raw();
+            if (!b || b->started_) continue;
+            if (!b->isActiveAndEnabled()) {
+                later.push_back(h);  // starts once it is active and enabled again
+                continue;
+            }
+            b->started_ = true;
+            startedAny = true;
+            invoke(*b, "onStart", [&] { b->onStart(); });
+        }
+        pendingStart_.insert(pendingStart_.end(), later.begin(), later.end());
+        if (!startedAny) return;
+    }
+}
+
+void World::collectBehaviours(std::vector<Behaviour*>& out) const {
+    out.clear();
+    auto fn = [&](GameObject& o) {
+        for (auto& b : o.behaviours())
+            if (b->enabled_ && b->started_) out.push_back(b.get());
+        return true;
+    };
+    for (Realm realm : {Realm::Scene, Realm::Kept})
+        for (const Ref& r : roots(realm))
+            if (const GameObject* o = r.get()) visitTree(*o, fn);
+}
+
+Ref World::cloneRec(GameObject& src, Realm realm, Ref parent, std::vector<std::pair<Ref, Ref>>& map) {
+    Ref r = allocate(src.name_, realm);
+    GameObject& c = *r.get();
+    c.tag_ = src.tag_;
+    c.active_ = src.active_;
+    c.localPos_ = src.localPos_;
+    c.localScale_ = src.localScale_;
+    c.rotation_ = src.rotation_;
+    attach(c, parent);
+    map.emplace_back(src.self_, r);
+    for (auto& b : src.behaviours_) {
+        auto copy = b->clone();
+        copy->owner_ = &c;
+        c.behaviours_.push_back(std::move(copy));
+    }
+    std::vector<Ref> kids = src.children_;
+    for (const Ref& k : kids)
+        if (GameObject* ko = k.get()) cloneRec(*ko, realm, r, map);
+    return r;
+}
+
+Ref World::cloneSubtree(Ref original, Realm realm, Ref parent) {
+    GameObject* src = original.get();
+    if (!src) return {};
+    std::vector<std::pair<Ref, Ref>> map;
+    Ref root = cloneRec(*src, realm, parent, map);
+    // References into the copied subtree point to the copies, as in the original.
+    auto remap = [&](Ref r) {
+        for (auto& [from, to] : map)
+            if (from.sameId(r)) return to;
+        return r;
+    };
+    for (auto& [from, to] : map) {
+        GameObject* c = to.get();
+        for (auto& b : c->behaviours_)
+            for (const FieldInfo& f : b->classInfo().fields)
+                remapField(f, f.addr(b.get()), remap);
+    }
+    return root;
+}
+
+Ref World::instantiate(Ref original, Vec2 position) {
+    GameObject* src = original.get();
+    if (!src) throw MissingObject("copy of a missing template");
+    Ref copy = cloneSubtree(original, Realm::Scene, {});
+    GameObject* c = copy.get();
+    c->localPos_ = {position.x, position.y, 0};
+    c->rotation_ = 0;
+    awaken(copy);
+    return copy;
+}
+
+Ref World::instantiate(Ref original) {
+    GameObject* src = original.get();
+    if (!src) throw MissingObject("copy of a missing template");
+    Vec3 p = src->position();
+    Ref copy = cloneSubtree(original, Realm::Scene, {});
+    copy.get()->localPos_ = p;
+    awaken(copy);
+    return copy;
+}
+
+void World::destroyTree(GameObject& o) {
+    // Children first so that a parent's destroy handler still sees a consistent object.
+    std::vector<Ref> kids = o.children_;
+    for (const Ref& k : kids)
+        if (GameObject* ko = k.get()) destroyTree(*ko);
+    for (auto& b : o.behaviours_)
+        if (b->created_) invoke(*b, "onDestroy", [&] { b->onDestroy(); });
+    o.dead_ = true;
+    scheduler_.endFor(o.self_.index());
+    Slot& s = slots_[o.self_.index()];
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    graveyard_.push_back(std::move(s.obj));  // freed at frame end: raw pointers held this frame stay valid
+    free_.push_back(o.self_.index());
+    --live_;
+}
+
+void World::destroyNow(Ref obj) {
+    GameObject* o = obj.get();
+    if (!o) return;  // removing none does nothing
+    detach(*o);
+    destroyTree(*o);
+}
+
+void World::destroyAtFrameEnd(Ref obj) {
+    if (obj.alive()) endOfFrame_.push_back(obj);
+}
+
+void World::destroyAfter(Ref obj, float seconds) {
+    if (!obj.alive()) return;
+    if (seconds <= 0)
+        destroyAtFrameEnd(obj);
+    else
+        delayed_.push_back({obj, seconds});
+}
+
+void World::keep(Ref obj) {
+    GameObject* o = obj.get();
+    if (!o || o->isTemplate()) return;
+    if (o->parent_.get()) o->setParent({}, true);
+    if (o->realm_ == Realm::Kept) return;
+    detach(*o);
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->realm_ = Realm::Kept;
+        for (const Ref& c : g->children_)
+            if (GameObject* co = c.get()) stack.push_back(co);
+    }
+    attach(*o, {});
+}
+
+void World::tickDelayed(float scaledDt) {
+    for (auto& d : delayed_) {
+        d.left -= scaledDt;
+        if (d.left <= 0) destroyAtFrameEnd(d.obj);
+    }
+    std::erase_if(delayed_, [](const Delayed& d) { return d.left <= 0 || !d.obj.alive(); });
+}
+
+void World::flushEndOfFrame() {
+    // Destroy handlers may mark more objects; keep going until the list is empty.
+    while (!endOfFrame_.empty()) {
+        std::vector<Ref> batch;
+        batch.swap(endOfFrame_);
+        for (const Ref& r : batch) destroyNow(r);
+    }
+    graveyard_.clear();
+}
+
+void World::unloadScene() {
+    std::vector<Ref> roots = rootList(Realm::Scene);
+    for (const Ref& r : roots) destroyNow(r);
+    std::erase_if(delayed_, [](const Delayed& d) { return !d.obj.alive(); });
+    std::erase_if(endOfFrame_, [](const Ref& r) { return !r.alive(); });
+    graveyard_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,124 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object/behaviour.hpp"
+#include "engine/object/game_object.hpp"
+#include "engine/time/scheduler.hpp"
+
+namespace eng {
+
+/// Owns every object: the loaded scene, the kept objects and the templates. Handles resolve
+/// through the current world.
+class World {
+public:
+    World();
+    World(const World&) = delete;
+    ~World();
+
+    static World* current();
+    void makeCurrent();
+
+    /// A bare object with no behaviours, appended to the roots of its realm (or under `parent`).
+    Ref create(std::string name, Realm realm = Realm::Scene, Ref parent = {});
+    GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
+
+    /// Copies `original` (its whole subtree, behaviours and editor values) into the scene at the
+    /// world position, rotation identity, then runs the creation handlers. References inside the
+    /// copied subtree point to the copies.
+    Ref instantiate(Ref original, Vec2 position);
+    Ref instantiate(Ref original);
+    /// Copies a subtree without running handlers (the scene loader awakens it afterwards).
+    Ref cloneSubtree(Ref original, Realm realm, Ref parent);
+
+    void destroyNow(Ref obj);
+    /// Removed when the frame ends; lookups still find it until then.
+    void destroyAtFrameEnd(Ref obj);
+    /// Removed once `seconds` of game time have passed (then at that frame's end).
+    void destroyAfter(Ref obj, float seconds);
+    /// Keeps a root object (and its subtree) across scene loads.
+    void keep(Ref obj);
+
+    /// First active object with this name / tag, in scene order, then the kept objects.
+    Ref findByName(std::string_view name) const;
+    Ref findByTag(std::string_view tag) const;
+    void findAllByTag(std::string_view tag, std::vector<Ref>& out) const;
+    template <class T>
+    T* findBehaviour() const {
+        T* found = nullptr;
+        visitActive([&](GameObject& o) {
+            if (auto* t = o.get<T>(); t && t->enabled()) found = t;
+            return found == nullptr;
+        });
+        return found;
+    }
+    /// Visits active objects in scene order; the visitor returns false to stop.
+    void visitActive(const std::function<bool(GameObject&)>& fn) const;
+    const std::vector<Ref>& roots(Realm r) const { return roots_[static_cast<int>(r)]; }
+
+    int internTag(std::string_view tag);
+    int lookupTag(std::string_view tag) const;  // -1 when never used
+    const std::string& tagName(int id) const { return tags_[static_cast<std::size_t>(id)]; }
+
+    // Driven by the engine loop.
+    /// Runs creation handlers over an active subtree and queues its scene-start handlers.
+    void awaken(Ref root);
+    void runPendingStarts();
+    /// Active, enabled behaviours in scene order, gathered into `out` (cleared first).
+    void collectBehaviours(std::vector<Behaviour*>& out) const;
+    /// Calls a handler, catching and logging a missing-object error (or any other) by name.
+    template <class F>
+    void invoke(Behaviour& b, const char* handler, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            logHandlerError(b, handler, e.what());
+        }
+    }
+    void tickDelayed(float scaledDt);
+    void flushEndOfFrame();
+    /// Removes every object of the scene realm (running their destroy handlers).
+    void unloadScene();
+    Scheduler& scheduler() { return scheduler_; }
+    /// Game time in seconds (set by the engine loop), used for waits.
+    double now() const { return now_; }
+    void setNow(double t) { now_ = t; }
+    std::size_t liveCount() const { return live_; }
+
+private:
+    friend class GameObject;
+    struct Slot {
+        std::uint32_t generation = 1;
+        std::unique_ptr<GameObject> obj;
+    };
+    Ref allocate(std::string name, Realm realm);
+    std::vector<Ref>& rootList(Realm r) { return roots_[static_cast<int>(r)]; }
+    void detach(GameObject& o);
+    void attach(GameObject& o, Ref parent, std::size_t at = static_cast<std::size_t>(-1));
+    void destroyTree(GameObject& o);
+    void logHandlerError(Behaviour& b, const char* handler, const char* what);
+    Ref cloneRec(GameObject& src, Realm realm, Ref parent, std::vector<std::pair<Ref, Ref>>& map);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<Ref> roots_[3];
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<Ref> endOfFrame_;
+    struct Delayed {
+        Ref obj;
+        float left;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<HandleBase> pendingStart_;
+    std::vector<std::string> tags_;
+    std::unordered_map<std::string, int> tagIds_;
+    Scheduler scheduler_;
+    double now_ = 0;
+    std::size_t live_ = 0;
+};
+
+}  // namespace eng

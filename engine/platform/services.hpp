@@ -1,0 +1,16 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace eng {
+
+/// What the running platform offers the game beyond the frame loop. The desktop app and the
+/// headless runner fill these in; tests may replace them.
+struct Services {
+    /// Asks the program to end after the current frame.
+    std::function<void()> quit;
+    /// Opens a link in the system browser; returns false when refused or impossible.
+    std::function<bool(const std::string& url)> openLink;
+};
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#include "engine/scene/resources.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/object/world.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/scene/scene_loader.hpp"
+
+namespace eng {
+
+bool Resources::validName(std::string_view name) {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+    return name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+Ref Resources::load(std::string_view name) {
+    std::vector<std::string> errors;
+    Ref r = load(name, errors);
+    for (auto& e : errors) logError(e);
+    return r;
+}
+
+Ref Resources::load(std::string_view name, std::vector<std::string>& errors) {
+    if (!validName(name)) {
+        errors.push_back("template name '" + std::string(name) +
+                         "' must be a plain name (no '/', '\\' or '..')");
+        return {};
+    }
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    std::string n(name);
+    if (std::find(loading_.begin(), loading_.end(), n) != loading_.end()) {
+        errors.push_back(folder_ + "/" + n + ".json: the template copies itself");
+        return {};
+    }
+    std::string path = folder_ + "/" + n + ".json";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        errors.push_back(path + ": no such template");
+        return {};
+    }
+    nlohmann::json doc = SceneLoader::readFile(path, errors);
+    if (doc.is_null()) return {};
+    loading_.push_back(n);
+    std::size_t before = errors.size();
+    SceneLoader loader(world_, *this);
+    Ref r = loader.loadTemplate(doc, path, errors);
+    loading_.pop_back();
+    if (errors.size() != before) {
+        world_.destroyNow(r);
+        return {};
+    }
+    cache_.emplace(n, r);
+    return r;
+}
+
+std::vector<std::string> Resources::list() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder_, ec))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace eng

@@ -1,0 +1,386 @@
+#include "engine/scene/scene_loader.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
+
+#include "engine/object/world.hpp"
+#include "engine/reflect/reflect.hpp"
+#include "engine/scene/resources.hpp"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+struct Ctx {
+    const std::string& file;
+    std::vector<std::string>& errors;
+    Realm realm;
+    std::map<std::string, Ref, std::less<>> ids;
+    std::vector<std::function<void()>> fixups;
+    std::vector<std::pair<Behaviour*, std::string>> loaded;  // behaviour, its JSON path
+
+    void error(const std::string& path, const std::string& reason) {
+        errors.push_back(file + ":" + path + ": " + reason);
+    }
+};
+
+bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+bool readNumbers(const json& v, std::size_t minN, std::size_t maxN, float* out) {
+    if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+        if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+}
+
+bool readColour(const json& v, Colour& c) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        unsigned long n = 0;
+        try {
+            std::size_t used = 0;
+            n = std::stoul(s.substr(1), &used, 16);
+            if (used != s.size() - 1) return false;
+        } catch (...) {
+            return false;
+        }
+        if (s.size() == 7) n = (n << 8) | 0xff;
+        c = {((n >> 24) & 0xff) / 255.0f, ((n >> 16) & 0xff) / 255.0f, ((n >> 8) & 0xff) / 255.0f,
+             (n & 0xff) / 255.0f};
+        return true;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (!readNumbers(v, 3, 4, f)) return false;
+    c = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+class Reader {
+public:
+    Reader(World& w, Resources& r, Ctx& c) : world_(w), resources_(r), ctx_(c) {}
+
+    Ref object(const json& j, const std::string& path, Ref parent) {
+        if (!j.is_object()) {
+            ctx_.error(path, "expected an object");
+            return {};
+        }
+        Ref r;
+        if (auto it = j.find("copy"); it != j.end()) {
+            r = copyOf(*it, path + "/copy", parent);
+            if (!r) return {};
+        } else {
+            r = world_.create("GameObject", ctx_.realm, parent);
+        }
+        GameObject& o = *r.get();
+        for (auto& [key, v] : j.items()) {
+            std::string p = path + "/" + key;
+            if (key == "copy" || isComment(key)) continue;
+            if (key == "id") {
+                if (!v.is_string() || v.get<std::string>().empty()) {
+                    ctx_.error(p, "expected a non-empty string");
+                } else if (!ctx_.ids.emplace(v.get<std::string>(), r).second) {
+                    ctx_.error(p, "duplicate id '" + v.get<std::string>() + "'");
+                }
+            } else if (key == "name") {
+                if (v.is_string()) o.setName(v.get<std::string>());
+                else ctx_.error(p, "expected a string");
+            } else if (key == "tag") {
+                if (v.is_string()) o.setTag(v.get<std::string>());
+                else ctx_.error(p, "expected a string");
+            } else if (key == "active") {
+                if (v.is_boolean()) o.setActive(v.get<bool>());
+                else ctx_.error(p, "expected true or false");
+            } else if (key == "position") {
+                float f[3] = {0, 0, 0};
+                if (readNumbers(v, 2, 3, f)) o.setLocalPosition({f[0], f[1], f[2]});
+                else ctx_.error(p, "expected [x, y] or [x, y, z]");
+            } else if (key == "scale") {
+                float f[3] = {1, 1, 1};
+                if (readNumbers(v, 2, 3, f)) o.setLocalScale({f[0], f[1], f[2]});
+                else ctx_.error(p, "expected [x, y] or [x, y, z]");
+            } else if (key == "rotation") {
+                if (v.is_number()) o.setLocalRotation(v.get<float>());
+                else ctx_.error(p, "expected a number");
+            } else if (key == "components") {
+                components(o, v, p);
+            } else if (key == "children") {
+                if (!v.is_array()) {
+                    ctx_.error(p, "expected a list of objects");
+                    continue;
+                }
+                for (std::size_t i = 0; i < v.size(); ++i) object(v[i], p + "/" + std::to_string(i), r);
+            } else {
+                ctx_.error(p, "unknown key");
+            }
+        }
+        return r;
+    }
+
+private:
+    Ref copyOf(const json& v, const std::string& path, Ref parent) {
+        if (!v.is_string()) {
+            ctx_.error(path, "expected a template name");
+            return {};
+        }
+        Ref t = templateRef(v.get<std::string>(), path);
+        if (!t) return {};
+        return world_.cloneSubtree(t, ctx_.realm, parent);
+    }
+
+    Ref templateRef(const std::string& name, const std::string& path) {
+        if (!Resources::validName(name)) {
+            ctx_.error(path, "template name '" + name + "' must be a plain name (no '/', '\\' or '..')");
+            return {};
+        }
+        std::vector<std::string> errs;
+        Ref t = resources_.load(name, errs);
+        for (auto& e : errs) ctx_.errors.push_back(e);
+        if (!t) ctx_.error(path, "unknown template '" + name + "'");
+        return t;
+    }
+
+    void components(GameObject& o, const json& v, const std::string& path) {
+        if (!v.is_array()) {
+            ctx_.error(path, "expected a list of components");
+            return;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            std::string p = path + "/" + std::to_string(i);
+            const json& c = v[i];
+            if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
+                ctx_.error(p, "expected a component with a \"class\"");
+                continue;
+            }
+            std::string cls = c["class"].get<std::string>();
+            const ClassInfo* info = Registry::instance().find(cls);
+            if (!info || !info->create) {
+                ctx_.error(p + "/class", "unknown class '" + cls + "'");
+                continue;
+            }
+            Behaviour& b = o.addBehaviour(info->create(), false);
+            for (auto& [key, fv] : c.items()) {
+                if (key == "class" || isComment(key)) continue;
+                std::string fp = p + "/" + key;
+                if (key == "enabled") {
+                    if (fv.is_boolean()) b.setEnabled(fv.get<bool>());
+                    else ctx_.error(fp, "expected true or false");
+                    continue;
+                }
+                const FieldInfo* f = info->field(key);
+                if (!f || !f->editor) {
+                    ctx_.error(fp, "unknown field of " + cls);
+                    continue;
+                }
+                field(*f, f->addr(&b), fv, fp);
+            }
+            ctx_.loaded.emplace_back(&b, p);
+        }
+    }
+
+    // Sets `set` to the referenced object once every object of the file exists.
+    void reference(const json& v, const std::string& path, std::function<void(Ref)> set,
+                   const FieldInfo* behaviourOf = nullptr) {
+        if (v.is_null()) return;
+        if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
+            Ref t = templateRef(v["template"].get<std::string>(), path + "/template");
+            if (t && behaviourOf && !findBehaviour(t, *behaviourOf)) {
+                ctx_.error(path, "template has no " + behaviourOf->refClass);
+                return;
+            }
+            if (t) set(t);
+            return;
+        }
+        if (v.is_object() && v.size() == 1 && v.contains("ref") && v["ref"].is_string()) {
+            std::string id = v["ref"].get<std::string>();
+            ctx_.fixups.push_back([this, id, path, set, behaviourOf] {
+                auto it = ctx_.ids.find(id);
+                if (it == ctx_.ids.end()) {
+                    ctx_.error(path, "dangling reference to id '" + id + "'");
+                    return;
+                }
+                if (behaviourOf && !findBehaviour(it->second, *behaviourOf)) {
+                    ctx_.error(path, "object '" + id + "' has no " + behaviourOf->refClass);
+                    return;
+                }
+                set(it->second);
+            });
+            return;
+        }
+        ctx_.error(path, "expected {\"ref\": id}, {\"template\": name} or null");
+    }
+
+    static Behaviour* findBehaviour(Ref obj, const FieldInfo& f) {
+        GameObject* o = obj.get();
+        if (!o) return nullptr;
+        for (auto& b : o->behaviours())
+            if (f.isA(b.get())) return b.get();
+        return nullptr;
+    }
+
+    template <class V, class F>
+    void list(const json& v, const std::string& path, std::vector<V>& out, F each) {
+        if (!v.is_array()) {
+            ctx_.error(path, "expected a list");
+            return;
+        }
+        out.assign(v.size(), V{});
+        for (std::size_t i = 0; i < v.size(); ++i) each(v[i], path + "/" + std::to_string(i), out, i);
+    }
+
+    void field(const FieldInfo& f, void* dst, const json& v, const std::string& path) {
+        auto bad = [&] { ctx_.error(path, std::string("expected ") + fieldTypeName(f.type)); };
+        switch (f.type) {
+            case FieldType::Int:
+                if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                    v.get<long long>() <= std::numeric_limits<int>::max())
+                    *static_cast<int*>(dst) = v.get<int>();
+                else bad();
+                break;
+            case FieldType::Float:
+                if (v.is_number()) *static_cast<float*>(dst) = v.get<float>();
+                else bad();
+                break;
+            case FieldType::Bool:
+                if (v.is_boolean()) *static_cast<bool*>(dst) = v.get<bool>();
+                else bad();
+                break;
+            case FieldType::Text:
+                if (v.is_string()) *static_cast<std::string*>(dst) = v.get<std::string>();
+                else bad();
+                break;
+            case FieldType::Vec2: {
+                float n[2];
+                if (readNumbers(v, 2, 2, n)) *static_cast<Vec2*>(dst) = {n[0], n[1]};
+                else bad();
+                break;
+            }
+            case FieldType::Vec3: {
+                float n[3] = {0, 0, 0};
+                if (readNumbers(v, 2, 3, n)) *static_cast<Vec3*>(dst) = {n[0], n[1], n[2]};
+                else bad();
+                break;
+            }
+            case FieldType::Colour:
+                if (!readColour(v, *static_cast<Colour*>(dst))) bad();
+                break;
+            case FieldType::Object: {
+                auto* r = static_cast<Ref*>(dst);
+                reference(v, path, [r](Ref x) { *r = x; });
+                break;
+            }
+            case FieldType::BehaviourRef: {
+                auto* h = static_cast<HandleBase*>(dst);
+                reference(v, path, [h, &f](Ref x) { h->set(findBehaviour(x, f)); }, &f);
+                break;
+            }
+            case FieldType::ObjectList: {
+                auto& out = *static_cast<std::vector<Ref>*>(dst);
+                list(v, path, out, [&](const json& e, const std::string& p, std::vector<Ref>& o, std::size_t i) {
+                    // The vector is sized before any fixup runs, so the element address is stable.
+                    Ref* slot = &o[i];
+                    reference(e, p, [slot](Ref x) { *slot = x; });
+                });
+                break;
+            }
+            case FieldType::IntList:
+                list(v, path, *static_cast<std::vector<int>*>(dst),
+                     [&](const json& e, const std::string& p, std::vector<int>& o, std::size_t i) {
+                         if (e.is_number_integer()) o[i] = e.get<int>();
+                         else ctx_.error(p, "expected an integer");
+                     });
+                break;
+            case FieldType::FloatList:
+                list(v, path, *static_cast<std::vector<float>*>(dst),
+                     [&](const json& e, const std::string& p, std::vector<float>& o, std::size_t i) {
+                         if (e.is_number()) o[i] = e.get<float>();
+                         else ctx_.error(p, "expected a number");
+                     });
+                break;
+            case FieldType::TextList:
+                list(v, path, *static_cast<std::vector<std::string>*>(dst),
+                     [&](const json& e, const std::string& p, std::vector<std::string>& o, std::size_t i) {
+                         if (e.is_string()) o[i] = e.get<std::string>();
+                         else ctx_.error(p, "expected a string");
+                     });
+                break;
+            case FieldType::Data:
+                static_cast<JsonData*>(dst)->value = std::make_shared<const json>(v);
+                break;
+        }
+    }
+
+    World& world_;
+    Resources& resources_;
+    Ctx& ctx_;
+};
+
+void finish(Ctx& ctx) {
+    for (auto& fix : ctx.fixups) fix();
+    for (auto& [b, path] : ctx.loaded) {
+        std::vector<std::string> problems;
+        b->prepare(problems);
+        for (auto& p : problems) ctx.error(path, p);
+    }
+}
+
+}  // namespace
+
+std::vector<Ref> SceneLoader::loadScene(const json& doc, const std::string& file, Realm realm,
+                                        std::vector<std::string>& errors) {
+    Ctx ctx{file, errors, realm, {}, {}, {}};
+    std::vector<Ref> roots;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        ctx.error("", "expected an object with an \"objects\" list");
+        return roots;
+    }
+    for (auto& [key, v] : doc.items())
+        if (key != "objects" && !isComment(key)) ctx.error("/" + key, "unknown key");
+    Reader reader(world_, resources_, ctx);
+    const json& objs = doc["objects"];
+    for (std::size_t i = 0; i < objs.size(); ++i)
+        if (Ref r = reader.object(objs[i], "/objects/" + std::to_string(i), {})) roots.push_back(r);
+    finish(ctx);
+    return roots;
+}
+
+Ref SceneLoader::loadTemplate(const json& doc, const std::string& file, std::vector<std::string>& errors) {
+    Ctx ctx{file, errors, Realm::Template, {}, {}, {}};
+    if (!doc.is_object() || !doc.contains("object")) {
+        ctx.error("", "expected an object with an \"object\"");
+        return {};
+    }
+    for (auto& [key, v] : doc.items())
+        if (key != "object" && !isComment(key)) ctx.error("/" + key, "unknown key");
+    Reader reader(world_, resources_, ctx);
+    Ref r = reader.object(doc["object"], "/object", {});
+    finish(ctx);
+    return r;
+}
+
+json SceneLoader::readFile(const std::string& path, std::vector<std::string>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back(path + ": cannot be read");
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        errors.push_back(path + ": not valid JSON: " + e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,17 @@
+#pragma once
+// One place for the coroutine header: the web toolchain's library only has the experimental one.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace eng::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace eng::coro
+#else
+#include <experimental/coroutine>
+namespace eng::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace eng::coro
+#endif

@@ -1,0 +1,40 @@
+#pragma once
+#include <vector>
+
+#include "engine/object/ref.hpp"
+#include "engine/time/sequence.hpp"
+
+namespace eng {
+
+/// Runs timed sequences against game time. Each belongs to an owner object (and, for member
+/// coroutines, to the object of the behaviour they are a member of) and ends when either is gone.
+class Scheduler {
+public:
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    ~Scheduler();
+
+    /// Runs the sequence at once up to its first wait.
+    void start(Sequence seq, Ref owner, double now);
+    /// Resumes every sequence whose wait is over at game time `now`.
+    void resumeDue(double now);
+    /// Ends every sequence bound to the object in `slot` (it is being removed).
+    void endFor(std::uint32_t slot);
+    void clear();
+    std::size_t count() const;
+
+private:
+    struct Entry {
+        Sequence::Handle h;
+        Ref owner, self;
+        double resumeAt = 0;
+        bool kill = false;
+    };
+    void step(std::size_t i, double now);
+    void compact();
+
+    std::vector<Entry> entries_;
+    int running_ = 0;  // depth of sequences being resumed right now
+};
+
+}  // namespace eng
