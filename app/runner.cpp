@@ -31,6 +31,8 @@ int run(const Options& o) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
+    if (!o.script.empty()) return runScript(engine, o);
+    if (!o.headless) return runDesktop(engine, o);
     for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested(); ++n)
         engine.frame(kHeadlessFrame);
     return 0;

@@ -13,6 +13,11 @@ GameObject::GameObject(World* w, Ref self, std::string name, Realm realm)
 
 GameObject::~GameObject() = default;
 
+void GameObject::touchTransform() {
+    ++transformVersion_;
+    world_->bumpTransformEpoch();
+}
+
 const std::string& GameObject::tag() const { return world_->tagName(tag_); }
 
 void GameObject::setTag(std::string_view tag) { tag_ = world_->internTag(tag); }

@@ -87,7 +87,7 @@ public:
 private:
     friend class World;
     GameObject(World* w, Ref self, std::string name, Realm realm);
-    void touchTransform() { ++transformVersion_; }
+    void touchTransform();
 
     World* world_;
     Ref self_;

@@ -277,6 +277,7 @@ Ref World::instantiate(Ref original, Vec2 position) {
     GameObject* c = copy.get();
     c->localPos_ = {position.x, position.y, 0};
     c->rotation_ = 0;
+    c->touchTransform();
     awaken(copy);
     return copy;
 }
@@ -287,6 +288,7 @@ Ref World::instantiate(Ref original) {
     Vec3 p = src->position();
     Ref copy = cloneSubtree(original, Realm::Scene, {});
     copy.get()->localPos_ = p;
+    copy.get()->touchTransform();
     awaken(copy);
     return copy;
 }

@@ -88,6 +88,9 @@ public:
     double now() const { return now_; }
     void setNow(double t) { now_ = t; }
     std::size_t liveCount() const { return live_; }
+    /// Bumped by every transform write anywhere (physics skips its sync while it is unchanged).
+    std::uint64_t transformEpoch() const { return transformEpoch_; }
+    void bumpTransformEpoch() { ++transformEpoch_; }
 
 private:
     friend class GameObject;
@@ -118,6 +121,7 @@ private:
     std::unordered_map<std::string, int> tagIds_;
     Scheduler scheduler_;
     double now_ = 0;
+    std::uint64_t transformEpoch_ = 0;
     std::size_t live_ = 0;
 };
 

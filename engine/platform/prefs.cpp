@@ -1,0 +1,404 @@
+#include "engine/platform/prefs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "engine/platform/log.hpp"
+
+namespace eng {
+
+static_assert(sizeof(int) == 4, "prefs values are stored as 32-bit ints");
+
+namespace {
+
+using Values = std::map<std::string, int, std::less<>>;
+
+constexpr std::string_view kHeader = "paperdoor-prefs 1";
+constexpr std::string_view kEndTag = "end ";
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+
+// Standard CRC-32 (as zlib and `crc32` compute it), so a hand-edited file can be re-sealed
+// with ordinary tools.
+std::uint32_t crc32(std::string_view data) {
+    static constexpr auto table = makeCrcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string osReason(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+bool mustEscape(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '%';
+}
+
+std::string escapeKey(std::string_view key) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(key.size());
+    for (unsigned char c : key) {
+        if (mustEscape(c)) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Bytes that escapeKey would have encoded are refused raw: the writer never produces them.
+std::optional<std::string> unescapeKey(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '%') {
+            if (i + 2 >= s.size()) return std::nullopt;
+            int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (mustEscape(c)) {
+            return std::nullopt;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string serialize(const Values& values) {
+    std::string text(kHeader);
+    text += '\n';
+    for (const auto& [key, value] : values) {
+        text += escapeKey(key);
+        text += ' ';
+        text += std::to_string(value);
+        text += '\n';
+    }
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(crc32(text)));
+    text += kEndTag;
+    text += sum;
+    text += '\n';
+    return text;
+}
+
+// Parses a whole file; on failure returns nullopt and says why in `why`.
+std::optional<Values> parse(std::string_view text, std::string& why) {
+    if (text.empty()) {
+        why = "empty file";
+        return std::nullopt;
+    }
+    if (text.back() != '\n') {
+        why = "last line incomplete";
+        return std::nullopt;
+    }
+    std::size_t prevNl = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
+    std::size_t endStart = prevNl == std::string_view::npos ? 0 : prevNl + 1;
+    std::string_view endLine = text.substr(endStart, text.size() - 1 - endStart);
+    std::uint32_t stored = 0;
+    std::string_view sumText = endLine.substr(std::min(endLine.size(), kEndTag.size()));
+    auto [ptr, ec] = std::from_chars(sumText.data(), sumText.data() + sumText.size(), stored, 16);
+    if (!endLine.starts_with(kEndTag) || sumText.size() != 8 || ec != std::errc{} ||
+        ptr != sumText.data() + sumText.size()) {
+        why = "no end line, probably truncated";
+        return std::nullopt;
+    }
+    std::string_view body = text.substr(0, endStart);
+    if (crc32(body) != stored) {
+        why = "checksum mismatch";
+        return std::nullopt;
+    }
+    if (!body.starts_with(kHeader) || body.size() <= kHeader.size() ||
+        body[kHeader.size()] != '\n') {
+        why = "not a paperdoor prefs file or unknown version";
+        return std::nullopt;
+    }
+
+    Values values;
+    std::size_t pos = kHeader.size() + 1;
+    int lineNo = 1;
+    while (pos < body.size()) {
+        ++lineNo;
+        std::size_t nl = body.find('\n', pos);  // body always ends with '\n' here
+        std::string_view line = body.substr(pos, nl - pos);
+        pos = nl + 1;
+        auto bad = [&](const char* what) {
+            why = "line " + std::to_string(lineNo) + ": " + what;
+            return std::nullopt;
+        };
+        std::size_t sp = line.find(' ');
+        if (sp == std::string_view::npos || line.find(' ', sp + 1) != std::string_view::npos)
+            return bad("expected 'key value'");
+        auto key = unescapeKey(line.substr(0, sp));
+        if (!key) return bad("bad key encoding");
+        std::string_view num = line.substr(sp + 1);
+        int value = 0;
+        auto [p, e] = std::from_chars(num.data(), num.data() + num.size(), value);
+        if (num.empty() || e != std::errc{} || p != num.data() + num.size())
+            return bad("value is not a 32-bit integer");
+        if (!values.emplace(std::move(*key), value).second) return bad("duplicate key");
+    }
+    return values;
+}
+
+struct Loaded {
+    enum State { Missing, Good, Damaged, Unreadable } state = Missing;
+    Values values;
+    std::string why;  // for Damaged and Unreadable
+};
+
+Loaded readStore(const std::string& path) {
+    Loaded r;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        // ENOTDIR: some parent is a regular file, so there is no store here either. Saving
+        // will report that.
+        if (errno == ENOENT || errno == ENOTDIR) return r;
+        r.state = Loaded::Unreadable;
+        r.why = osReason(errno);
+        return r;
+    }
+    std::string text;
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    int err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (err) {
+        r.state = Loaded::Unreadable;
+        r.why = osReason(err);
+        return r;
+    }
+    if (auto v = parse(text, r.why)) {
+        r.state = Loaded::Good;
+        r.values = std::move(*v);
+    } else {
+        r.state = Loaded::Damaged;
+    }
+    return r;
+}
+
+// Renames a damaged file to the first free `<path>.damaged[-N]`. Returns the new name, or
+// the OS reason in `why`.
+std::optional<std::string> moveAside(const std::string& path, std::string& why) {
+    for (int n = 0; n < 100000; ++n) {
+        std::string target = path;
+        target.append(".damaged");
+        if (n > 0) target.append("-").append(std::to_string(n));
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (errno != ENOENT || std::rename(path.c_str(), target.c_str()) != 0) {
+            why = osReason(errno);
+            return std::nullopt;
+        }
+        return target;
+    }
+    why = "too many damaged copies already";
+    return std::nullopt;
+}
+
+// Either "kept it as X" or "could not move it aside (reason)".
+std::string setAside(const std::string& path) {
+    std::string why;
+    if (auto target = moveAside(path, why)) return "kept it as " + *target;
+    return "could not move it aside (" + why + ")";
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+Prefs::Prefs(std::string path) : path_(std::move(path)) {
+    if (!path_.empty()) load();
+}
+
+std::string Prefs::defaultPath() {
+    // Relative XDG values are invalid by the XDG rules and must be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/paperdoor/prefs.txt";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/share/paperdoor/prefs.txt";
+    return "./paperdoor-prefs.txt";
+}
+
+int Prefs::getInt(std::string_view key, int def) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? def : it->second;
+}
+
+void Prefs::setInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), value);
+    else
+        it->second = value;
+    save();
+}
+
+void Prefs::deleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    save();
+}
+
+bool Prefs::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void Prefs::load() {
+    const std::string bak = path_ + ".bak";
+    Loaded main = readStore(path_);
+    if (main.state == Loaded::Good) {
+        values_ = std::move(main.values);
+        mainGood_ = true;
+        return;
+    }
+
+    Loaded backup = readStore(bak);
+    std::string fallback;
+    switch (backup.state) {
+        case Loaded::Good:
+            fallback = "using the backup " + bak;
+            break;
+        case Loaded::Missing:
+            fallback = "no backup, starting empty";
+            break;
+        default:
+            fallback = "the backup is unusable too, starting empty";
+            break;
+    }
+
+    switch (main.state) {
+        case Loaded::Damaged:
+            logError("prefs: " + path_ + " is damaged (" + main.why + "); " + setAside(path_) +
+                     "; " + fallback);
+            break;
+        case Loaded::Unreadable:
+            logError("prefs: could not read " + path_ + ": " + main.why + "; " + fallback);
+            break;
+        default:
+            // An interrupted save leaves only the backup; that is expected, not an error.
+            if (backup.state == Loaded::Good)
+                logInfo("prefs: " + path_ + " is missing; using the backup " + bak);
+            break;
+    }
+
+    switch (backup.state) {
+        case Loaded::Good:
+            values_ = std::move(backup.values);
+            break;
+        case Loaded::Damaged:
+            logError("prefs: backup " + bak + " is damaged (" + backup.why + "); " + setAside(bak) +
+                     "; starting empty");
+            break;
+        case Loaded::Unreadable:
+            logError("prefs: could not read backup " + bak + ": " + backup.why +
+                     "; starting empty");
+            break;
+        case Loaded::Missing:
+            break;
+    }
+}
+
+void Prefs::save() {
+    if (path_.empty()) return;
+    namespace fs = std::filesystem;
+    const std::string tmp = path_ + ".tmp";
+    const std::string bak = path_ + ".bak";
+    auto fail = [&](std::string_view step, const std::string& reason) {
+        logError("prefs: could not save " + path_ + " (" + std::string(step) + "): " + reason +
+                 "; the change is kept for this session only");
+    };
+
+    fs::path dir = fs::path(path_).parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("creating folder " + dir.string(), ec.message());
+
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("creating " + tmp, osReason(errno));
+    const std::string text = serialize(values_);
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail("writing " + tmp, osReason(err));
+    }
+
+    // From here on either path_ or bak is a complete good file at every instant.
+    if (mainGood_) {
+        if (std::rename(path_.c_str(), bak.c_str()) != 0 && errno != ENOENT) {
+            err = errno;
+            ::unlink(tmp.c_str());
+            return fail("moving the old file to " + bak, osReason(err));
+        }
+        mainGood_ = false;
+    }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return fail("renaming " + tmp, osReason(err));
+    }
+    mainGood_ = true;
+
+    // The renames are only durable once the folder itself is synced. Some file systems
+    // cannot sync a folder (EINVAL); there is nothing more to do on those.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    err = dfd < 0 ? errno : (::fsync(dfd) != 0 ? errno : 0);
+    if (dfd >= 0) ::close(dfd);
+    if (err != 0 && err != EINVAL)
+        logError("prefs: saved " + path_ + " but could not sync folder " + dir.string() + ": " +
+                 osReason(err) + "; the change may not survive a power loss");
+}
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+/// Persistent 32-bit integers by key. Every change is durable at once.
+///
+/// On disk it is a text file:
+///
+///     paperdoor-prefs 1
+///     best_time_w1 -1
+///     music%20volume 80
+///     end b4861b87
+///
+/// Keys are percent-encoded (space, '%', control bytes) so any byte string survives; the last
+/// line holds the CRC-32 (lowercase hex) of every byte before it. Each save writes `<path>.tmp`,
+/// syncs it, moves the current file to `<path>.bak` and renames the new one into place, so a
+/// crash at any moment leaves either the main file or the backup complete. A damaged file is
+/// never loaded or overwritten: it is renamed to `<path>.damaged` (or `.damaged-N`), the
+/// backup is used instead, and the log says so. Failures are logged, never thrown.
+class Prefs {
+  public:
+    /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
+    /// (never written).
+    explicit Prefs(std::string path = {});
+
+    /// $XDG_DATA_HOME/paperdoor/prefs.txt, else $HOME/.local/share/paperdoor/prefs.txt, else
+    /// "./paperdoor-prefs.txt".
+    static std::string defaultPath();
+
+    /// Missing keys read as `def`.
+    int getInt(std::string_view key, int def = 0) const;
+    void setInt(std::string_view key, int value);
+    void deleteKey(std::string_view key);
+    bool hasKey(std::string_view key) const;
+
+    const std::string& path() const { return path_; }
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
+
+  private:
+    void load();
+    void save();
+
+    std::string path_;
+    std::map<std::string, int, std::less<>> values_;
+    // The file at path_ is one we read or wrote and know to be good, so it may become the
+    // backup. A damaged file we failed to move aside must never replace a good backup.
+    bool mainGood_ = false;
+};
+
+}  // namespace eng
