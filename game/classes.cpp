@@ -1,10 +1,27 @@
 #include "game/classes.hpp"
 
+#include "camera/camera_follow.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/game_manager.hpp"
+#include "menu/audio_manager.hpp"
+#include "menu/single_audio.hpp"
+#include "player/player_controls.hpp"
+#include "services/ad_manager.hpp"
+#include "services/play_service.hpp"
 
 namespace game {
 
 // Every behaviour class of the game, for the scene loader and the script runner.
-void registerGameClasses() {}
+void registerGameClasses() {
+    auto& r = eng::Registry::instance();
+    r.add<GameManager>();
+    r.add<PlayerControls>();
+    r.add<CameraFollow>();
+    r.add<AdjustScreen>();
+    r.add<AudioManager>();
+    r.add<SingleAudio>();
+    r.add<AdManager>();
+    r.add<PlayService>();
+}
 
 }  // namespace game

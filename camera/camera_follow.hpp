@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/object/behaviour.hpp"
+#include "engine/reflect/reflect.hpp"
+
+namespace game {
+
+/// Trails the character: each physics step covers a share of the way to it (levels 20 and 29).
+class CameraFollow : public eng::Behaviour {
+    ENG_BEHAVIOUR(CameraFollow)
+    static void reflect(eng::ClassBuilder<CameraFollow>& c) {
+        c.field("target", &CameraFollow::target)
+            .field("smoothspeed", &CameraFollow::smoothspeed)
+            .field("offset", &CameraFollow::offset);
+    }
+
+    eng::Ref target;
+    float smoothspeed = 0.125f;
+    eng::Vec3 offset{};
+
+    void onStart() override;
+    void onFixedUpdate() override;
+};
+
+/// Screen set-up: the level's 16:9 camera, the menu music, and the back key quitting the menu.
+class AdjustScreen : public eng::Behaviour {
+    ENG_BEHAVIOUR(AdjustScreen)
+    static void reflect(eng::ClassBuilder<AdjustScreen>&) {}
+
+    void onStart() override;
+    void onUpdate() override;
+};
+
+}  // namespace game

@@ -1,0 +1,156 @@
+// The game manager's life and the moves between levels and scenes.
+#include <string>
+
+#include "engine/anim/animator.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/label.hpp"
+#include "menu/audio_manager.hpp"
+#include "game/engine_access.hpp"
+#include "game/game_manager.hpp"
+#include "services/ad_manager.hpp"
+#include "services/play_service.hpp"
+
+namespace game {
+
+eng::Handle<GameManager> GameManager::Instance;
+bool GameManager::isSkip = false;
+
+namespace {
+constexpr int kLastLevel = 30;
+constexpr eng::Vec2 kPlayerStart{-17.29f, 0.0f};
+constexpr eng::Vec2 kPaperStart{0.05f, 3.01f};
+}  // namespace
+
+void GameManager::onCreate() {
+    clock().sleepTimeout = -1;
+    clock().targetFrameRate = 60;
+    if (GameManager* old = Instance.get(); old && old != this) world().destroyNow(old->object());
+    Instance = this;
+}
+
+void GameManager::onDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void GameManager::onStart() {
+    audiomanager = handleOf<AudioManager>(find("AudioManager"));
+    if (activeScene() == 0) {
+        clock().timeScale = 1;
+        updateskintxt();
+        menuMusicbutton();
+        menuSoundbutton();
+        mainmenuanim = &need<eng::Animator>(find("Panel"));
+        door = find("Panel");
+        door2 = find("Option Panel");
+        door2->setActive(false);
+        if (prefs().getInt("ch2", 0) == 1) lch2->setActive(false);
+    }
+    isSkip = false;
+    need<eng::Camera>(findTag("MainCamera")).orthographicSize = 12;
+    if (prefs().getInt("levels", 0) == 0) prefs().setInt("levels", 1);
+    CurrentLevel = prefs().getInt("levels", 0);
+    if (activeScene() == 1) {
+        if (CurrentLevel <= 25) {
+            eng::Ref background = engine().resources().load("BackGround");
+            world().instantiate(background, {0, 0});
+            backgroundmap = background;
+            SlideLevelBackground = find("LevelTransistion");
+            door = find("Door");
+            animatiorlevelslide = &need<eng::Animator>(findTag("levelslide"));
+            animatorDoor = &need<eng::Animator>(findTag("door"));
+        } else if (CurrentLevel != 29 && CurrentLevel != 30) {
+            eng::Ref background = engine().resources().load("bg2");
+            world().instantiate(background, {0, 0});
+            backgroundmap = background;
+        }
+    }
+    logInfo(std::to_string(CurrentLevel));
+    StartGame();
+}
+
+void GameManager::StartGame() {
+    if (activeScene() >= 1) {
+        PlayService::AddScoreToLeaderBoard(PlayService::leaderboardId(),
+                                           static_cast<long long>(CurrentLevel));
+        AdManager::Instance->showBanner();
+        isshowingads = true;
+        spawnPlayer();
+        checkaudio();
+        setSoundColor();
+        animatorMenuPanelSlide = &need<eng::Animator>(find("Panel2"));
+        jumpcounts = 0;
+        black_panel->setActive(false);
+        LevelTextUpdate = &need<eng::Label>(find("GameLevelText"));
+        UpdateLevelText(prefs().getInt("levels", 0));
+        world().instantiate(paper, kPaperStart);
+        UpdateLevelObjects();
+    } else if (isshowingads) {
+        // Only a manager that showed the banner itself hides it again.
+        AdManager::Instance->hidebanner();
+    }
+}
+
+void GameManager::spawnPlayer() {
+    eng::Ref skin;
+    switch (prefs().getInt("playerskin", 0)) {
+        case 0: skin = Player; break;
+        case 1: skin = Player2; break;
+        case 2: skin = Player3; break;
+        default: return;  // an unknown skin makes no character
+    }
+    world().instantiate(skin, kPlayerStart);
+}
+
+eng::Sequence GameManager::NextLevel() {
+    CurrentLevel += 1;
+    if (CurrentLevel > kLastLevel) CurrentLevel = kLastLevel;
+    logInfo("skipcall");
+    if (CurrentLevel == 3) world().destroyAtFrameEnd(findTag("paper"));
+    LevelTextUpdate->gameObject().setActive(false);
+    prefs().setInt("levels", CurrentLevel);
+    co_await eng::Wait{1.0f};
+    if (CurrentLevel <= 25) co_await eng::Wait{0.5f};
+    engine().requestScene(1);
+}
+
+void GameManager::SkipLevel() {
+    if (CurrentLevel == kLastLevel) find("SkipLevel")->setActive(false);
+    isSkip = true;
+    world().destroyAtFrameEnd(findTag("player"));
+    hiddenbutton->setActive(false);
+    if (hintPanel->activeInHierarchy()) hintPanel->setActive(false);
+    if (CurrentLevel == 17 && tempmap.get() && tempmap->activeInHierarchy()) {
+        tempmap->setActive(false);
+        backgroundmap->setActive(true);
+    }
+    clock().timeScale = 1;
+    if (CurrentLevel <= 25) LevelSlideAnim();
+    startSequence(NextLevel());
+}
+
+void GameManager::RestartLevel() { engine().requestScene(activeScene()); }
+
+void GameManager::LoadLevel() {
+    clickSound();
+    engine().requestScene(1);
+    logInfo(std::to_string(CurrentLevel));
+}
+
+void GameManager::newGame() {
+    prefs().deleteKey("levels");
+    engine().requestScene(1);
+}
+
+void GameManager::mainMenu() { engine().requestScene(0); }
+
+void GameManager::DoorOpenAnim() { animatorDoor->setBool("dooropen", true); }
+
+void GameManager::LevelSlideAnim() { animatiorlevelslide->setTrigger("SlideLevel"); }
+
+void GameManager::onUpdate() {
+    if (CurrentLevel == 18) checkeq();
+}
+
+void GameManager::clickSound() { audiomanager->playerSound("uiclick", 1.0f); }
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "engine/object/behaviour.hpp"
+#include "engine/reflect/reflect.hpp"
+
+namespace eng {
+class AudioSource;
+}
+
+namespace game {
+
+/// The sound-effect player: plays a short effect chosen by its sound name.
+class AudioManager : public eng::Behaviour {
+    ENG_BEHAVIOUR(AudioManager)
+    static void reflect(eng::ClassBuilder<AudioManager>& c);
+
+    static eng::Handle<AudioManager> Instance;
+    bool isMute = false;
+
+private:
+    eng::Handle<eng::AudioSource> audiosrc;
+
+public:
+    std::string ui_Click = "click";
+    std::string red_button = "redbutton";
+    std::string Poster = "poster";
+
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+    void playerSound(const std::string& sound, float vol);
+};
+
+}  // namespace game

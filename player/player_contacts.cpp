@@ -1,0 +1,123 @@
+// What the character's contacts and zones mean, by the other object's tag and the level.
+#include "engine/anim/animator.hpp"
+#include "engine/ui/label.hpp"
+#include "game/engine_access.hpp"
+#include "game/game_manager.hpp"
+#include "player/player_controls.hpp"
+
+namespace game {
+
+namespace {
+constexpr eng::Vec3 kSpikeRespawn{-17.29f, 2.13f, 0};
+constexpr eng::Vec3 kSecretLayerRespawn{-15.0f, -0.2f, 0};
+
+bool isGround(const eng::GameObject& o) {
+    for (const char* t : {"ground", "ground2", "ground3", "ground4", "ground5"})
+        if (o.compareTag(t)) return true;
+    return false;
+}
+
+// The door button may already be gone (levels 26-27 remove it): then nothing happens.
+void showDoorButton(const eng::Ref& button, bool on) {
+    if (eng::GameObject* b = button.get()) b->setActive(on);
+}
+}  // namespace
+
+void PlayerControls::onContactStay(eng::GameObject& other) {
+    if (isGround(other)) isgrounded = true;
+}
+
+void PlayerControls::onContactEnd(eng::GameObject&) {
+    switch (gamemanager->getCurrentLevel()) {
+        case 23: isgrounded = true; break;
+        case 17:
+            showDoorButton(gamemanager->door2button, false);
+            isgrounded = false;
+            break;
+        default: isgrounded = false; break;
+    }
+}
+
+void PlayerControls::onZoneStay(eng::GameObject& other) {
+    int level = gamemanager->getCurrentLevel();
+    if (level == 17 && other.compareTag("door2")) showDoorButton(gamemanager->door2button, true);
+    if (!gamemanager->disablebutton && level > 25 && level <= 27 && gamemanager->ispressed)
+        showDoorButton(gamemanager->door2button, true);
+}
+
+void PlayerControls::onZoneExit(eng::GameObject& other) {
+    if (other.compareTag("door2")) showDoorButton(gamemanager->door2button, false);
+}
+
+void PlayerControls::onZoneEnter(eng::GameObject& other) {
+    GameManager& gm = *gamemanager;
+    int level = gm.getCurrentLevel();
+    if (other.compareTag("grave")) {
+        if (level == 28 || level == 29) gm.Flash();
+        speed = 0;
+        jumpforce = 0;
+    } else if (other.compareTag("redbutton")) {
+        gm.ispressed = true;
+        gm.UpdateRedButton();
+    } else if (other.compareTag("secretlayer")) {
+        if (level == 24) {
+            gameObject().setPosition(kSecretLayerRespawn);
+            if (ispaper) world().destroyAtFrameEnd(gameObject().child(1));
+            ispaper = false;
+            gm.ResetObjectStats();
+        } else if (level == 23) {
+            gm.spawnspike();
+        }
+    } else if (other.compareTag("spike")) {
+        gameObject().setPosition(kSpikeRespawn);
+        if (ispaper) {
+            if (level != 4) world().destroyAtFrameEnd(gameObject().child(1));
+            ispaper = false;
+        }
+        gm.ResetObjectStats();
+    } else if (other.compareTag("levelclear")) {
+        speed = 0;
+        jumpforce = 0;
+        gameObject().child(0)->setActive(false);
+        gm.LevelSlideAnim();
+        startSequence(gm.NextLevel());
+    } else if (other.compareTag("paper")) {
+        ispaper = true;
+        if (level != 3) attachpaper();
+        if (level == 3) return;
+        world().destroyAtFrameEnd(findTag(other.tag()));
+        switch (level) {
+            case 4:
+                gm.countstries += 1;
+                CheckTries();
+                break;
+            case 9: gm.animatorDoor->setBool("dooropen", false); break;
+            case 17:
+                gm.backgroundmap->setActive(true);
+                world().destroyAtFrameEnd(findTag("door"));
+                gm.backgroundmap->setActive(false);
+                break;
+            default: gm.DoorOpenAnim(); break;
+        }
+    }
+}
+
+void PlayerControls::attachpaper() {
+    eng::Ref copy = world().instantiate(gamemanager->papersprite, gameObject().position().xy());
+    copy->setParent(findTag("player"), true);
+    copy->setLocalPosition({-0.72f, 0.69f, 0});
+}
+
+void PlayerControls::CheckTries() {
+    if (gamemanager->countstries < 4) gamemanager->SpawnPaper();
+    else gamemanager->DoorOpenAnim();
+}
+
+eng::Sequence PlayerControls::restart() {
+    gamemanager->LevelTextUpdate->text = "Restarting...";
+    gamemanager->UpdateHintText();
+    co_await eng::Wait{1.0f};
+    gamemanager->RestartLevel();
+}
+
+}  // namespace game

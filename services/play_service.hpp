@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/object/behaviour.hpp"
+#include "engine/reflect/reflect.hpp"
+
+namespace game {
+
+/// Front to the game services: sign-in, the level leaderboard and its screen.
+class PlayService : public eng::Behaviour {
+    ENG_BEHAVIOUR(PlayService)
+    static void reflect(eng::ClassBuilder<PlayService>&) {}
+
+    void onStart() override;
+    static void AddScoreToLeaderBoard(const std::string& leaderboardId, std::int64_t score);
+    static void ShowLeaderBoardUI();
+    /// The leaderboard identifier, a build setting.
+    static const std::string& leaderboardId();
+
+private:
+    void SignIn();
+};
+
+}  // namespace game
