@@ -8,6 +8,7 @@
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
+#include "game/spike_movement.hpp"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void registerGameClasses() {
     r.add<SingleAudio>();
     r.add<AdManager>();
     r.add<PlayService>();
+    r.add<SpikeMovement>();
 }
 
 }  // namespace game

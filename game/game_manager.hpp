@@ -107,7 +107,7 @@ public:
     eng::Sequence blinkLaser(eng::Ref t, eng::Ref t2);
     void spawnspike();
     void Flash();
-    void spawnwall(eng::Vec2 at);
+    void spawnwall(eng::Vec2 pos);
     eng::Sequence destroyplayer();
     eng::Sequence nnextlevel();
 

@@ -1,25 +1,74 @@
-// Timed hazards and scripted sequences.
+// Timed hazards and scripted sequences: sliding and falling spikes, lasers, stairs, the flash.
+#include "engine/ui/label.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "game/spike_movement.hpp"
 
 namespace game {
 
-eng::Sequence GameManager::spawnfakespike() { co_return; }
-
-eng::Sequence GameManager::blinkLaser(eng::Ref t, eng::Ref t2) {
-    (void)t;
-    (void)t2;
-    co_return;
+void GameManager::spawnspike() {
+    eng::Ref a = world().instantiate(spike, {20.0f, 5.63f});
+    eng::Ref b = world().instantiate(spike, {-20.0f, 7.0f});
+    a->add<SpikeMovement>();
+    b->add<SpikeMovement>();
+    a->setLocalRotation(a->localRotation() + 90.0f);
+    b->setLocalRotation(b->localRotation() - 90.0f);
+    a->get<SpikeMovement>()->k = -1;
+    world().destroyAfter(a, 3.0f);
+    world().destroyAfter(b, 3.0f);
 }
 
-void GameManager::spawnspike() {}
+eng::Sequence GameManager::spawnfakespike() {
+    world().destroyAfter(world().instantiate(fakeSpike, {3.36f, 33.2f}), 4.0f);
+    co_await eng::Wait{2.5f};
+    startSequence(spawnfakespike());
+}
 
-void GameManager::Flash() {}
+eng::Sequence GameManager::blinkLaser(eng::Ref t, eng::Ref t2) {
+    co_await eng::Wait{2.0f};
+    t->setActive(true);
+    co_await eng::Wait{1.0f};
+    t->setActive(false);
+    t2->setActive(true);
+    co_await eng::Wait{0.5f};
+    t2->setActive(false);
+    co_await eng::Wait{0.8f};
+    t->setActive(true);
+    t2->setActive(true);
+    co_await eng::Wait{1.0f};
+    t->setActive(false);
+    t2->setActive(false);
+    startSequence(blinkLaser(t, t2));
+}
 
-eng::Sequence GameManager::nnextlevel() { co_return; }
+void GameManager::Flash() {
+    papersprite->setActive(true);
+    startSequence(nnextlevel());
+}
 
-void GameManager::spawnwall(eng::Vec2 at) { (void)at; }
+eng::Sequence GameManager::nnextlevel() {
+    co_await eng::Wait{6.0f};
+    startSequence(NextLevel());
+}
 
-eng::Sequence GameManager::destroyplayer() { co_return; }
+void GameManager::spawnwall(eng::Vec2 pos) {
+    door = engine().resources().load("pvtstairs");
+    eng::Ref stairs = world().instantiate(door, {pos.x + 3.5f, pos.y + 1.0f});
+    world().destroyAfter(stairs, 5.0f);
+}
+
+eng::Sequence GameManager::destroyplayer() {
+    co_await eng::Wait{6.0f};
+    world().destroyAtFrameEnd(findTag("player"));
+    jumpcounts = 30;
+    UpdateLevelText(CurrentLevel);
+    co_await eng::Wait{2.0f};
+    backgroundmap->setActive(false);
+    co_await eng::Wait{3.0f};
+    jumpcounts = 50;
+    UpdateLevelText(CurrentLevel);
+    co_await eng::Wait{2.0f};
+    engine().requestScene(activeScene());
+}
 
 }  // namespace game

@@ -1,11 +1,100 @@
 // Putting a level back after a spike, and the paper's random respawn.
+#include "engine/anim/animator.hpp"
+#include "engine/render/sprite.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "game/physics_access.hpp"
 
 namespace game {
 
-void GameManager::ResetObjectStats() {}
+namespace {
+constexpr eng::Vec2 kPaperRespawn{-0.08f, 3.55f};
 
-void GameManager::SpawnPaper() {}
+// The paper back at `at` unless one is still in the level; returns the paper either way.
+eng::Ref paperBack(eng::Ref paperTemplate, eng::Vec2 at) {
+    eng::Ref p = findTag("paper");
+    if (!p) p = world().instantiate(paperTemplate, at);
+    return p;
+}
+}  // namespace
+
+void GameManager::ResetObjectStats() {
+    auto closeDoor = [&] { animatorDoor->setBool("dooropen", false); };
+    switch (CurrentLevel) {
+        case 1: case 7: case 8: case 10: case 14: case 15: case 20: case 21:
+            paperBack(paper, kPaperRespawn);
+            closeDoor();
+            break;
+        case 2:
+            paperBack(paper, kPaperRespawn);
+            closeDoor();
+            jumpcounts = 0;
+            break;
+        case 4: {
+            eng::Ref player = findTag("player");
+            int n = countstries;
+            if (n >= 1 && n <= 4) {
+                // Indices refer to the children as they are now: removals wait for the frame end.
+                for (int i = 1; i <= n; ++i) world().destroyAtFrameEnd(player->child(static_cast<std::size_t>(i)));
+                if (n == 4) SpawnPaper();
+            }
+            countstries = 0;
+            closeDoor();
+            break;
+        }
+        case 6:
+            paperBack(paper, {8.5f, -8.26f});
+            closeDoor();
+            break;
+        case 9:
+            paperBack(paper, kPaperRespawn);
+            animatorDoor->setBool("dooropen", true);
+            break;
+        case 11:
+            if (!findTag("paper")) need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
+            closeDoor();
+            break;
+        case 16: {
+            eng::Ref p = paperBack(paper, kPaperRespawn);
+            collider2D(p).setEnabled(false);
+            need<eng::Sprite>(p).setEnabled(false);
+            closeDoor();
+            break;
+        }
+        case 19: {
+            eng::Ref p = paperBack(paper, {16.63f, 8.96f});
+            need<eng::Sprite>(p).setEnabled(false);
+            closeDoor();
+            break;
+        }
+        case 23:
+            closeDoor();
+            paperBack(paper, {9.23f, 10.23f});
+            break;
+        case 24:
+            paperBack(paper, {16.48f, 5.49f});
+            closeDoor();
+            break;
+        case 26:
+            door2->setActive(true);
+            door->setActive(true);
+            ispressed = false;
+            break;
+        case 27:
+            door2->setActive(true);
+            ispressed = false;
+            break;
+        case 28: secretlayer->setActive(true); break;
+        default: break;
+    }
+}
+
+void GameManager::SpawnPaper() {
+    eng::Vec2 place;
+    if (engine().random().range(0, 3) == 0) place = {18.18f, -7.05f};
+    else if (engine().random().range(0, 3) == 1) place = {-3.65f, 9.46f};
+    else place = {-17.28f, -5.76f};
+    world().instantiate(paper, place);
+}
 
 }  // namespace game

@@ -1,12 +1,185 @@
-// Per-level arrangement of the level scene.
+// Per-level arrangement of the level scene: every level's trick starts here.
+#include "camera/camera_follow.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite.hpp"
+#include "engine/ui/axis_touch_button.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "game/physics_access.hpp"
 
 namespace game {
 
+namespace {
+eng::Ref loadTemplate(const char* name) { return engine().resources().load(name); }
+void removePaper() { world().destroyAtFrameEnd(findTag("paper")); }
+eng::Camera& mainCamera() { return need<eng::Camera>(findTag("MainCamera")); }
+}  // namespace
+
 void GameManager::UpdateLevelObjects() {
-    // Each level's own arrangement lands with the level set-up work; for now every level plays
-    // the common layout.
+    switch (CurrentLevel) {
+        case 30: world().destroyAtFrameEnd(find("Flash")); break;
+        case 28: case 29: world().destroyAtFrameEnd(find("EndingText")); break;
+        default:
+            world().destroyAtFrameEnd(find("Flash"));
+            world().destroyAtFrameEnd(find("EndingText"));
+            break;
+    }
+
+    switch (CurrentLevel) {
+        case 2:
+            jumpcounts = 0;
+            return;
+        case 3: collider2D(findTag("door")).setEnabled(false); break;
+        case 4:
+            countstries = 0;
+            return;
+        case 5:
+            removePaper();
+            find("levelclear")->setLocalPosition({-12.38f, -0.51f, 0});
+            break;
+        case 6:
+            removePaper();
+            world().instantiate(paper, {8.5f, -8.26f});
+            break;
+        case 8: mainCamera().orthographicSize = -mainCamera().orthographicSize; break;
+        case 9: animatorDoor->setTrigger("dooropen"); break;
+        case 11:
+            removePaper();
+            need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
+            break;
+        case 12:
+            removePaper();
+            hiddenbutton->setActive(true);
+            break;
+        case 13: removePaper(); break;
+        case 14:
+            enablecollide = true;
+            for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
+                collider2D(findTag(tag)).setEnabled(false);
+            break;
+        case 15: startSequence(spawnfakespike()); break;
+        case 16: {
+            eng::Ref p = findTag("paper");
+            collider2D(p).setEnabled(false);
+            need<eng::Sprite>(p).setEnabled(false);
+            break;
+        }
+        case 17:
+            removePaper();
+            door2button->setActive(false);
+            world().instantiate(door2, {14.5f, 6.7f});
+            tempmap = loadTemplate("TempMap");
+            tempmap = world().instantiate(tempmap, gameObject().position().xy());
+            tempmap->setActive(false);
+            backgroundmap = findTag("BackGround");
+            break;
+        case 18:
+            checkeq();
+            removePaper();
+            break;
+        case 19: {
+            eng::Ref p = findTag("paper");
+            need<eng::Sprite>(p).setEnabled(false);
+            p->setPosition(eng::Vec2{16.63f, 8.96f});
+            break;
+        }
+        case 20:
+            findTag("MainCamera")->add<CameraFollow>();
+            mainCamera().orthographicSize = 3;
+            break;
+        case 21: {
+            world().destroyAtFrameEnd(find("Right"));
+            auto& axis = find("Resume")->add<eng::AxisTouchButton>();
+            axis.responseSpeed = 1e15f;
+            axis.returnToCenterSpeed = 1e15f;
+            break;
+        }
+        case 22: removePaper(); break;
+        case 23: {
+            findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
+            findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
+            for (const char* tag : {"ground3", "ground4", "ground5"}) world().destroyAtFrameEnd(findTag(tag));
+            secretlayer = loadTemplate("secretlayer");
+            world().instantiate(secretlayer, {6.0f, 4.74f});
+            break;
+        }
+        case 24: {
+            secretlayer = loadTemplate("laser");
+            eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
+            eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
+            b->setLocalRotation(b->localRotation() + 90.0f);
+            b->setLocalScale({1.9f, 0.14f, 1});
+            findTag("paper")->setPosition(eng::Vec2{16.48f, 5.49f});
+            b->setActive(false);
+            a->setActive(false);
+            startSequence(blinkLaser(b, a));
+            break;
+        }
+        case 25: {
+            secretlayer = loadTemplate("secretlayer");
+            tempmap = loadTemplate("bg1");
+            world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
+            eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
+            strip->setLocalScale({12, 1, 1});
+            boxCollider2D(strip).setTrigger(false);
+            findTag("player")->setPosition(eng::Vec3{-33.66f, 0.61f, 0});
+            eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
+            exit->setLocalScale({0.09f, 12, 0});
+            exit->setPosition(eng::Vec2{22.13f, -8.03f});
+            removePaper();
+            findTag("BackGround")->child(0)->child(0)->setActive(false);
+            break;
+        }
+        case 26:
+            removePaper();
+            door2 = find("uired");
+            door = find("Red Button");
+            break;
+        case 27:
+            removePaper();
+            find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
+            find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
+            secretlayer = find("Red Button");
+            door2 = find("Red Button");
+            break;
+        case 28:
+            papersprite = find("Flash");
+            papersprite->setActive(false);
+            removePaper();
+            world().destroyAtFrameEnd(findTag("redbutton"));
+            world().destroyAtFrameEnd(find("redbuttonpressed"));
+            secretlayer = loadTemplate("pvtstairs");
+            door = loadTemplate("grave");
+            world().instantiate(secretlayer, {-8.0f, -4.14f});
+            world().instantiate(door, {17.66f, 4.26f});
+            break;
+        case 29:
+            findTag("MainCamera")->add<CameraFollow>();
+            papersprite = find("Flash");
+            papersprite->setActive(false);
+            removePaper();
+            world().destroyAtFrameEnd(findTag("redbutton"));
+            world().destroyAtFrameEnd(find("redbuttonpressed"));
+            backgroundmap = loadTemplate("bg3");
+            world().instantiate(backgroundmap, {15.1f, 0});
+            mainCamera().orthographicSize = 15;
+            break;
+        case 30:
+            secretlayer = find("EndingText");
+            secretlayer->setActive(true);
+            removePaper();
+            backgroundmap = loadTemplate("bg4");
+            world().instantiate(backgroundmap, {0, 0});
+            break;
+        default: break;
+    }
+
+    // The milestone notice shows once, on the first entry to a level from 12 on.
+    if (CurrentLevel >= 12 && prefs().getInt("ch2", 0) == 0) {
+        ch2ach->setActive(true);
+        prefs().setInt("ch2", 1);
+    }
 }
 
 }  // namespace game

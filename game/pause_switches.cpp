@@ -1,19 +1,128 @@
-// Pause and resume, and the switches some levels add.
+// Pause and resume (several levels use them as a control), and the switches some levels add.
+#include "engine/anim/animator.hpp"
+#include "engine/render/sprite.hpp"
+#include "engine/ui/label.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "game/physics_access.hpp"
+#include "menu/audio_manager.hpp"
 
 namespace game {
 
-void GameManager::pauseGame() {}
-void GameManager::resumeGame() {}
-void GameManager::dooor() {}
-void GameManager::seconddoor() {}
-void GameManager::pressredbutton() {}
-void GameManager::UpdateRedButton() {}
-void GameManager::leftButton() {}
-void GameManager::rightButton() {}
-void GameManager::checkeq() {}
-eng::Sequence GameManager::pause() { co_return; }
-eng::Sequence GameManager::disableblackpanel() { co_return; }
+namespace {
+void setFloors(bool solid) {
+    for (const char* tag : {"ground2", "ground3", "ground4", "ground5"}) collider2D(findTag(tag)).setEnabled(solid);
+}
+
+void setPaperShown(bool shown) {
+    eng::Ref p = findTag("paper");
+    if (!p) return;
+    collider2D(p).setEnabled(shown);
+    need<eng::Sprite>(p).setEnabled(shown);
+}
+}  // namespace
+
+void GameManager::pauseGame() {
+    clickSound();
+    black_panel->setActive(true);
+    animatorMenuPanelSlide->setBool("PanelSlideDown", true);
+    switch (CurrentLevel) {
+        case 14:
+            if (enablecollide) {
+                enablecollide = false;
+                black_panel->setActive(false);
+                setFloors(true);
+            }
+            break;
+        case 16: setPaperShown(true); break;
+        case 18: startSequence(pause()); break;
+        case 21: black_panel->setActive(false); break;
+        case 27: ispause = true; break;
+        default: break;
+    }
+}
+
+void GameManager::resumeGame() {
+    clickSound();
+    startSequence(disableblackpanel());
+    if (CurrentLevel == 21) return;  // the resume control moves the character on this level
+    animatorMenuPanelSlide->setBool("PanelSlideDown", false);
+    switch (CurrentLevel) {
+        case 14:
+            if (!enablecollide) {
+                enablecollide = true;
+                setFloors(false);
+            }
+            break;
+        case 16: setPaperShown(false); break;
+        case 18: clock().timeScale = 1; break;
+        case 27: ispause = false; break;
+        default: break;
+    }
+}
+
+eng::Sequence GameManager::pause() {
+    co_await eng::Wait{0.5f};
+    clock().timeScale = 0;
+}
+
+eng::Sequence GameManager::disableblackpanel() {
+    co_await eng::Wait{0.35f};
+    black_panel->setActive(false);
+}
+
+void GameManager::dooor() {
+    clickSound();
+    eng::Ref second = findTag("door2");
+    if (backgroundmap->activeInHierarchy()) {
+        findTag("player")->setPosition(eng::Vec3{-15.0f, -2.48f, 0});
+        findTag("BackGround")->setActive(false);
+        collider2D(second).setEnabled(false);
+        need<eng::Sprite>(second).setEnabled(false);
+        tempmap->setActive(true);
+    } else {
+        collider2D(second).setEnabled(true);
+        need<eng::Sprite>(second).setEnabled(true);
+        backgroundmap->setActive(true);
+        tempmap->setActive(false);
+    }
+}
+
+void GameManager::seconddoor() {
+    disablebutton = true;
+    clickSound();
+    if (CurrentLevel == 26 || CurrentLevel == 27) {
+        world().destroyAtFrameEnd(door2button);
+        startSequence(NextLevel());
+    }
+}
+
+void GameManager::pressredbutton() {
+    audiomanager->playerSound("redbutton", 1.0f);
+    ispressed = true;
+    findTag("redbutton")->setActive(false);
+    door2->setActive(false);
+}
+
+void GameManager::UpdateRedButton() {
+    audiomanager->playerSound("redbutton", 1.0f);
+    if (ispressed) findTag("redbutton")->setActive(false);
+}
+
+void GameManager::leftButton() { leftcount += 1; }
+
+void GameManager::rightButton() { rightcount += 1; }
+
+void GameManager::checkeq() {
+    if (activeScene() != 1) return;
+    UpdateLevelText(CurrentLevel);
+    if (leftcount == rightcount && leftcount == jumpcounts) {
+        LevelTextUpdate->colour = eng::Colour{0, 1, 0, 1};
+        DoorOpenAnim();
+    } else {
+        LevelTextUpdate->colour = eng::Colour{1, 0, 0, 1};
+        animatorDoor->setBool("dooropen", false);
+    }
+}
 
 }  // namespace game
