@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+#include "engine/reflect/reflect.hpp"
+
+namespace eng {
+
+class UiSystem;
+
+/// Base of the on-screen controls: something a pointer can go down on and hold. Several
+/// pointers may hold one control; it counts as held until the last one lets go.
+class Control : public Behaviour {
+public:
+    bool interactable = true;
+
+    Control() = default;
+    /// Copies (instantiate) start unheld.
+    Control(const Control& o) : Behaviour(o), interactable(o.interactable) {}
+
+    /// Held by at least one pointer (the renderer shades a pressed control).
+    bool pressed() const { return holds_ > 0; }
+    /// Active in the hierarchy, enabled and interactable: only then does it take touches.
+    bool acceptsPointer() const { return interactable && isActiveAndEnabled(); }
+    void onDestroy() override;
+
+    static void reflect(ClassBuilder<Control>& c) {
+        c.field("interactable", &Control::interactable);
+    }
+
+protected:
+    /// The first pointer went down on it.
+    virtual void holdStarted() {}
+    /// The last pointer left it (released, or the hold was dropped).
+    virtual void holdEnded() {}
+    /// A pointer came up while still on it (a click).
+    virtual void tapped() {}
+    /// Unique name of this control as an input source ("ui:<object>.<generation>:<slot>").
+    std::string sourceId() const;
+
+private:
+    friend class UiSystem;
+    void pointerDown();
+    /// `over`: the pointer is still on the control, so the release is a tap.
+    void pointerUp(bool over);
+    void dropAllHolds();
+    int holds_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "engine/reflect/reflect.hpp"
+
+namespace eng {
+
+/// Shapes an Image fills its rectangle with. Triangles point the way their name says.
+enum class ImageShape { Rect, Rounded, Circle, TriangleLeft, TriangleRight, TriangleUp, TriangleDown };
+
+/// A filled shape (or a picture file tinted by the colour) covering the element's rectangle.
+class Image : public Behaviour {
+    ENG_BEHAVIOUR(Image)
+    Colour colour{1, 1, 1, 1};
+    /// "rect", "rounded", "circle", "triangle-left", "triangle-right", "triangle-up",
+    /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
+    std::string shape = "rect";
+    float cornerRadius = 12;   // reference pixels, "rounded" only
+    std::string file;          // optional picture under the assets folder; drawn instead of shape
+    bool blocksPointer = true; // swallows pointers so that nothing under it is hit
+
+    /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
+    ImageShape shapeKind() const;
+    void prepare(std::vector<std::string>& problems) override;
+
+    static void reflect(ClassBuilder<Image>& c) {
+        c.field("colour", &Image::colour)
+            .field("shape", &Image::shape)
+            .field("cornerRadius", &Image::cornerRadius)
+            .field("file", &Image::file)
+            .field("blocksPointer", &Image::blocksPointer);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+#include "engine/object/math.hpp"
+
+namespace eng {
+
+/// Axis-aligned rectangle: `x, y` is the corner with the smallest coordinates. In window pixels
+/// (y down) that is the top-left corner; in reference pixels (y up) the bottom-left one.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    /// Edges included, so a point on the border of a button still hits it.
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    friend bool operator==(Rect a, Rect b) = default;
+};
+
+/// Canvas reference size: UI is laid out in these pixels and scaled to the window.
+constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+/// How a canvas maps onto a window ("expand" scaling). The scale is
+/// min(windowW / 1280, windowH / 720), so the whole 1280 × 720 reference area is always visible
+/// and centred; the canvas itself grows past it on the longer side so that it covers the window
+/// exactly, and elements anchored to an edge sit on the window's edge.
+struct CanvasMapping {
+    int windowW = 1280, windowH = 720;
+    float scale = 1;                                    // window pixels per reference pixel
+    Vec2 size{kReferenceWidth, kReferenceHeight};       // canvas size in reference pixels
+
+    static CanvasMapping forWindow(int windowW, int windowH);
+    /// Reference pixels (origin bottom-left, y up) to window pixels (origin top-left, y down).
+    Vec2 toWindow(Vec2 reference) const;
+    Vec2 toReference(Vec2 window) const;
+    /// A reference-pixel rectangle as a window-pixel rectangle (y flipped).
+    Rect toWindow(const Rect& reference) const;
+};
+
+}  // namespace eng
