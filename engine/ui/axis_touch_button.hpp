@@ -8,7 +8,7 @@ namespace eng {
 /// A touch button that drives an input axis smoothly: while held its value moves toward
 /// `axisValue` by at most responseSpeed × frame time each frame (from the frame of the press);
 /// released it moves back toward 0 by at most returnToCenterSpeed × frame time. Speeds are axis
-/// units per second of unscaled time; a huge speed (1e15) jumps at once. Can be added at run
+/// units per second of unscaled time; a speed of kInstantSpeed or more (1e15, say) jumps at once. Can be added at run
 /// time with `obj.add<AxisTouchButton>()` and configured in code.
 class AxisTouchButton : public Control {
     ENG_BEHAVIOUR(AxisTouchButton)
@@ -19,6 +19,9 @@ class AxisTouchButton : public Control {
 
     AxisTouchButton() = default;
     AxisTouchButton(const AxisTouchButton& o);
+
+    /// Speeds from here up reach their target in the same frame, whatever the frame time.
+    static constexpr float kInstantSpeed = 1e9f;
 
     /// What it currently feeds into the axis.
     float value() const { return value_; }
@@ -35,8 +38,8 @@ class AxisTouchButton : public Control {
             .field("value", &AxisTouchButton::value_, Private);
     }
 
-protected:
-    void holdEnded() override;
+    void onDestroy() override;
+
 
 private:
     friend class UiSystem;

@@ -20,8 +20,9 @@ class Canvas : public Behaviour {
 /// Placement of a UI element inside its parent's rectangle, in reference pixels (y up).
 /// The element's pivot sits at the anchor point plus the object's local position, so moving
 /// "position" slides the element. With `stretch` it fills the parent instead (inset by `margin`
-/// on every side, still offset by the local position) and `size`, `anchor`, `pivot` are unused.
-/// The object's local scale scales the element about its pivot and carries over to children.
+/// on every side, still offset by the local position) and `size` and `anchor` are unused.
+/// The object's local scale scales the element about its pivot and carries over to children;
+/// rotation is ignored. The canvas object itself covers the whole canvas.
 /// An object under a canvas without a UiRect counts as a stretched one with no margin.
 class UiRect : public Behaviour {
     ENG_BEHAVIOUR(UiRect)

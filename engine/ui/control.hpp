@@ -42,8 +42,8 @@ private:
     void pointerDown();
     /// `over`: the pointer is still on the control, so the release is a tap.
     void pointerUp(bool over);
-    void dropAllHolds();
     int holds_ = 0;
+    mutable std::string source_;
 };
 
 }  // namespace eng

@@ -20,7 +20,7 @@ protected:
     void holdEnded() override;
 
 private:
-    std::string fedAxis_;
+    std::string fedAxis_;   // the axis fed while held (the field may change meanwhile)
 };
 
 /// While held, holds down the virtual input button `button` (on-screen jump).

@@ -72,6 +72,7 @@ private:
     std::vector<Event> queue_;
     std::map<int, Pointer> pointers_;
     std::vector<Handle<AxisTouchButton>> driven_;
+    unsigned unloads_ = 0;   // bumped by every scene unload
     mutable std::vector<UiElement> scratch_;
 };
 

@@ -1,0 +1,173 @@
+#include "engine/ui/ui_system.hpp"
+
+#include <algorithm>
+
+#include "engine/ui/image.hpp"
+
+namespace eng {
+namespace {
+
+UiSystem* g_current = nullptr;
+
+Control* controlOf(const HandleBase& h) { return dynamic_cast<Control*>(h.raw()); }
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine)
+    : engine_(engine), mapping_(CanvasMapping::forWindow(1280, 720)) {
+    engine_.addSystem(this);
+    g_current = this;
+}
+
+UiSystem::~UiSystem() {
+    engine_.removeSystem(this);
+    if (g_current == this) g_current = nullptr;
+}
+
+UiSystem* UiSystem::current() { return g_current; }
+
+void UiSystem::setWindowSize(int w, int h) { mapping_ = CanvasMapping::forWindow(w, h); }
+
+void UiSystem::pointerDown(int id, Vec2 p) { queue_.push_back({Kind::Down, id, p, {}}); }
+void UiSystem::pointerMove(int id, Vec2 p) { queue_.push_back({Kind::Move, id, p, {}}); }
+void UiSystem::pointerUp(int id, Vec2 p) { queue_.push_back({Kind::Up, id, p, {}}); }
+
+bool UiSystem::pressObject(Ref control, int pointerId) {
+    GameObject* o = control.get();
+    if (!o || !controlOn(*o)) return false;
+    queue_.push_back({Kind::Press, pointerId, {}, control});
+    return true;
+}
+
+void UiSystem::releasePointer(int pointerId) {
+    queue_.push_back({Kind::Release, pointerId, {}, {}});
+}
+
+Control* UiSystem::controlOn(const GameObject& o) const {
+    for (auto& b : o.behaviours())
+        if (auto* c = dynamic_cast<Control*>(b.get()); c && c->acceptsPointer()) return c;
+    return nullptr;
+}
+
+Control* UiSystem::hitTest(Vec2 p) const {
+    collectUiElements(engine_.world(), mapping_, scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+        if (!it->rect.contains(p)) continue;
+        const GameObject& o = *it->object;
+        if (Control* c = controlOn(o)) return c;
+        const Image* img = o.get<Image>();
+        bool blocks = img && img->enabled() && img->blocksPointer;
+        // Controls that take no touches let the pointer through unless their image blocks it.
+        if (blocks) return nullptr;
+    }
+    return nullptr;
+}
+
+Control* UiSystem::held(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it == pointers_.end() ? nullptr : controlOf(it->second.control);
+}
+
+void UiSystem::collectElements(std::vector<UiElement>& out) const {
+    collectUiElements(engine_.world(), mapping_, out);
+}
+
+void UiSystem::grab(int id, Control* c, Vec2 pos) {
+    Pointer& p = pointers_[id];
+    p.pos = pos;
+    p.control = {};
+    if (!c) return;
+    p.control.set(c);
+    c->pointerDown();
+    if (auto* axis = dynamic_cast<AxisTouchButton*>(c)) {
+        Handle<AxisTouchButton> h(axis);
+        if (std::find(driven_.begin(), driven_.end(), h) == driven_.end()) driven_.push_back(h);
+    }
+}
+
+void UiSystem::letGo(int id, bool tap) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    Control* c = controlOf(it->second.control);
+    pointers_.erase(it);
+    if (c) c->pointerUp(tap && c->acceptsPointer());
+}
+
+void UiSystem::handle(const Event& e) {
+    switch (e.kind) {
+        case Kind::Down:
+            letGo(e.id, false);
+            grab(e.id, hitTest(e.pos), e.pos);
+            break;
+        case Kind::Move:
+            if (auto it = pointers_.find(e.id); it != pointers_.end()) it->second.pos = e.pos;
+            break;
+        case Kind::Up: {
+            Control* c = held(e.id);
+            letGo(e.id, c && hitTest(e.pos) == c);
+            break;
+        }
+        case Kind::Press: {
+            letGo(e.id, false);
+            GameObject* o = e.target.get();
+            Control* c = o ? controlOn(*o) : nullptr;
+            if (c) grab(e.id, c, screenRect(*o, mapping_).centre());
+            break;
+        }
+        case Kind::Release:
+            letGo(e.id, true);
+            break;
+    }
+}
+
+void UiSystem::dropHolds(bool all) {
+    for (auto it = pointers_.begin(); it != pointers_.end();) {
+        Control* c = controlOf(it->second.control);
+        if (c && !all && c->acceptsPointer()) {
+            ++it;
+            continue;
+        }
+        it = pointers_.erase(it);
+        if (!c) continue;
+        c->pointerUp(false);
+        // A dropped hold stops feeding at once instead of easing back.
+        if (auto* axis = dynamic_cast<AxisTouchButton*>(c); axis && !axis->pressed()) axis->reset();
+    }
+}
+
+void UiSystem::drive(float dt) {
+    std::erase_if(driven_, [dt](const Handle<AxisTouchButton>& h) {
+        AxisTouchButton* b = h.get();
+        if (!b) return true;
+        if (!b->isActiveAndEnabled()) {
+            b->reset();
+            return true;
+        }
+        return !b->step(dt);
+    });
+}
+
+void UiSystem::beginFrame(float unscaledDt) {
+    // Handlers run by a click may queue further events; those wait for the next frame.
+    std::vector<Event> events;
+    events.swap(queue_);
+    unsigned unloads = unloads_;
+    for (const Event& e : events) {
+        if (unloads_ != unloads) break;  // a click loaded a scene: the rest aimed at the old one
+        handle(e);
+    }
+    dropHolds(false);
+    drive(unscaledDt);
+}
+
+void UiSystem::sceneUnloaded() {
+    dropHolds(true);
+    for (auto& h : driven_)
+        if (AxisTouchButton* b = h.get()) b->reset();
+    driven_.clear();
+    ++unloads_;
+    // Events aimed at the old scene's objects are stale now.
+    queue_.clear();
+}
+
+}  // namespace eng
