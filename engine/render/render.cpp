@@ -1,0 +1,14 @@
+#include "engine/render/render.hpp"
+
+#include "engine/reflect/reflect.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace eng {
+
+void registerRenderClasses() {
+    Registry::instance().add<Sprite>();
+    Registry::instance().add<Camera>();
+}
+
+}  // namespace eng

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace eng {
+
+/// Registers the render layer's behaviour classes (Sprite, Camera) with the class registry.
+void registerRenderClasses();
+
+}  // namespace eng

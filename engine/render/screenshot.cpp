@@ -1,0 +1,18 @@
+#include "engine/render/screenshot.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/render/offscreen.hpp"
+
+namespace eng {
+
+bool saveScreenshot(Engine& engine, const std::string& path, std::string& error) {
+    OffscreenTarget target(engine.config().assets);
+    if (!target.ok()) {
+        error = target.error();
+        return false;
+    }
+    target.draw(engine.world());
+    return target.savePng(path, error);
+}
+
+}  // namespace eng

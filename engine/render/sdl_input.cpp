@@ -1,0 +1,184 @@
+#include "engine/render/sdl_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+std::string padSource(SDL_JoystickID id) { return "gamepad" + std::to_string(id); }
+}  // namespace
+
+SdlInput::~SdlInput() {
+    for (auto& [id, pad] : pads_)
+        if (pad.controller) SDL_GameControllerClose(pad.controller);
+}
+
+void SdlInput::setWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH) {
+    pointsW_ = std::max(pointsW, 1);
+    pointsH_ = std::max(pointsH, 1);
+    pixelsW_ = std::max(pixelsW, 1);
+    pixelsH_ = std::max(pixelsH, 1);
+}
+
+bool SdlInput::mapKey(SDL_Keycode key, Key& out) {
+    switch (key) {
+        case SDLK_LEFT: out = Key::Left; return true;
+        case SDLK_RIGHT: out = Key::Right; return true;
+        case SDLK_a: out = Key::A; return true;
+        case SDLK_d: out = Key::D; return true;
+        case SDLK_SPACE: out = Key::Space; return true;
+        case SDLK_w: out = Key::W; return true;
+        case SDLK_UP: out = Key::Up; return true;
+        case SDLK_ESCAPE: case SDLK_AC_BACK: out = Key::Escape; return true;
+        default: return false;
+    }
+}
+
+Vec2 SdlInput::mousePixels(int x, int y) const {
+    return {static_cast<float>(x) * static_cast<float>(pixelsW_) / static_cast<float>(pointsW_),
+            static_cast<float>(y) * static_cast<float>(pixelsH_) / static_cast<float>(pointsH_)};
+}
+
+int SdlInput::fingerPointer(SDL_TouchID touch, SDL_FingerID finger, bool create) {
+    auto key = std::make_pair(touch, finger);
+    auto it = fingers_.find(key);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    // The smallest free id above the mouse's, so ids stay small however long the game runs.
+    int id = kMousePointer + 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](auto& f) { return f.second == id; }))
+        ++id;
+    fingers_.emplace(key, id);
+    return id;
+}
+
+void SdlInput::updateBackKey() {
+    bool down = escapeKey_;
+    for (auto& [id, pad] : pads_) down = down || pad.east || pad.back;
+    input_.setKey(Key::Escape, down);
+}
+
+void SdlInput::updatePad(SDL_JoystickID id, Pad& pad) {
+    float v = pad.stick;
+    if (pad.left != pad.right) v = pad.right ? 1.0f : -1.0f;  // the d-pad wins over the stick
+    if (v == 0) input_.clearAxisSource("Horizontal", padSource(id));
+    else input_.setAxisSource("Horizontal", padSource(id), v);
+}
+
+void SdlInput::padButton(SDL_JoystickID id, Uint8 button, bool down) {
+    Pad& pad = pads_[id];
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: input_.setButtonSource("Jump", padSource(id), down); break;
+        case SDL_CONTROLLER_BUTTON_B: pad.east = down; updateBackKey(); break;
+        case SDL_CONTROLLER_BUTTON_BACK: pad.back = down; updateBackKey(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; updatePad(id, pad); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.right = down; updatePad(id, pad); break;
+        default: break;
+    }
+}
+
+void SdlInput::padAxis(SDL_JoystickID id, Uint8 axis, Sint16 value) {
+    if (axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+    Pad& pad = pads_[id];
+    float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    // Rescaled past the dead zone so a slight push still moves slowly instead of jumping.
+    float mag = std::fabs(v);
+    pad.stick = mag < kStickDeadZone ? 0 : std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), v);
+    updatePad(id, pad);
+}
+
+void SdlInput::addPad(int deviceIndex) {
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    Pad& pad = pads_[id];
+    if (pad.controller && pad.controller != c) SDL_GameControllerClose(pad.controller);
+    pad.controller = c;
+}
+
+void SdlInput::removePad(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    if (it->second.controller) SDL_GameControllerClose(it->second.controller);
+    pads_.erase(it);
+    input_.clearAxisSource("Horizontal", padSource(id));
+    input_.setButtonSource("Jump", padSource(id), false);
+    updateBackKey();
+}
+
+void SdlInput::releaseAll() {
+    input_.releaseAll();
+    escapeKey_ = false;
+    for (auto& [id, pad] : pads_) {
+        pad.stick = 0;
+        pad.left = pad.right = pad.east = pad.back = false;
+    }
+    mouseDown_ = false;
+    fingers_.clear();
+    if (pointers_.cancelAll) pointers_.cancelAll();
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Key k;
+            if (!mapKey(e.key.keysym.sym, k)) return false;
+            bool down = e.type == SDL_KEYDOWN;
+            if (k == Key::Escape) {
+                escapeKey_ = down;
+                updateBackKey();
+            } else {
+                input_.setKey(k, down);
+            }
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches arrive as touch events too; the mouse copies SDL makes of them are dropped.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            Vec2 p = mousePixels(e.button.x, e.button.y);
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (down == mouseDown_) return true;
+            mouseDown_ = down;
+            auto& fn = down ? pointers_.down : pointers_.up;
+            if (fn) fn(kMousePointer, p);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
+            if (pointers_.move) pointers_.move(kMousePointer, mousePixels(e.motion.x, e.motion.y));
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 p{e.tfinger.x * static_cast<float>(pixelsW_), e.tfinger.y * static_cast<float>(pixelsH_)};
+            int id = fingerPointer(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) return true;  // a finger that was down before the focus was lost
+            if (e.type == SDL_FINGERDOWN) {
+                if (pointers_.down) pointers_.down(id, p);
+            } else if (e.type == SDL_FINGERMOTION) {
+                if (pointers_.move) pointers_.move(id, p);
+            } else {
+                fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
+                if (pointers_.up) pointers_.up(id, p);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            return true;
+        case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis.which, e.caxis.axis, e.caxis.value); return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+            releaseAll();
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace eng

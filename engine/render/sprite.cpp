@@ -1,0 +1,59 @@
+#include "engine/render/sprite.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/engine.hpp"
+
+namespace eng {
+
+void Sprite::reflect(ClassBuilder<Sprite>& c) {
+    c.field("shape", &Sprite::shape)
+        .field("colour", &Sprite::colour)
+        .field("size", &Sprite::size)
+        .field("sortOrder", &Sprite::sortOrder)
+        .field("image", &Sprite::image)
+        .field("points", &Sprite::points)
+        .field("corner", &Sprite::corner)
+        .field("outline", &Sprite::outline)
+        .field("outlineWidth", &Sprite::outlineWidth);
+}
+
+void Sprite::prepare(std::vector<std::string>& problems) {
+    if (!parseShape(shape))
+        problems.push_back("shape: unknown shape '" + shape +
+                           "' (rectangle, roundedRectangle, circle, triangle, polygon)");
+    if (shape == "polygon") {
+        if (points.size() % 2 != 0 || points.size() < 6)
+            problems.push_back("points: a polygon needs at least three x, y pairs");
+        else if (mesh().contour.empty())
+            problems.push_back("points: the polygon has no area or crosses itself");
+    }
+    if (!std::isfinite(corner) || corner < 0) problems.push_back("corner: must be 0 or more");
+    if (!std::isfinite(outlineWidth) || outlineWidth < 0)
+        problems.push_back("outlineWidth: must be 0 or more");
+    if (!image.empty()) {
+        const Engine* engine = Engine::current();
+        std::string assets = engine ? engine->config().assets : "assets";
+        if (image.find("..") != std::string::npos || image.front() == '/')
+            problems.push_back("image: '" + image + "' must name a file under images/");
+        else if (!std::filesystem::is_regular_file(assets + "/images/" + image))
+            problems.push_back("image: no file images/" + image);
+    }
+}
+
+const ShapeMesh& Sprite::mesh() const {
+    float band = outline.a > 0 ? outlineWidth : 0;
+    if (valid_ && built_.shape == shape && built_.size == size && built_.corner == corner &&
+        built_.outline == band && built_.points == points)
+        return mesh_;
+    built_ = {shape, size, corner, band, points};
+    valid_ = true;
+    if (auto kind = parseShape(shape))
+        buildShape(*kind, size, corner, points, band, mesh_);
+    else
+        mesh_ = {};
+    return mesh_;
+}
+
+}  // namespace eng

@@ -1,0 +1,227 @@
+#include "engine/render/text_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/platform/log.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr int kTabSpaces = 4;
+constexpr std::uint64_t kKeepFrames = 300;  // unused blocks go after about five seconds
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t utf8Next(std::string_view s, std::size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+void trimRight(std::string& s) {
+    while (!s.empty() && isSpace(s.back())) s.pop_back();
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
+    : renderer_(renderer), fontPath_(std::move(fontPath)) {
+    ttfStarted_ = TTF_Init() == 0;
+    if (!ttfStarted_) logError(std::string("text: cannot start SDL_ttf: ") + TTF_GetError());
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, e] : entries_)
+        if (e.image.texture) SDL_DestroyTexture(e.image.texture);
+    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* TextCache::font(int pixelSize) {
+    if (!ttfStarted_ || fontMissing_) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    if (!f) {
+        fontMissing_ = true;  // said once, not every frame
+        logError("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
+        return nullptr;
+    }
+    fonts_.emplace(pixelSize, f);
+    return f;
+}
+
+int TextCache::lineHeight(int pixelSize) {
+    TTF_Font* f = font(pixelSize);
+    return f ? TTF_FontLineSkip(f) : 0;
+}
+
+int TextCache::width(TTF_Font* f, std::string_view line) {
+    int space = 0;
+    TTF_SizeUTF8(f, " ", &space, nullptr);
+    int tab = std::max(1, space * kTabSpaces);
+    int x = 0;
+    std::size_t start = 0;
+    std::string seg;
+    for (;;) {
+        std::size_t t = line.find('\t', start);
+        seg.assign(line.substr(start, t == std::string_view::npos ? t : t - start));
+        if (!seg.empty()) {
+            int w = 0;
+            TTF_SizeUTF8(f, seg.c_str(), &w, nullptr);
+            x += w;
+        }
+        if (t == std::string_view::npos) return x;
+        x = (x / tab + 1) * tab;
+        start = t + 1;
+    }
+}
+
+std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize, int wrapWidth) {
+    std::vector<std::string> lines;
+    TTF_Font* f = font(pixelSize);
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        std::string_view para = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        if (wrapWidth <= 0 || !f) {
+            lines.emplace_back(para);
+        } else {
+            std::string line;
+            std::size_t i = 0;
+            while (i < para.size()) {
+                std::size_t j = i;
+                bool space = isSpace(para[i]);
+                while (j < para.size() && isSpace(para[j]) == space) ++j;
+                std::string_view token = para.substr(i, j - i);
+                i = j;
+                if (space) {
+                    line += token;
+                    continue;
+                }
+                if (width(f, line + std::string(token)) <= wrapWidth) {
+                    line += token;
+                    continue;
+                }
+                std::string kept = line;
+                trimRight(kept);
+                if (!kept.empty()) {
+                    lines.push_back(kept);
+                    line.clear();
+                } 
+                // A word wider than the line is broken between characters.
+                std::string word(token);
+                while (width(f, line + word) > wrapWidth) {
+                    std::size_t cut = utf8Next(word, 0);
+                    while (cut < word.size() &&
+                           width(f, line + word.substr(0, utf8Next(word, cut))) <= wrapWidth)
+                        cut = utf8Next(word, cut);
+                    if (cut >= word.size()) break;
+                    lines.push_back(line + word.substr(0, cut));
+                    line.clear();
+                    word.erase(0, cut);
+                }
+                line += word;
+            }
+            trimRight(line);
+            lines.push_back(line);
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth,
+                               TextAlign align) {
+    TTF_Font* f = font(pixelSize);
+    if (!f || text.empty()) return {};
+    std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
+    std::vector<int> widths;
+    int w = 1;
+    for (auto& l : lines) {
+        widths.push_back(width(f, l));
+        w = std::max(w, widths.back());
+    }
+    int skip = TTF_FontLineSkip(f);
+    int h = std::max(1, skip * static_cast<int>(lines.size()));
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!block) return {};
+    SDL_FillRect(block, nullptr, 0);
+
+    int space = 0;
+    TTF_SizeUTF8(f, " ", &space, nullptr);
+    int tab = std::max(1, space * kTabSpaces);
+    const SDL_Colour white{255, 255, 255, 255};
+    std::string seg;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        int x = align == TextAlign::Left     ? 0
+                : align == TextAlign::Centre ? (w - widths[n]) / 2
+                                             : w - widths[n];
+        int x0 = x;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t t = line.find('\t', start);
+            seg.assign(line, start, t == std::string::npos ? t : t - start);
+            if (!seg.empty()) {
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.c_str(), white)) {
+                    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                    SDL_Rect at{x, static_cast<int>(n) * skip, s->w, s->h};
+                    SDL_BlitSurface(s, nullptr, block, &at);
+                    x += s->w;
+                    SDL_FreeSurface(s);
+                }
+            }
+            if (t == std::string::npos) break;
+            x = x0 + ((x - x0) / tab + 1) * tab;
+            start = t + 1;
+        }
+    }
+    TextImage image;
+    image.texture = SDL_CreateTextureFromSurface(renderer_, block);
+    SDL_FreeSurface(block);
+    if (!image.texture) return {};
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    image.w = w;
+    image.h = h;
+    ++rasterized_;
+    return image;
+}
+
+TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align) {
+    if (text.empty() || pixelSize <= 0) return {};
+    key_.assign(text);
+    key_ += '\0';
+    key_ += std::to_string(pixelSize);
+    key_ += ',';
+    key_ += std::to_string(std::max(wrapWidth, 0));
+    key_ += ',';
+    key_ += static_cast<char>('0' + static_cast<int>(align));
+    auto it = entries_.find(key_);
+    if (it == entries_.end())
+        it = entries_.emplace(key_, Entry{rasterize(text, pixelSize, wrapWidth, align), 0}).first;
+    it->second.lastUsed = frame_;
+    return it->second.image;
+}
+
+void TextCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed + kKeepFrames < frame_) {
+            if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng

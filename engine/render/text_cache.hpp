@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+/// How the lines of a text block line up with each other.
+enum class TextAlign : std::uint8_t { Left, Centre, Right };
+
+/// One rasterized text block: white glyphs on transparent, tinted when drawn.
+struct TextImage {
+    SDL_Texture* texture = nullptr;  // none for empty text or a missing font
+    int w = 0, h = 0;                // pixels
+};
+
+/// Rasterizes text blocks with one TrueType font and keeps the textures, so a label that did
+/// not change is never rasterized again. Line breaks start new lines, tabs advance to the next
+/// stop of four spaces, and a positive wrap width breaks lines between words.
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache();
+
+    /// The block for `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrapping).
+    TextImage get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align);
+    /// Lines of `text` after wrapping, as they would be drawn (for tests and layout).
+    std::vector<std::string> layout(std::string_view text, int pixelSize, int wrapWidth);
+    /// Pixel height of one line at `pixelSize` (0 without a font).
+    int lineHeight(int pixelSize);
+    /// Drops textures unused for a while; call once per drawn frame.
+    void endFrame();
+    std::size_t size() const { return entries_.size(); }
+    /// How many blocks were rasterized since creation (benchmarks check the cache works).
+    std::uint64_t rasterized() const { return rasterized_; }
+
+private:
+    struct Entry {
+        TextImage image;
+        std::uint64_t lastUsed = 0;
+    };
+    TTF_Font* font(int pixelSize);
+    int width(TTF_Font* f, std::string_view line);
+    TextImage rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align);
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    std::map<int, TTF_Font*> fonts_;
+    bool fontMissing_ = false;
+    bool ttfStarted_ = false;
+    std::unordered_map<std::string, Entry> entries_;
+    std::string key_;
+    std::uint64_t frame_ = 0, rasterized_ = 0;
+};
+
+}  // namespace eng

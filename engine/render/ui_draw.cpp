@@ -1,0 +1,130 @@
+#include "engine/render/ui_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/renderer.hpp"
+#include "engine/render/shapes.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/control.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/label.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr float kPressedShade = 0.72f;   // a held control darkens, so a touch visibly lands
+constexpr float kDisabledAlpha = 0.5f;   // a control that takes no touches fades
+
+struct ShapeParams {
+    ShapeKind kind;
+    std::vector<float> points;
+};
+
+ShapeParams shapeFor(ImageShape s) {
+    switch (s) {
+        case ImageShape::Rect: return {ShapeKind::Rectangle, {}};
+        case ImageShape::Rounded: return {ShapeKind::RoundedRectangle, {}};
+        case ImageShape::Circle: return {ShapeKind::Circle, {}};
+        case ImageShape::TriangleUp: return {ShapeKind::Triangle, {}};
+        case ImageShape::TriangleDown:
+            return {ShapeKind::Polygon, {-0.5f, 0.5f, 0, -0.5f, 0.5f, 0.5f}};
+        case ImageShape::TriangleLeft:
+            return {ShapeKind::Polygon, {0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0}};
+        case ImageShape::TriangleRight:
+            return {ShapeKind::Polygon, {-0.5f, -0.5f, 0.5f, 0, -0.5f, 0.5f}};
+    }
+    return {ShapeKind::Rectangle, {}};
+}
+
+// The look of a control's state, applied to whatever its object draws.
+Colour stateTint(const GameObject& o, Colour c) {
+    const Control* control = o.get<Control>();
+    if (!control) return c;
+    if (control->pressed()) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
+    if (!control->interactable) c.a *= kDisabledAlpha;
+    return c;
+}
+
+class UiPainter {
+public:
+    UiPainter(Renderer& r, PixelRect vp) : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
+
+    void image(const Image& img, const UiElement& e) {
+        Colour c = stateTint(*e.object, img.colour);
+        Rect rect = e.rect;
+        rect.x += offset_.x;
+        rect.y += offset_.y;
+        if (!img.file.empty()) {
+            SDL_Rect dst{static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
+                         static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h))};
+            r_.drawTexture(r_.texture(img.file), dst, c);
+            return;
+        }
+        ShapeParams p = shapeFor(img.shapeKind());
+        buildShape(p.kind, {rect.w, rect.h}, img.cornerRadius * e.pixelScale, p.points, 0, mesh_);
+        Vec2 centre = rect.centre();
+        points_.clear();
+        for (Vec2 v : mesh_.contour) points_.push_back({centre.x + v.x, centre.y - v.y});
+        r_.fillTriangles(points_, mesh_.fill, c);
+    }
+
+    void label(const Label& l, const UiElement& e) {
+        if (l.text.empty() || !(l.fontSize > 0)) return;
+        TextCache& text = r_.text();
+        // The font size is the line height; TrueType sizes are em sizes, a little smaller.
+        if (lineRatio_ == 0) lineRatio_ = std::max(1, text.lineHeight(100)) / 100.0f;
+        int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio_));
+        if (px <= 0) return;
+        HAlign h = l.hAlign();
+        TextAlign align = h == HAlign::Left ? TextAlign::Left
+                          : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
+        int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
+        TextImage t = text.get(l.text, px, wrap, align);
+        if (!t.texture) return;
+        Rect rect = e.rect;
+        float x = h == HAlign::Left ? rect.x
+                  : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
+                                       : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
+        VAlign v = l.vAlign();
+        float y = v == VAlign::Top ? rect.y
+                  : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
+                                        : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
+        SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)),
+                     static_cast<int>(std::lround(y + offset_.y)), t.w, t.h};
+        r_.drawTexture(t.texture, dst, stateTint(*e.object, l.colour));
+    }
+
+private:
+    Renderer& r_;
+    Vec2 offset_;
+    ShapeMesh mesh_;
+    std::vector<Vec2> points_;
+    float lineRatio_ = 0;
+};
+
+}  // namespace
+
+void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
+    if (viewport.w <= 0 || viewport.h <= 0) return;
+    static std::vector<UiElement> elements;
+    elements.clear();
+    collectUiElements(world, CanvasMapping::forWindow(viewport.w, viewport.h), elements);
+    UiPainter paint(renderer, viewport);
+    for (const UiElement& e : elements) {
+        // On one object the image is the background of the label.
+        for (auto& b : e.object->behaviours()) {
+            if (!b->enabled()) continue;
+            if (auto* img = dynamic_cast<const Image*>(b.get())) paint.image(*img, e);
+        }
+        for (auto& b : e.object->behaviours()) {
+            if (!b->enabled()) continue;
+            if (auto* l = dynamic_cast<const Label*>(b.get())) paint.label(*l, e);
+        }
+    }
+    renderer.flush();
+}
+
+}  // namespace eng
