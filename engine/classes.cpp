@@ -1,9 +1,12 @@
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "engine/render/render.hpp"
 
 namespace eng {
 
 // Each engine layer adds its behaviour classes here.
-void registerEngineClasses() {}
+void registerEngineClasses() {
+    registerRenderClasses();
+}
 
 }  // namespace eng
