@@ -1,3 +1,4 @@
+#include "engine/anim/anim.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/render.hpp"
@@ -7,6 +8,7 @@ namespace eng {
 // Each engine layer adds its behaviour classes here.
 void registerEngineClasses() {
     registerRenderClasses();
+    registerAnimClasses();
 }
 
 }  // namespace eng

@@ -48,7 +48,8 @@ public:
     virtual void onZoneExit(GameObject& other) { (void)other; }
 
     /// After a scene or template file has been read into this behaviour (references resolved):
-    /// check the values and build derived state. Each problem is appended as a reason.
+    /// check the values and build derived state. Each problem is appended as a reason; one may
+    /// start with a pointer inside the component: `/controller/default: unknown state 'Ajar'`.
     virtual void prepare(std::vector<std::string>& problems) { (void)problems; }
 
     /// Runs the sequence at once up to its first wait; it ends with this object.

@@ -329,7 +329,14 @@ void finish(Ctx& ctx) {
     for (auto& [b, path] : ctx.loaded) {
         std::vector<std::string> problems;
         b->prepare(problems);
-        for (auto& p : problems) ctx.error(path, p);
+        for (auto& p : problems) {
+            // "/inner/pointer: reason" points inside the component (structured data fields).
+            std::size_t split = p.find(": ");
+            if (!p.empty() && p[0] == '/' && split != std::string::npos)
+                ctx.error(path + p.substr(0, split), p.substr(split + 2));
+            else
+                ctx.error(path, p);
+        }
     }
 }
 
