@@ -1,13 +1,14 @@
-#include <cstdio>
+#include <iostream>
 
 #include "app/runner.hpp"
-#include "engine/engine.hpp"
+#include "app/script_devices.hpp"
+#include "app/script_run.hpp"
 
 namespace app {
 
-int runScript(eng::Engine&, const Options& options) {
-    std::fprintf(stderr, "%s:0: the script runner is not built yet\n", options.script.c_str());
-    return 2;
+int runScript(eng::Engine& engine, const Options& options) {
+    auto devices = script::engineDevices(engine);
+    return script::playFile(engine, options.script, *devices, std::cout, std::cerr);
 }
 
 }  // namespace app

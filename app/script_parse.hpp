@@ -1,0 +1,82 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object/math.hpp"
+
+namespace eng {
+class Registry;
+}
+
+namespace app::script {
+
+/// One word of a script line; `quoted` when it was written in double quotes (escapes decoded).
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+/// Splits a line into words; on a bad quote or escape returns nothing and sets `error`.
+std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& error);
+
+/// `NAME` (first active object of that name) or `tag:TAG` (first active object with that tag).
+struct Target {
+    std::string spec;  // as written, for messages
+    std::string key;   // the name or the tag
+    bool byTag = false;
+};
+
+/// `CLASS.FIELD` of `field` and `static`.
+struct FieldPath {
+    std::string cls;
+    std::string field;
+};
+
+enum class Kind {
+    Frames, Hold, Key, Click, Press, Release, Call, Place, PrefSet, PrefDelete, Load, Screenshot,
+    PrintLevel, PrintScene, PrintTitle, PrintTimescale, PrintPref, PrintPosition, PrintField,
+    PrintStatic, PrintObjects,
+    ExpectLevel, ExpectScene, ExpectTitle, ExpectText, ExpectColour, ExpectActive, ExpectCount,
+    ExpectPosition, ExpectPref, ExpectField, ExpectStatic, ExpectTimescale, ExpectPlaying,
+    ExpectLog, ExpectNolog, MarkLog,
+};
+
+enum class HoldDir { None, Left, Right };
+enum class KeyName { Jump, Back };
+
+/// One parsed line. Only the members its kind uses are set.
+struct Command {
+    Kind kind{};
+    int line = 0;
+    Target target;
+    FieldPath path;
+    std::string text;   // pref key, operation, path, expected text or log line
+    Word value;         // expected field value (several words joined by one space)
+    int number = 0;     // frames, level, scene, pref value, build index, count
+    float x = 0, y = 0;
+    float tolerance = 0.001f;
+    eng::Colour colour;
+    bool yes = false;
+    HoldDir hold = HoldDir::None;
+    KeyName key = KeyName::Jump;
+};
+
+struct Script {
+    std::string file;
+    std::vector<Command> commands;
+};
+
+/// Parses every line; the first bad line gives `FILE:LINE: reason` and nothing is returned.
+/// Also a `release` of a target no `press` holds, and a second `press` of a held one.
+std::optional<Script> parseScript(std::string_view text, const std::string& file,
+                                  std::string& error);
+
+/// Checks the names a script uses against the running game: operations of GameManager,
+/// CLASS.FIELD paths and the values expected of them, build indices below `sceneCount`.
+/// On the first problem sets `FILE:LINE: reason` and returns false.
+bool checkScript(const Script& script, const eng::Registry& registry, int sceneCount,
+                 std::string& error);
+
+}  // namespace app::script

@@ -1,0 +1,440 @@
+#include "app/script_run.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "engine/engine.hpp"
+#include "engine/reflect/reflect.hpp"
+
+namespace app::script {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTolerance = 0.001f;
+
+// Values print the way fields do, so `print position` and `print field` agree.
+std::string valueText(eng::FieldType type, const void* value) {
+    eng::FieldInfo f;
+    f.type = type;
+    return eng::fieldText(f, value);
+}
+std::string numText(float v) { return valueText(eng::FieldType::Float, &v); }
+std::string vecText(eng::Vec2 v) { return valueText(eng::FieldType::Vec2, &v); }
+std::string colourText(eng::Colour c) { return valueText(eng::FieldType::Colour, &c); }
+bool near(float a, float b, float tolerance = kTolerance) { return std::fabs(a - b) <= tolerance; }
+const char* yesNo(bool b) { return b ? "yes" : "no"; }
+
+// A field of `type` named `name` on some behaviour of `obj`.
+template <class V>
+V* findField(eng::GameObject* obj, const char* name, eng::FieldType type) {
+    if (!obj) return nullptr;
+    for (auto& b : obj->behaviours()) {
+        const eng::FieldInfo* f = b->classInfo().field(name);
+        if (f && f->type == type) return static_cast<V*>(f->addr(b.get()));
+    }
+    return nullptr;
+}
+// Labels and images sit on a control or on its first child.
+template <class V>
+V* findOnObjectOrChild(eng::GameObject* obj, const char* name, eng::FieldType type) {
+    if (!obj) return nullptr;
+    if (V* v = findField<V>(obj, name, type)) return v;
+    return findField<V>(obj->child(0).get(), name, type);
+}
+
+// Vectors and colours compare component by component; the rest as the reflection compares.
+bool valueMatches(const eng::FieldInfo& f, const void* value, const Word& expected) {
+    std::vector<float> have;
+    if (f.type == eng::FieldType::Vec2) {
+        auto v = *static_cast<const eng::Vec2*>(value);
+        have = {v.x, v.y};
+    } else if (f.type == eng::FieldType::Vec3) {
+        auto v = *static_cast<const eng::Vec3*>(value);
+        have = {v.x, v.y, v.z};
+    } else if (f.type == eng::FieldType::Colour) {
+        auto v = *static_cast<const eng::Colour*>(value);
+        have = {v.r, v.g, v.b, v.a};
+    } else {
+        return eng::fieldMatches(f, value,
+                                 expected.quoted ? eng::quoteText(expected.text) : expected.text);
+    }
+    std::string error;
+    auto words = splitWords(expected.text, error);
+    if (!words || words->size() != have.size()) return false;
+    for (std::size_t i = 0; i < have.size(); ++i)
+        if (!near(have[i], std::strtof((*words)[i].text.c_str(), nullptr))) return false;
+    return true;
+}
+
+std::string wordText(const Word& w) { return w.quoted ? eng::quoteText(w.text) : w.text; }
+
+class Player {
+public:
+    Player(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
+           std::ostream& err)
+        : engine_(engine), script_(script), devices_(devices), out_(out), err_(err) {}
+
+    int run() {
+        for (const Command& c : script_.commands)
+            if (int status = step(c); status != Held) return status;
+        return Held;
+    }
+
+private:
+    // Something to undo after `framesLeft` more frames: a key or a pointer coming up.
+    struct Pending {
+        int framesLeft;
+        bool isKey;
+        eng::Key key;
+        int pointer;
+    };
+
+    int step(const Command& c);
+    int expect(const Command& c);
+
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            std::erase_if(pending_, [&](const Pending& p) {
+                if (p.framesLeft > 0) return false;
+                if (p.isKey) engine_.input().setKey(p.key, false);
+                else devices_.releasePointer(p.pointer);
+                return true;
+            });
+            engine_.frame(kFrame);
+            for (Pending& p : pending_) --p.framesLeft;
+        }
+    }
+
+    eng::GameObject* find(const Target& t) const {
+        auto& w = engine_.world();
+        return (t.byTag ? w.findByTag(t.key) : w.findByName(t.key)).get();
+    }
+    eng::Behaviour* behaviourOf(eng::GameObject* obj, const std::string& cls) const {
+        if (!obj) return nullptr;
+        for (auto& b : obj->behaviours())
+            if (b->classInfo().name == cls) return b.get();
+        return nullptr;
+    }
+    eng::Behaviour* manager() const {
+        const eng::ClassInfo* info = eng::Registry::instance().find("GameManager");
+        const eng::FieldInfo* f = info ? info->staticField("Instance") : nullptr;
+        if (!f || f->type != eng::FieldType::BehaviourRef) return nullptr;
+        eng::Behaviour* b = static_cast<eng::HandleBase*>(f->addr(nullptr))->raw();
+        return b && b->classInfo().name == "GameManager" ? b : nullptr;
+    }
+    const int* level() const {
+        eng::Behaviour* b = manager();
+        const eng::FieldInfo* f = b ? b->classInfo().field("CurrentLevel") : nullptr;
+        if (!f || f->type != eng::FieldType::Int) return nullptr;
+        return static_cast<const int*>(f->addr(b));
+    }
+    const std::string* title() const {
+        return findOnObjectOrChild<std::string>(engine_.world().findByName("GameLevelText").get(),
+                                                "text", eng::FieldType::Text);
+    }
+    const eng::FieldInfo& staticField(const FieldPath& p) const {
+        // checkScript has made sure both exist.
+        return *eng::Registry::instance().find(p.cls)->staticField(p.field);
+    }
+
+    std::string where(const Command& c) const {
+        return script_.file + ":" + std::to_string(c.line) + ": ";
+    }
+    int fail(const Command& c, const std::string& expected, const std::string& got) {
+        err_ << where(c) << "expected " << expected << ", got " << got << std::endl;
+        return Failed;
+    }
+    int cannot(const Command& c, const std::string& reason) {
+        err_ << where(c) << reason << std::endl;
+        return CannotRun;
+    }
+    int print(const std::string& line) {
+        out_ << line << std::endl;
+        return Held;
+    }
+    int pressOn(const Command& c, eng::GameObject* obj, int& pointer);
+
+    eng::Engine& engine_;
+    const Script& script_;
+    Devices& devices_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::vector<Pending> pending_;
+    std::map<std::string, int> held_;  // target as written → the pointer holding it
+    int nextPointer_ = 1;
+    std::size_t cursor_ = 0;
+};
+
+// A press on a control that takes no touches does nothing, as a real tap would; a note says so.
+int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
+    const char* verb = c.kind == Kind::Click ? "click" : "press";
+    if (!obj) return fail(c, std::string("an active ") + c.target.spec + " to " + verb, "none");
+    pointer = nextPointer_++;
+    switch (devices_.pressPointer(obj->ref(), pointer)) {
+        case Devices::Press::Held: return Held;
+        case Devices::Press::NoUi: return cannot(c, "no UI layer is running to take the pointer");
+        case Devices::Press::Ignored:
+            err_ << where(c) << "note: " << c.target.spec << " takes no touches; nothing happens"
+                 << std::endl;
+            pointer = 0;
+            return Held;
+    }
+    return Held;
+}
+
+int Player::step(const Command& c) {
+    auto& input = engine_.input();
+    switch (c.kind) {
+        case Kind::Frames: runFrames(c.number); return Held;
+        case Kind::Hold:
+            input.setKey(eng::Key::Right, c.hold == HoldDir::Right);
+            input.setKey(eng::Key::Left, c.hold == HoldDir::Left);
+            return Held;
+        case Kind::Key: {
+            eng::Key k = c.key == KeyName::Jump ? eng::Key::Space : eng::Key::Escape;
+            // A second tap before the first came up keeps the key down one frame longer.
+            std::erase_if(pending_, [&](const Pending& p) { return p.isKey && p.key == k; });
+            input.setKey(k, true);
+            pending_.push_back({1, true, k, 0});
+            return Held;
+        }
+        case Kind::Click: {
+            int pointer = 0;
+            int status = pressOn(c, find(c.target), pointer);
+            if (status == Held && pointer) pending_.push_back({1, false, eng::Key::Count, pointer});
+            return status;
+        }
+        case Kind::Press: {
+            int pointer = 0;
+            int status = pressOn(c, find(c.target), pointer);
+            if (status == Held && pointer) held_[c.target.spec] = pointer;
+            return status;
+        }
+        case Kind::Release:
+            if (auto it = held_.find(c.target.spec); it != held_.end()) {
+                devices_.releasePointer(it->second);
+                held_.erase(it);
+            }
+            return Held;
+        case Kind::Call: {
+            eng::Behaviour* b = manager();
+            if (!b) return fail(c, "a current game manager to call " + c.text, "none");
+            const eng::OpInfo* op = b->classInfo().op(c.text);
+            if (!op) return cannot(c, "unknown operation '" + c.text + "' of GameManager");
+            engine_.world().invoke(*b, c.text.c_str(), [&] { op->call(*b); });
+            return Held;
+        }
+        case Kind::Place: {
+            eng::GameObject* obj = find(c.target);
+            if (!obj) return fail(c, "an active " + c.target.spec + " to place", "none");
+            obj->setPosition(eng::Vec2{c.x, c.y});
+            return Held;
+        }
+        case Kind::PrefSet: engine_.prefs().setInt(c.text, c.number); return Held;
+        case Kind::PrefDelete: engine_.prefs().deleteKey(c.text); return Held;
+        case Kind::Load: engine_.requestScene(c.number); return Held;
+        case Kind::Screenshot: {
+            std::string error;
+            if (!devices_.screenshot(c.text, error)) return cannot(c, "screenshot: " + error);
+            return Held;
+        }
+        case Kind::PrintLevel: {
+            const int* l = level();
+            return print(l ? std::to_string(*l) : "none");
+        }
+        case Kind::PrintScene: return print(std::to_string(engine_.activeScene()));
+        case Kind::PrintTitle: {
+            const std::string* t = title();
+            return print(t ? eng::quoteText(*t) : "none");
+        }
+        case Kind::PrintTimescale: return print(numText(engine_.clock().timeScale));
+        case Kind::PrintPref: return print(std::to_string(engine_.prefs().getInt(c.text, 0)));
+        case Kind::PrintPosition: {
+            eng::GameObject* obj = find(c.target);
+            return print(obj ? vecText(obj->position().xy()) : "none");
+        }
+        case Kind::PrintField: {
+            eng::Behaviour* b = behaviourOf(find(c.target), c.path.cls);
+            const eng::FieldInfo* f = b ? b->classInfo().field(c.path.field) : nullptr;
+            return print(f ? eng::fieldText(*f, f->addr(b)) : "none");
+        }
+        case Kind::PrintStatic: {
+            const eng::FieldInfo& f = staticField(c.path);
+            return print(eng::fieldText(f, f.addr(nullptr)));
+        }
+        case Kind::PrintObjects:
+            engine_.world().visitActive([&](eng::GameObject& o) {
+                print(eng::quoteText(o.name()) + " " + eng::quoteText(o.tag()) + " " +
+                      vecText(o.position().xy()));
+                return true;
+            });
+            return Held;
+        case Kind::MarkLog: cursor_ = eng::Log::instance().lines().size(); return Held;
+        default: return expect(c);
+    }
+}
+
+int Player::expect(const Command& c) {
+    auto quoted = [](const std::string* t) { return t ? eng::quoteText(*t) : std::string("none"); };
+    switch (c.kind) {
+        case Kind::ExpectLevel: {
+            const int* l = level();
+            if (l && *l == c.number) return Held;
+            return fail(c, "level " + std::to_string(c.number), l ? std::to_string(*l) : "none");
+        }
+        case Kind::ExpectScene:
+            if (engine_.activeScene() == c.number) return Held;
+            return fail(c, "scene " + std::to_string(c.number), std::to_string(engine_.activeScene()));
+        case Kind::ExpectTitle: {
+            const std::string* t = title();
+            if (t && *t == c.text) return Held;
+            return fail(c, "title " + eng::quoteText(c.text), quoted(t));
+        }
+        case Kind::ExpectText: {
+            const std::string* t =
+                findOnObjectOrChild<std::string>(find(c.target), "text", eng::FieldType::Text);
+            if (t && *t == c.text) return Held;
+            return fail(c, "text " + eng::quoteText(c.text) + " on " + c.target.spec, quoted(t));
+        }
+        case Kind::ExpectColour: {
+            const eng::Colour* have =
+                findOnObjectOrChild<eng::Colour>(find(c.target), "colour", eng::FieldType::Colour);
+            const eng::Colour& want = c.colour;
+            if (have && near(have->r, want.r) && near(have->g, want.g) && near(have->b, want.b) &&
+                near(have->a, want.a))
+                return Held;
+            return fail(c, "colour " + colourText(want) + " on " + c.target.spec,
+                        have ? colourText(*have) : "none");
+        }
+        case Kind::ExpectActive: {
+            bool found = find(c.target) != nullptr;
+            if (found == c.yes) return Held;
+            return fail(c, "active " + c.target.spec + " " + yesNo(c.yes), yesNo(found));
+        }
+        case Kind::ExpectCount: {
+            std::vector<eng::Ref> all;
+            engine_.world().findAllByTag(c.target.key, all);
+            if (static_cast<int>(all.size()) == c.number) return Held;
+            return fail(c, "count " + c.target.spec + " " + std::to_string(c.number),
+                        std::to_string(all.size()));
+        }
+        case Kind::ExpectPosition: {
+            eng::GameObject* obj = find(c.target);
+            eng::Vec2 p = obj ? obj->position().xy() : eng::Vec2{};
+            if (obj && near(p.x, c.x, c.tolerance) && near(p.y, c.y, c.tolerance)) return Held;
+            return fail(c,
+                        "position " + c.target.spec + " " + vecText({c.x, c.y}) + " (within " +
+                            numText(c.tolerance) + ")",
+                        obj ? vecText(p) : "none");
+        }
+        case Kind::ExpectPref: {
+            int have = engine_.prefs().getInt(c.text, 0);
+            if (have == c.number) return Held;
+            return fail(c, "pref " + c.text + " " + std::to_string(c.number), std::to_string(have));
+        }
+        case Kind::ExpectField: {
+            std::string what = "field " + c.target.spec + " " + c.path.cls + "." + c.path.field +
+                               " " + wordText(c.value);
+            eng::GameObject* obj = find(c.target);
+            if (!obj) return fail(c, what, "none");
+            eng::Behaviour* b = behaviourOf(obj, c.path.cls);
+            if (!b) return fail(c, what, c.target.spec + " without a " + c.path.cls);
+            const eng::FieldInfo* f = b->classInfo().field(c.path.field);
+            if (!f) return fail(c, what, "none");
+            if (valueMatches(*f, f->addr(b), c.value)) return Held;
+            return fail(c, what, eng::fieldText(*f, f->addr(b)));
+        }
+        case Kind::ExpectStatic: {
+            const eng::FieldInfo& f = staticField(c.path);
+            if (valueMatches(f, f.addr(nullptr), c.value)) return Held;
+            return fail(c, "static " + c.path.cls + "." + c.path.field + " " + wordText(c.value),
+                        eng::fieldText(f, f.addr(nullptr)));
+        }
+        case Kind::ExpectTimescale: {
+            float have = engine_.clock().timeScale;
+            if (near(have, c.x)) return Held;
+            return fail(c, "timescale " + numText(c.x), numText(have));
+        }
+        case Kind::ExpectPlaying: {
+            eng::GameObject* obj = find(c.target);
+            std::string what = "playing " + c.target.spec + " " + yesNo(c.yes);
+            if (!obj) return fail(c, what, "none");
+            const bool* playing = findField<bool>(obj, "playing", eng::FieldType::Bool);
+            if (!playing) return fail(c, what, c.target.spec + " without an audio source");
+            if (*playing == c.yes) return Held;
+            return fail(c, what, yesNo(*playing));
+        }
+        case Kind::ExpectLog:
+        case Kind::ExpectNolog: {
+            const auto& lines = eng::Log::instance().lines();
+            std::size_t from = std::min(cursor_, lines.size());
+            std::size_t at = from;
+            while (at < lines.size() && lines[at].text != c.text) ++at;
+            bool found = at < lines.size();
+            std::string text = eng::quoteText(c.text);
+            if (c.kind == Kind::ExpectNolog) {
+                if (!found) return Held;
+                return fail(c, "no log " + text + " after the log cursor",
+                            "it at log line " + std::to_string(at + 1));
+            }
+            if (found) {
+                cursor_ = at + 1;
+                return Held;
+            }
+            return fail(c, "log " + text + " after the log cursor",
+                        "none in the " + std::to_string(lines.size() - from) + " lines after it");
+        }
+        default: return cannot(c, "unhandled command");
+    }
+}
+
+bool readWhole(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read the script: it is a folder";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::string("cannot read the script: ") + std::strerror(errno);
+        return false;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) error = "cannot read the script: a read error";
+    return !bad;
+}
+
+}  // namespace
+
+int play(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
+         std::ostream& err) {
+    return Player(engine, script, devices, out, err).run();
+}
+
+int playFile(eng::Engine& engine, const std::string& path, Devices& devices, std::ostream& out,
+             std::ostream& err) {
+    std::string text, error;
+    if (!readWhole(path, text, error)) {
+        err << path << ":0: " << error << std::endl;
+        return CannotRun;
+    }
+    auto script = parseScript(text, path, error);
+    if (!script || !checkScript(*script, eng::Registry::instance(), engine.sceneCount(), error)) {
+        err << error << std::endl;
+        return CannotRun;
+    }
+    return play(engine, *script, devices, out, err);
+}
+
+}  // namespace app::script
