@@ -2,6 +2,7 @@
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace eng {
 
@@ -9,6 +10,7 @@ namespace eng {
 void registerEngineClasses() {
     registerRenderClasses();
     registerAnimClasses();
+    registerUiClasses();
 }
 
 }  // namespace eng
