@@ -23,7 +23,11 @@ inline eng::Ref findTag(std::string_view tag) { return world().findByTag(tag); }
 template <class T>
 T& need(eng::Ref obj) {
     T* t = obj->get<T>();
-    if (!t) throw eng::MissingObject(std::string("no ") + T::kClassName + " on " + obj->name());
+    if (!t) {
+        std::string what = "component";
+        if constexpr (requires { T::kClassName; }) what = T::kClassName;
+        throw eng::MissingObject("no " + what + " on " + obj->name());
+    }
     return *t;
 }
 

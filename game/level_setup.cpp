@@ -122,7 +122,7 @@ void GameManager::UpdateLevelObjects() {
             world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
             eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
             strip->setLocalScale({12, 1, 1});
-            boxCollider2D(strip).setTrigger(false);
+            boxCollider2D(strip).isTrigger = false;
             findTag("player")->setPosition(eng::Vec3{-33.66f, 0.61f, 0});
             eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
             exit->setLocalScale({0.09f, 12, 0});

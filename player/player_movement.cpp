@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
-#include "engine/physics/rigidbody2d.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "engine/physics/colliders.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"

@@ -1,0 +1,659 @@
+#!/usr/bin/env python3
+"""Writes the game's scene and template files (assets/scenes, assets/resources).
+
+The layout lives here as code so that the floors, the per-level fixed points and the UI stay
+consistent with each other; the JSON it writes is what the game loads. Run it after a change:
+
+    python3 tools/scenegen.py
+
+World units: the level camera shows x -21.3..21.3, y -12..12 (orthographic size 12 at 16:9).
+UI units: reference pixels of a 1280 x 720 canvas, y up.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# ---------------------------------------------------------------- palette (flat and bold)
+SKY = "#1d2b53"
+EARTH = "#7a5230"
+EARTH_DARK = "#5b3b22"
+GRASS = "#7ec850"
+STONE = "#8d99ae"
+SPIKE = "#e63946"
+SPIKE_EDGE = "#fff1f0"
+PAPER = "#fbfbf2"
+INK = "#3a86ff"
+WOOD = "#c8553d"
+WOOD_DARK = "#3d2c1e"
+GOLD = "#ffd166"
+WHITE = "#ffffff"
+PANEL = "#14213dee"
+BUTTON = "#ffffff33"
+BUTTON_SOLID = "#fca311"
+
+
+# ---------------------------------------------------------------- building blocks
+def obj(name, pos=None, tag=None, oid=None, scale=None, rot=None, active=None, comps=(),
+        children=(), copy=None):
+    o = {}
+    if copy:
+        o["copy"] = copy
+    if oid:
+        o["id"] = oid
+    o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = list(pos)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if rot is not None:
+        o["rotation"] = rot
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(cls, **fields):
+    c = {"class": cls}
+    c.update(fields)
+    return c
+
+
+def ref(i):
+    return {"ref": i}
+
+
+def tmpl(name):
+    return {"template": name}
+
+
+def sprite(colour, size, shape="rectangle", order=0, **extra):
+    return comp("Sprite", shape=shape, colour=colour, size=list(size), sortOrder=order, **extra)
+
+
+def box(size, offset=None, trigger=False, **extra):
+    c = comp("BoxCollider2D", size=list(size), isTrigger=trigger, **extra)
+    if offset:
+        c["offset"] = list(offset)
+    return c
+
+
+def floor(name, tag, x0, x1, top, thick=1.0, colour=EARTH, grass=True):
+    """A solid floor piece spanning x0..x1 whose top surface is at `top`."""
+    w, cx, cy = x1 - x0, (x0 + x1) / 2, top - thick / 2
+    kids = []
+    if grass:
+        kids.append(obj("Grass", pos=(0, thick / 2 - 0.12), comps=[sprite(GRASS, (w, 0.24), order=1)]))
+    return obj(name, pos=(cx, cy), tag=tag,
+               comps=[box((w, thick), friction=0.0),
+                      sprite(colour, (w, thick), shape="roundedRectangle", corner=0.12, order=0)],
+               children=kids)
+
+
+def spikes(name, x0, x1, base, up=True, tag="spike"):
+    """A row of deadly triangles standing on (or hanging from) y = base."""
+    n = max(1, int(round((x1 - x0) / 0.7)))
+    w = (x1 - x0) / n
+    h = 0.7
+    cy = base + (h / 2 if up else -h / 2)
+    teeth = [obj("Tooth", pos=(x0 + w * (i + 0.5) - (x0 + x1) / 2, 0), rot=0 if up else 180,
+                 comps=[sprite(SPIKE, (w, h), shape="triangle", order=2,
+                               outline=SPIKE_EDGE, outlineWidth=0.05)])
+             for i in range(n)]
+    return obj(name, pos=((x0 + x1) / 2, cy), tag=tag,
+               comps=[box((x1 - x0 - 0.2, h * 0.6), trigger=True)], children=teeth)
+
+
+def write(path, doc):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def template(name, root):
+    write("resources/%s.json" % name, {"object": root})
+
+
+# ---------------------------------------------------------------- UI building blocks
+def ui(name, anchor, size, pos=(0, 0), pivot=None, comps=(), children=(), active=None, oid=None,
+       tag=None, stretch=False):
+    rect = {"anchor": list(anchor), "size": list(size)}
+    rect["pivot"] = list(pivot if pivot is not None else anchor)
+    if stretch:
+        rect = {"stretch": True}
+    return obj(name, pos=pos, comps=[comp("UiRect", **rect)] + list(comps), children=children,
+               active=active, oid=oid, tag=tag)
+
+
+def label(text, size=32, colour=WHITE, align="center", wrap=False, valign="middle"):
+    return comp("Label", text=text, fontSize=size, colour=colour, align=align, wrap=wrap,
+                verticalAlign=valign)
+
+
+def image(colour, shape="rect", **extra):
+    return comp("Image", colour=colour, shape=shape, **extra)
+
+
+def button(target, *ops):
+    return comp("Button", targets=[ref(target)] * len(ops), ops=list(ops))
+
+
+def caption(text, size=30, colour=WHITE):
+    return ui("Text", (0.5, 0.5), (0, 0), comps=[label(text, size, colour)], stretch=True)
+
+
+def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID, text_size=30,
+                active=None, oid=None, text_colour="#14213d"):
+    return ui(name, anchor, size, pos, comps=[image(colour, "rounded", cornerRadius=16),
+                                              button(target, *ops)],
+              children=[caption(text, text_size, text_colour)], active=active, oid=oid)
+
+
+def animator(controller, unscaled=False):
+    c = comp("Animator", controller=controller)
+    if unscaled:
+        c["unscaledTime"] = True
+    return c
+
+
+def slide_controller(param, rest, shown, kind="bool", duration=0.35):
+    """A panel that eases between a resting and a shown position on a bool (or a trigger)."""
+    states = {"Rest": {"duration": 0, "self": {"position": list(rest)}},
+              "Shown": {"duration": duration, "easing": "smooth", "self": {"position": list(shown)}}}
+    if kind == "bool":
+        trans = [{"from": "Rest", "to": "Shown", "when": {param: True}},
+                 {"from": "Shown", "to": "Rest", "when": {param: False}}]
+    else:
+        trans = [{"from": "Rest", "to": "Shown", "trigger": param}]
+    return {"parameters": {param: kind}, "default": "Rest", "states": states, "transitions": trans}
+
+
+def fade_in(cls, colour_to, duration):
+    """Starts transparent and fades in (for objects that must be findable but unseen at first)."""
+    r, g, b = colour_to[:3]
+    return {"default": "In",
+            "states": {"In": {"duration": duration, "easing": "smooth",
+                              "self": {cls + ".colour": [r, g, b, 1]}}}}
+
+
+def hex_rgb(h):
+    h = h.lstrip("#")
+    return [int(h[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+
+
+# ---------------------------------------------------------------- the common level layout
+# Floors (x0, x1, top). Tags: only "ground".."ground5" let the character jump; each of
+# ground2..ground5 is one floor, because levels 14 and 23 act on the first floor with each tag.
+LEDGE = ("Ledge", "ground", -21.3, -11.0, -1.0)      # start (-17.29, 0)
+BRIDGE = ("Bridge", "ground2", -7.0, 5.0, -1.0)      # under the paper (0.05, 3.01)
+LANDING = ("Landing", "ground", 10.0, 21.3, -1.0)    # door and exit
+LOWSHELF = ("LowShelf", "ground4", -10.0, -5.0, 2.0)  # up to the hidden paper (-4.6, 6.01)
+HIGHSHELF = ("HighShelf", "ground3", -5.0, -1.0, 6.0)  # up to (-3.65, 9.46)
+BALCONY = ("Balcony", "ground5", 13.8, 19.5, 4.2)    # above the exit: (16.48, 5.49), (14.5, 6.7)
+CELLAR = ("Cellar", "ground", -21.3, 21.3, -9.0)     # the lower floor: (-17.28, -5.76) ...
+STEPS = [("StepL1", "ground", -11.0, -9.8, -6.5), ("StepL2", "ground", -8.2, -7.0, -4.0),
+         ("StepR1", "ground", 8.8, 10.0, -6.5), ("StepR2", "ground", 5.0, 6.2, -4.0)]
+
+DOOR_X, DOOR_W, DOOR_H = 12.5, 1.6, 3.6
+EXIT_PARENT = (-8.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start
+EXIT_WORLD = (17.0, 1.0)
+RED_PARENT = (0.0, 8.0)     # the red button's parent: level 27's local (-3.7, 1.08) is up high
+RED_WORLD = (3.0, -0.55)
+
+
+def floors(pieces, colour=EARTH, thick=1.0):
+    return [floor(n, t, x0, x1, top, thick=(0.6 if n in ("Balcony",) else thick), colour=colour)
+            for (n, t, x0, x1, top) in pieces]
+
+
+def scenery():
+    hills = [obj("Hill", pos=(x, -9.5), comps=[sprite("#27476e", (w, h), shape="circle", order=-20)])
+             for x, w, h in ((-14, 16, 9), (2, 20, 12), (17, 14, 8))]
+    clouds = [obj("Cloud", pos=(x, y), comps=[sprite("#ffffff22", (4.5, 1.6), shape="roundedRectangle",
+                                                     corner=0.8, order=-15)])
+              for x, y in ((-15, 9.5), (-2, 10.8), (11, 9.0))]
+    # Tall grass in front of the lower floor's middle: the level-6 paper hides behind it.
+    grass = obj("TallGrass", pos=(8.5, -8.1), comps=[sprite("#52b788", (2.6, 1.9), shape="roundedRectangle",
+                                                             corner=0.6, order=8)],
+                children=[obj("Blade", pos=(dx, 0.5), comps=[sprite("#40916c", (0.5, 1.6), shape="triangle", order=9)])
+                          for dx in (-0.9, -0.3, 0.3, 0.9)])
+    sign = obj("ExitSign", pos=(17.0, 3.0), comps=[sprite("#06d6a0", (2.4, 0.7), shape="roundedRectangle", order=-2)])
+    glow = obj("ExitGlow", pos=EXIT_WORLD, comps=[sprite("#06d6a033", (3.2, 4.0), shape="roundedRectangle",
+                                                       corner=0.6, order=-3)])
+    return obj("Scenery", children=hills + clouds + [grass, sign, glow])
+
+
+def extras():
+    """Things the level-23 set-up switches off with this group: the level-18 spike wall (it slides
+    on every level that moves spikes) and the level-24 secret layer."""
+    wall = obj("SpikeWall", pos=(-62.0, 0.0), tag="spike",
+               comps=[comp("SpikeMovement"), box((1.2, 26), trigger=True)],
+               children=[obj("Tooth", pos=(0.3, y), rot=-90,
+                             comps=[sprite(SPIKE, (0.8, 0.9), shape="triangle", order=2)])
+                         for y in range(-12, 13, 1)]
+               + [obj("Back", comps=[sprite("#6d0f1a", (0.8, 26), order=1)])])
+    layer = obj("SecretLayer", pos=(20.4, 5.2), tag="secretlayer",
+                comps=[box((1.6, 1.4), trigger=True), sprite("#ffffff10", (1.6, 1.4), order=-1)])
+    return obj("Extras", children=[wall, layer])
+
+
+def hazards():
+    return [spikes("CellarSpikes", -4.0, 2.0, -9.0),
+            spikes("CeilingSpikes", -9.0, 5.0, 11.6, up=False)]
+
+
+def background_map():
+    """The common map ("BackGround"): child 0 "Map" > child 0 "Floors" > child 0 "Extras".
+    Level 25 hides Floors (the fake ending has its own strip), level 23 hides Extras."""
+    pieces = [LEDGE, BRIDGE, LANDING, LOWSHELF, HIGHSHELF, BALCONY, CELLAR] + STEPS
+    fl = obj("Floors", children=[extras()] + floors(pieces) + hazards())
+    return obj("BackGround", tag="BackGround", children=[obj("Map", children=[fl, scenery()])])
+
+
+def night_map():
+    """Levels 26-28: the same ground in the evening, without the high shelf (stairs help)."""
+    pieces = [LEDGE, BRIDGE, LANDING, BALCONY, CELLAR] + STEPS
+    fl = obj("Floors", children=floors(pieces, colour="#4a4e69") + hazards())
+    sky = obj("Moon", pos=(15, 9), comps=[sprite("#f1faee", (2.4, 2.4), shape="circle", order=-20)])
+    return obj("bg2", children=[obj("Map", children=[fl, sky])])
+
+
+def tower_map():
+    """Level 29 (placed at (15.1, 0), camera size 15 following): a climb to the grave on top."""
+    ox = 15.1
+    plats = [("Start", "ground", -21.3, -10.0, -1.0)]
+    x, top = -8.0, 1.5
+    for i in range(9):
+        w = 4.0
+        plats.append(("Tower%d" % i, "ground", x, x + w, top))
+        x = x + 6.0 if i % 2 == 0 else x - 4.0
+        top += 3.6
+    kids = [floor(n, t, x0 - ox, x1 - ox, tp, colour="#6c584c") for (n, t, x0, x1, tp) in plats]
+    kids.append(obj("Grave", pos=(x + 2.0 - ox + 0.0, top - 3.6 + 0.8), copy="grave"))
+    kids.append(spikes("TowerSpikes", -9.0 - ox, 14.0 - ox, -9.0))
+    kids.append(floor("TowerFloor", "ground", -21.3 - ox, 24.0 - ox, -9.0, colour="#6c584c"))
+    return obj("bg3", children=kids)
+
+
+def ending_map():
+    kids = [floor("Meadow", "ground", -22.0, 22.0, -4.0, colour="#588157"),
+            obj("Sun", pos=(0, 6), comps=[sprite(GOLD, (5, 5), shape="circle", order=-20)])]
+    kids += [obj("Flower", pos=(x, -3.6), comps=[sprite(c, (0.6, 0.6), shape="circle", order=3)])
+             for x, c in ((-12, "#ff70a6"), (-6, "#ffd670"), (3, "#70d6ff"), (9, "#ff9770"), (15, "#e9ff70"))]
+    return obj("bg4", children=kids)
+
+
+def fake_end_map():
+    """Level 25 ("THE END"), copied at (0, 0) with scale 5: a quiet curtain of stars."""
+    stars = [obj("Star", pos=(x, y), comps=[sprite("#ffffffaa", (0.08, 0.08), shape="circle", order=-19)])
+             for x, y in ((-3.5, 1.8), (-1.2, 2.1), (0.8, 1.5), (2.9, 2.0), (3.9, 0.9), (-2.6, 0.4), (1.7, 0.6))]
+    return obj("bg1", children=[obj("Night", comps=[sprite("#0b132b", (9, 5), order=-25)])] + stars)
+
+
+def temp_map():
+    """Level 17's other side: copied at the game manager (0, 0); an invisible block bridges the gap
+    to the paper, and a second-door zone leads back."""
+    c = "#7b2cbf"
+    kids = [floor("Shore", "ground", -21.3, -9.0, -3.3, colour=c),
+            floor("Island", "ground", 5.0, 12.0, 3.0, colour=c),
+            obj("InvisibleBlock", pos=(-3.0, 0.1), tag="ground", comps=[box((4.0, 0.6), friction=0.0)]),
+            spikes("Abyss", -21.3, 21.3, -11.0),
+            obj("Paper", pos=(9.5, 4.1), copy="paper"),
+            obj("WayBack", pos=(6.2, 4.6), tag="door2",
+                comps=[box((1.6, 3.0), trigger=True),
+                       sprite("#c77dff", (1.6, 3.0), shape="roundedRectangle", order=-1)])]
+    return obj("TempMap", children=kids)
+
+
+# ---------------------------------------------------------------- templates
+def character(name, body):
+    walk = {"parameters": {"iswalk": "bool"}, "default": "Idle",
+            "states": {"Idle": {"duration": 0.1, "children": {"Body": {"position": [0, 0]}}},
+                       "StepA": {"duration": 0.12, "easing": "smooth", "children": {"Body": {"position": [0, 0.12]}}},
+                       "StepB": {"duration": 0.12, "easing": "smooth", "children": {"Body": {"position": [0, -0.02]}}}},
+            "transitions": [{"from": "Idle", "to": "StepA", "when": {"iswalk": True}},
+                            {"from": "StepA", "to": "StepB", "atEnd": True},
+                            {"from": "StepB", "to": "StepA", "atEnd": True, "when": {"iswalk": True}},
+                            {"from": "any", "to": "Idle", "when": {"iswalk": False}}]}
+    return obj(name, tag="player",
+               comps=[comp("PlayerControls", speed=8.0, jumpforce=17.0),
+                      comp("Rigidbody2D", bodyType="dynamic", gravityScale=3.2, freezeRotation=True),
+                      comp("CapsuleCollider2D", size=[0.9, 1.6], friction=0.0),
+                      animator(walk)],
+               children=[obj("Body", children=body)])
+
+
+def eyes(y, colour="#14213d", dx=0.18, size=0.16):
+    return [obj("Eye", pos=(x, y), comps=[sprite(colour, (size, size * 1.4), shape="circle", order=7)])
+            for x in (dx - 0.05, dx + 0.22)]
+
+
+def skins():
+    sunny = [obj("Torso", comps=[sprite("#f4a261", (0.9, 1.5), shape="roundedRectangle", corner=0.4, order=5,
+                                        outline="#9c4f1c", outlineWidth=0.06)]),
+             obj("Cheek", pos=(0.32, 0.1), comps=[sprite("#e76f51", (0.18, 0.12), shape="circle", order=6)])] + eyes(0.35)
+    blue = [obj("Ball", pos=(0, -0.25), comps=[sprite("#4cc9f0", (1.0, 1.0), shape="circle", order=5,
+                                                      outline="#1d4e89", outlineWidth=0.06)]),
+            obj("Head", pos=(0, 0.45), comps=[sprite("#4cc9f0", (0.7, 0.7), shape="circle", order=5,
+                                                     outline="#1d4e89", outlineWidth=0.06)])] + eyes(0.5, dx=0.08, size=0.12)
+    robo = [obj("Chassis", comps=[sprite("#9b5de5", (0.9, 1.4), shape="rectangle", order=5,
+                                         outline="#3c096c", outlineWidth=0.07)]),
+            obj("Antenna", pos=(0, 0.85), comps=[sprite("#3c096c", (0.08, 0.4), order=4)]),
+            obj("Bulb", pos=(0, 1.05), comps=[sprite("#f15bb5", (0.2, 0.2), shape="circle", order=6)]),
+            obj("Visor", pos=(0.2, 0.3), comps=[sprite("#00f5d4", (0.5, 0.22), shape="roundedRectangle", corner=0.08, order=6)])]
+    return {"Player": character("Player", sunny), "Player2": character("Player2", blue),
+            "Player3": character("Player3", robo)}
+
+
+def paper_template():
+    return obj("paper", tag="paper",
+               comps=[box((0.8, 1.0), trigger=True),
+                      sprite(PAPER, (0.8, 1.0), shape="roundedRectangle", corner=0.1, order=4,
+                             outline=INK, outlineWidth=0.09)])
+
+
+def paper_on_back():
+    return obj("papersprite", comps=[sprite(PAPER, (0.5, 0.62), shape="roundedRectangle", corner=0.06, order=4,
+                                            outline=INK, outlineWidth=0.06)])
+
+
+def spike_template():
+    return obj("spike", tag="spike", comps=[box((1.4, 0.6), trigger=True)],
+               children=[obj("Tooth", pos=(x, 0), comps=[sprite(SPIKE, (0.7, 0.7), shape="triangle", order=2,
+                                                               outline=SPIKE_EDGE, outlineWidth=0.05)])
+                         for x in (-0.35, 0.35)])
+
+
+def fake_spike_template():
+    """Falls on level 15: a tall column of spike pictures; only its two tips are deadly."""
+    column = [obj("Picture", pos=(0, y), comps=[sprite("#e6394699", (1.0, 0.9), shape="triangle", order=2)])
+              for y in [i * 1.2 for i in range(-7, 8)]]
+    tip = lambda n, y, r: obj(n, pos=(0, y), tag="spike", rot=r,
+                              comps=[box((1.0, 0.8), trigger=True),
+                                     sprite(SPIKE, (1.2, 1.0), shape="triangle", order=3,
+                                            outline=SPIKE_EDGE, outlineWidth=0.06)])
+    return obj("fakeSpike", comps=[comp("SpikeMovement")],
+               children=[tip("Top", 9.6, 0), tip("Bottom", -9.6, 180)] + column)
+
+
+def secretlayer_template():
+    return obj("secretlayer", tag="secretlayer",
+               comps=[box((6.0, 0.4), trigger=True), sprite("#ffffff14", (6.0, 0.4), order=-1)])
+
+
+def laser_template():
+    return obj("laser", tag="spike", scale=(1.9, 0.14, 1),
+               comps=[box((10.0, 1.0), trigger=True),
+                      sprite("#ff006e", (10.0, 1.0), order=6, outline="#ffb3d1", outlineWidth=0.3)])
+
+
+def stairs_template():
+    return obj("pvtstairs", tag="ground",
+               comps=[box((3.0, 0.5), friction=0.0),
+                      sprite("#dda15e", (3.0, 0.5), shape="roundedRectangle", corner=0.1, order=1,
+                             outline="#7f4f24", outlineWidth=0.06)])
+
+
+def grave_template():
+    return obj("grave", tag="grave",
+               comps=[box((1.4, 1.8), trigger=True),
+                      sprite("#adb5bd", (1.2, 1.6), shape="roundedRectangle", corner=0.5, order=1,
+                             outline="#495057", outlineWidth=0.08)],
+               children=[obj("CrossV", pos=(0, 0.15), comps=[sprite("#495057", (0.14, 0.8), order=2)]),
+                         obj("CrossH", pos=(0, 0.3), comps=[sprite("#495057", (0.5, 0.14), order=2)])])
+
+
+def second_door_template():
+    return obj("door2", tag="door2",
+               comps=[box((1.6, 3.0), trigger=True),
+                      sprite("#9d4edd", (1.6, 3.0), shape="roundedRectangle", corner=0.3, order=1,
+                             outline="#e0aaff", outlineWidth=0.1)],
+               children=[obj("Knob", pos=(0.45, 0), comps=[sprite(GOLD, (0.2, 0.2), shape="circle", order=2)])])
+
+
+# ---------------------------------------------------------------- the level scene
+def door():
+    ctrl = {"parameters": {"dooropen": "bool"}, "default": "Closed",
+            "states": {"Closed": {"duration": 0, "children": {"Leaf": {"position": [0, 0]}}},
+                       "Open": {"duration": 0.5, "easing": "smooth",
+                                "self": {"BoxCollider2D.enabled": {"value": False, "at": "start"}},
+                                "children": {"Leaf": {"position": [0, DOOR_H - 0.3]}}},
+                       "Shut": {"duration": 0.3, "easing": "smooth",
+                                "self": {"BoxCollider2D.enabled": {"value": True, "at": "start"}},
+                                "children": {"Leaf": {"position": [0, 0]}}}},
+            # The level-9 set-up fires "dooropen" as a trigger: it opens the door like the bool.
+            "transitions": [{"from": "Closed", "to": "Open", "when": {"dooropen": True}},
+                            {"from": "Shut", "to": "Open", "when": {"dooropen": True}},
+                            {"from": "Closed", "to": "Open", "trigger": "dooropen", "set": {"dooropen": True}},
+                            {"from": "Shut", "to": "Open", "trigger": "dooropen", "set": {"dooropen": True}},
+                            {"from": "Open", "to": "Shut", "when": {"dooropen": False}}]}
+    return obj("Door", pos=(DOOR_X, -1.0 + DOOR_H / 2), tag="door", oid="door",
+               comps=[box((DOOR_W, DOOR_H), friction=0.0), animator(ctrl),
+                      sprite(WOOD_DARK, (DOOR_W + 0.3, DOOR_H + 0.2), order=1)],
+               children=[obj("Leaf", comps=[sprite(WOOD, (DOOR_W - 0.15, DOOR_H - 0.15), shape="roundedRectangle",
+                                                  corner=0.12, order=3)],
+                             children=[obj("Knob", pos=(0.45, -0.1), comps=[sprite(GOLD, (0.22, 0.22), shape="circle", order=4)]),
+                                       obj("Panel", pos=(0, 0.8), comps=[sprite("#a44a3f", (1.0, 1.0), shape="roundedRectangle", order=4)])])])
+
+
+def exit_zone():
+    local = (EXIT_WORLD[0] - EXIT_PARENT[0], EXIT_WORLD[1] - EXIT_PARENT[1])
+    return obj("Exit", pos=EXIT_PARENT, children=[
+        obj("levelclear", pos=local, tag="levelclear", oid="levelclear", comps=[box((3.0, 4.0), trigger=True)])])
+
+
+def red_button():
+    local = (RED_WORLD[0] - RED_PARENT[0], RED_WORLD[1] - RED_PARENT[1])
+    return obj("RedButtons", pos=RED_PARENT, children=[
+        obj("redbuttonpressed", pos=(local[0], local[1] - 0.1),
+            comps=[sprite("#6a040f", (1.2, 0.25), shape="roundedRectangle", corner=0.1, order=1)]),
+        obj("Red Button", pos=local, tag="redbutton", oid="redbutton",
+            comps=[box((1.2, 0.8), trigger=True),
+                   sprite("#d00000", (1.0, 0.5), shape="roundedRectangle", corner=0.2, order=2,
+                          outline="#ffba08", outlineWidth=0.06)])])
+
+
+def level_ui():
+    gm = "gm"
+    pause_panel = slide_controller("PanelSlideDown", (0, 0), (0, -560))
+    slide = slide_controller("SlideLevel", (1400, 0), (0, 0), kind="trigger", duration=0.45)
+    kids = [
+        ui("GameLevelText", (0.5, 1), (820, 56), (0, -16), oid="title",
+           comps=[label("", 36)]),
+        text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
+        text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
+        ui("PauseButton", (1, 1), (64, 64), (-20, -16), oid="pause",
+           comps=[image(BUTTON, "rounded", cornerRadius=14), button(gm, "pauseGame")],
+           children=[ui("Bar", (0.5, 0.5), (10, 32), (-9, 0), comps=[image(WHITE)]),
+                     ui("Bar", (0.5, 0.5), (10, 32), (9, 0), comps=[image(WHITE)])]),
+        ui("Music", (1, 1), (64, 64), (-96, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
+                                                         button(gm, "muteMusic")],
+           children=[caption("\u266b", 34, "#14213d")]),
+        ui("Sound", (1, 1), (64, 64), (-172, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
+                                                          button(gm, "muteSound")],
+           children=[ui("Cone", (0.5, 0.5), (26, 30), (-4, 0), comps=[image("#14213d", "triangle-left")])]),
+        ui("Left", (0, 0), (132, 132), (28, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=-1.0)],
+           children=[ui("Arrow", (0.5, 0.5), (46, 54), (-4, 0), comps=[image("#ffffffcc", "triangle-left")])]),
+        ui("Right", (0, 0), (132, 132), (180, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=1.0)],
+           children=[ui("Arrow", (0.5, 0.5), (46, 54), (4, 0), comps=[image("#ffffffcc", "triangle-right")])]),
+        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[image(BUTTON, "circle"), comp("JumpButton")],
+           children=[ui("Arrow", (0.5, 0.5), (60, 50), (0, 4), comps=[image("#ffffffcc", "triangle-up")])]),
+        ui("HiddenButton", (0.5, 1), (70, 70), (470, -40), oid="hidden", active=False,
+           comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
+        text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
+                    oid="door2button", active=False, colour="#c77dff"),
+        ui("EndingText", (0.5, 0.5), (1000, 200), (0, 120),
+           comps=[label("Happy Ending!\nThanks for playing.", 64, "#ffd16600"),
+                  animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
+        ui("Ch2Notice", (0.5, 1), (620, 90), (0, -90), oid="ch2ach", active=False,
+           comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
+                  animator({"default": "Show", "states": {"Show": {"duration": 3.5},
+                                                          "Gone": {"duration": 0, "self": {"active": {"value": False, "at": "start"}}}},
+                            "transitions": [{"from": "Show", "to": "Gone", "atEnd": True}]})],
+           children=[caption("New skin unlocked! Pick it in Options.", 28, "#073b4c")]),
+        ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
+           comps=[image("#000000aa")]),
+        ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
+           comps=[image(PANEL, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
+           children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
+                     text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume"),
+                     text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
+                                 colour="#e5e5e5"),
+                     text_button("Home", (0.5, 1), (300, 70), (0, -286), "Main Menu", gm, "mainMenu",
+                                 colour="#e5e5e5"),
+                     text_button("LeftCount", (0, 0), (110, 70), (24, 24), "L +1", gm, "leftButton",
+                                 colour="#8ecae6"),
+                     text_button("RightCount", (1, 0), (110, 70), (-24, 24), "R +1", gm, "rightButton",
+                                 colour="#8ecae6"),
+                     ui("uired", (0.5, 0), (70, 70), (0, 24), oid="uired",
+                        comps=[image("#d00000", "circle"), button(gm, "pressredbutton")])]),
+        ui("HintPanel", (0.5, 0.5), (780, 330), (0, 0), oid="hint", active=False,
+           comps=[image(PANEL, "rounded", cornerRadius=24)],
+           children=[ui("HintText", (0.5, 0.5), (700, 220), (0, 10), comps=[label("", 36, wrap=True)]),
+                     text_button("CloseHint", (1, 1), (64, 64), (-14, -14), "X", gm, "closehint", text_size=32)]),
+        ui("Flash", (0.5, 0.5), (0, 0), stretch=True,
+           comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6))]),
+        ui("LevelTransistion", (0.5, 0.5), (0, 0), (1400, 0), stretch=True, tag="levelslide",
+           comps=[image("#118ab2"), animator(slide)],
+           children=[caption("Level Clear!", 64)]),
+    ]
+    return obj("Canvas", comps=[comp("Canvas")], children=kids)
+
+
+def game_manager(scene, **refs):
+    fields = {"Player": tmpl("Player"), "Player2": tmpl("Player2"), "Player3": tmpl("Player3"),
+              "paper": tmpl("paper"), "papersprite": tmpl("papersprite"), "fakeSpike": tmpl("fakeSpike"),
+              "spike": tmpl("spike"), "door2": tmpl("door2")}
+    fields.update(refs)
+    return obj("GameManager", oid="gm", comps=[comp("GameManager", **fields), comp("AdjustScreen")])
+
+
+def camera(music=None):
+    comps = [comp("Camera", orthographicSize=12.0, background=SKY)]
+    if music:
+        comps.append(comp("AudioSource", clip=music, loop=True, playOnAwake=False, volume=0.6))
+    return obj("Main Camera", pos=(0, 0, -10), tag="MainCamera", comps=comps)
+
+
+def audio_manager():
+    return obj("AudioManager", comps=[comp("AudioSource", volume=1.0), comp("AudioManager")])
+
+
+def level_scene():
+    objects = [
+        camera(),
+        game_manager(1, door=ref("door"), door2button=ref("door2button"), hiddenbutton=ref("hidden"),
+                     black_panel=ref("black"), hintPanel=ref("hint"), ch2ach=ref("ch2ach"),
+                     pause_Button=ref("pause"), resume_Button=ref("resume"), animatorDoor=ref("door"),
+                     LevelTextUpdate=ref("title")),
+        audio_manager(),
+        obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=True, volume=0.5),
+                                  comp("SingleAudio")]),
+        door(),
+        exit_zone(),
+        red_button(),
+        level_ui(),
+    ]
+    return {"_": "The level scene: every level is played here (tools/scenegen.py writes it).",
+            "objects": objects}
+
+
+# ---------------------------------------------------------------- the menu scene
+def menu_ui():
+    gm = "gm"
+    side = slide_controller("donateslide", (0, 0), (-420, 0))
+    skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
+                                 comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
+                                 children=[ui("Look", (0.5, 0.5), (70, 100), (0, 24), comps=[image(look, "rounded", cornerRadius=22)]),
+                                           ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
+                                              comps=[label("Select", 26)])])
+    main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
+              comps=[animator(side)],
+              children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
+                        ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
+                        text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
+                        text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
+                        text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
+                        text_button("Leaderboard", (0, 0), (220, 64), (30, 30), "Leaderboard", gm, "ShowBoard", colour="#8ecae6", text_size=26),
+                        text_button("Follow", (0, 0), (180, 64), (264, 30), "Follow", gm, "instaFollow", colour="#ffafcc", text_size=26),
+                        text_button("More", (1, 0), (160, 64), (-30, 30), "More \u25b6", gm, "donateButton", colour="#bde0fe", text_size=26),
+                        ui("SidePanel", (1, 0.5), (400, 720), (420, 0), pivot=(1, 0.5),
+                           comps=[image(PANEL, "rounded", cornerRadius=24)],
+                           children=[ui("Thanks", (0.5, 0.5), (360, 300), (0, 80),
+                                        comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
+                                     text_button("Back", (0.5, 0), (220, 70), (0, 40), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])])
+    options = ui("Option Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="options",
+                 children=[ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
+                           text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
+                           text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
+                           ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
+                           skin(0, -220, "#f4a261"), skin(1, 0, "#4cc9f0"), skin(2, 220, "#9b5de5"),
+                           ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
+                              comps=[image("#000000cc", "rounded", cornerRadius=18)],
+                              children=[caption("Reach\nlevel 12", 28)]),
+                           text_button("EraseButton", (0.5, 0), (260, 64), (-150, 40), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
+                           text_button("BackOption", (0.5, 0), (260, 64), (150, 40), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
+                           ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
+                              comps=[image(PANEL, "rounded", cornerRadius=24)],
+                              children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
+                                        text_button("Erase", (0.5, 0), (220, 70), (-130, 36), "Erase", gm, "eraseData", colour="#ef476f"),
+                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])])
+    return obj("Canvas", comps=[comp("Canvas")], children=[main, options])
+
+
+def menu_backdrop():
+    pieces = [("Ground", "ground", -22.0, 22.0, -6.0)]
+    kids = floors(pieces)
+    kids.append(obj("MenuDoor", pos=(14, -4.2), comps=[sprite(WOOD_DARK, (1.9, 3.8), order=1)],
+                    children=[obj("Leaf", comps=[sprite(WOOD, (1.6, 3.5), shape="roundedRectangle", order=2)])]))
+    kids.append(obj("MenuPaper", pos=(-13, -3.0), rot=12,
+                    comps=[sprite(PAPER, (0.9, 1.15), shape="roundedRectangle", order=3, outline=INK, outlineWidth=0.09)]))
+    kids.append(scenery())
+    return obj("Backdrop", children=kids)
+
+
+def menu_scene():
+    objects = [
+        camera(music="menu_tune"),
+        game_manager(0, pt1=ref("pt1"), pt2=ref("pt2"), pt3=ref("pt3"), lch2=ref("lock"), erasepanel=ref("erase")),
+        audio_manager(),
+        obj("AdManager", comps=[comp("AdManager")]),
+        obj("PlayService", comps=[comp("PlayService")]),
+        menu_backdrop(),
+        menu_ui(),
+    ]
+    return {"_": "The menu scene (tools/scenegen.py writes it).", "objects": objects}
+
+
+def main():
+    for name, root in skins().items():
+        template(name, root)
+    template("paper", paper_template())
+    template("papersprite", paper_on_back())
+    template("spike", spike_template())
+    template("fakeSpike", fake_spike_template())
+    template("secretlayer", secretlayer_template())
+    template("laser", laser_template())
+    template("pvtstairs", stairs_template())
+    template("grave", grave_template())
+    template("door2", second_door_template())
+    template("BackGround", background_map())
+    template("bg1", fake_end_map())
+    template("bg2", night_map())
+    template("bg3", tower_map())
+    template("bg4", ending_map())
+    template("TempMap", temp_map())
+    write("scenes/level.json", level_scene())
+    write("scenes/menu.json", menu_scene())
+
+
+if __name__ == "__main__":
+    main()
