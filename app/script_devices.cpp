@@ -11,7 +11,7 @@ namespace app::script {
 namespace {
 
 class EngineDevices : public Devices {
-public:
+  public:
     explicit EngineDevices(eng::Engine& engine) : engine_(engine) {
         // A headless run has no window, but its on-screen controls still take script pointers.
         if (!eng::UiSystem::current()) own_ = std::make_unique<eng::UiSystem>(engine);
@@ -29,7 +29,7 @@ public:
         return eng::saveScreenshot(engine_, path, error);
     }
 
-private:
+  private:
     eng::Engine& engine_;
     std::unique_ptr<eng::UiSystem> own_;
 };

@@ -13,7 +13,7 @@ namespace app::script {
 /// What the script runner needs from the UI and render layers: pointers on on-screen controls
 /// and screenshots. Tests put a recording stand-in in its place.
 class Devices {
-public:
+  public:
     enum class Press { Held, Ignored, NoUi };
     virtual ~Devices() = default;
     /// A pointer goes down on `control` (it reaches the control in the next frame). Ignored when

@@ -12,7 +12,9 @@ namespace app::script {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Decimal only: strtof alone would also take hex, "inf" and "nan".
 bool decimalForm(std::string_view s) {
@@ -38,6 +40,8 @@ bool decimalForm(std::string_view s) {
     return i == n;
 }
 
+}  // namespace
+
 bool parseFloat(const Word& w, float& out) {
     if (w.quoted || !decimalForm(w.text)) return false;
     out = std::strtof(w.text.c_str(), nullptr);
@@ -52,6 +56,8 @@ bool parseInt(const Word& w, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+namespace {
 
 struct Entry {
     const char* name;
@@ -121,7 +127,7 @@ std::string subcommands(std::string_view first) {
 
 // Turns the words after the command name into the command's members.
 class ArgReader {
-public:
+  public:
     ArgReader(const std::vector<Word>& args, std::string& error) : args_(args), error_(error) {}
 
     const Word& at(std::size_t i) const { return args_[i]; }
@@ -175,7 +181,7 @@ public:
         return false;
     }
 
-private:
+  private:
     const std::vector<Word>& args_;
     std::string& error_;
 };
@@ -194,49 +200,72 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         }
         case Kind::Hold: {
             const std::string& t = a.at(0).text;
-            if (t == "right") c.hold = HoldDir::Right;
-            else if (t == "left") c.hold = HoldDir::Left;
-            else if (t == "none") c.hold = HoldDir::None;
-            else return a.fail("'" + t + "' is not right, left or none");
+            if (t == "right")
+                c.hold = HoldDir::Right;
+            else if (t == "left")
+                c.hold = HoldDir::Left;
+            else if (t == "none")
+                c.hold = HoldDir::None;
+            else
+                return a.fail("'" + t + "' is not right, left or none");
             return true;
         }
         case Kind::Key: {
             const std::string& t = a.at(0).text;
-            if (t == "jump") c.key = KeyName::Jump;
-            else if (t == "back") c.key = KeyName::Back;
-            else return a.fail("'" + t + "' is not jump or back");
+            if (t == "jump")
+                c.key = KeyName::Jump;
+            else if (t == "back")
+                c.key = KeyName::Back;
+            else
+                return a.fail("'" + t + "' is not jump or back");
             return true;
         }
         case Kind::Click:
         case Kind::Press:
         case Kind::Release:
-        case Kind::PrintPosition: return a.target(0, c.target);
-        case Kind::Call: return a.nonEmpty(0, c.text, "operation");
-        case Kind::Place: return a.target(0, c.target) && a.number(1, c.x) && a.number(2, c.y);
-        case Kind::PrefSet: return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
+        case Kind::PrintPosition:
+            return a.target(0, c.target);
+        case Kind::Call:
+            return a.nonEmpty(0, c.text, "operation");
+        case Kind::Place:
+            return a.target(0, c.target) && a.number(1, c.x) && a.number(2, c.y);
+        case Kind::PrefSet:
+            return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
         case Kind::PrefDelete:
-        case Kind::PrintPref: return a.nonEmpty(0, c.text, "key");
-        case Kind::Load: return a.integer(0, c.number, 0);
-        case Kind::Screenshot: return a.nonEmpty(0, c.text, "path");
+        case Kind::PrintPref:
+            return a.nonEmpty(0, c.text, "key");
+        case Kind::Load:
+            return a.integer(0, c.number, 0);
+        case Kind::Screenshot:
+            return a.nonEmpty(0, c.text, "path");
         case Kind::PrintLevel:
         case Kind::PrintScene:
         case Kind::PrintTitle:
         case Kind::PrintTimescale:
         case Kind::PrintObjects:
-        case Kind::MarkLog: return true;
-        case Kind::PrintField: return a.target(0, c.target) && a.path(1, c.path);
-        case Kind::PrintStatic: return a.path(0, c.path);
+        case Kind::MarkLog:
+            return true;
+        case Kind::PrintField:
+            return a.target(0, c.target) && a.path(1, c.path);
+        case Kind::PrintStatic:
+            return a.path(0, c.path);
         case Kind::ExpectLevel:
-        case Kind::ExpectScene: return a.integer(0, c.number);
+        case Kind::ExpectScene:
+            return a.integer(0, c.number);
         case Kind::ExpectTitle:
         case Kind::ExpectLog:
-        case Kind::ExpectNolog: c.text = a.at(0).text; return true;
-        case Kind::ExpectText: c.text = a.at(1).text; return a.target(0, c.target);
+        case Kind::ExpectNolog:
+            c.text = a.at(0).text;
+            return true;
+        case Kind::ExpectText:
+            c.text = a.at(1).text;
+            return a.target(0, c.target);
         case Kind::ExpectColour:
             return a.target(0, c.target) && a.number(1, c.colour.r) && a.number(2, c.colour.g) &&
                    a.number(3, c.colour.b) && a.number(4, c.colour.a);
         case Kind::ExpectActive:
-        case Kind::ExpectPlaying: return a.target(0, c.target) && a.yesNo(1, c.yes);
+        case Kind::ExpectPlaying:
+            return a.target(0, c.target) && a.yesNo(1, c.yes);
         case Kind::ExpectCount:
             if (!a.target(0, c.target)) return false;
             if (!c.target.byTag) return a.fail("count needs tag:TAG, got '" + a.at(0).text + "'");
@@ -248,7 +277,8 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
                 if (c.tolerance < 0) return a.fail("a tolerance below 0");
             }
             return true;
-        case Kind::ExpectPref: return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
+        case Kind::ExpectPref:
+            return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
         case Kind::ExpectField:
         case Kind::ExpectStatic: {
             std::size_t first = e.kind == Kind::ExpectField ? 2 : 1;
@@ -262,7 +292,8 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             }
             return true;
         }
-        case Kind::ExpectTimescale: return a.number(0, c.x);
+        case Kind::ExpectTimescale:
+            return a.number(0, c.x);
     }
     return a.fail("unhandled command");
 }
@@ -293,12 +324,21 @@ std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& 
                 if (i == n) break;
                 char e = line[i++];
                 switch (e) {
-                    case '"': w.text += '"'; break;
-                    case '\\': w.text += '\\'; break;
-                    case 't': w.text += '\t'; break;
-                    case 'n': w.text += '\n'; break;
+                    case '"':
+                        w.text += '"';
+                        break;
+                    case '\\':
+                        w.text += '\\';
+                        break;
+                    case 't':
+                        w.text += '\t';
+                        break;
+                    case 'n':
+                        w.text += '\n';
+                        break;
                     default:
-                        error = std::string("unknown escape '\\") + e + "' (known: \\\" \\\\ \\t \\n)";
+                        error =
+                            std::string("unknown escape '\\") + e + "' (known: \\\" \\\\ \\t \\n)";
                         return std::nullopt;
                 }
             }
@@ -360,7 +400,8 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
             if (name == e.name) entry = &e;
         if (!entry) return fail("unknown command '" + name + "'");
 
-        std::vector<Word> args(words->begin() + static_cast<std::ptrdiff_t>(nameWords), words->end());
+        std::vector<Word> args(words->begin() + static_cast<std::ptrdiff_t>(nameWords),
+                               words->end());
         if (args.size() < entry->minArgs || args.size() > entry->maxArgs)
             return fail(std::string("usage: ") + entry->usage);
         Command c;
@@ -375,87 +416,6 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         script.commands.push_back(std::move(c));
     }
     return script;
-}
-
-namespace {
-
-// The forms `expect field` values take, so a typo fails before anything runs.
-bool valueFits(const eng::FieldInfo& f, const Word& v) {
-    auto numbers = [&](std::size_t count) {
-        std::string err;
-        auto words = splitWords(v.text, err);
-        if (v.quoted || !words || words->size() != count) return false;
-        float x;
-        for (const Word& w : *words)
-            if (!parseFloat(w, x)) return false;
-        return true;
-    };
-    int i;
-    float x;
-    switch (f.type) {
-        case eng::FieldType::Int: return parseInt(v, i);
-        case eng::FieldType::Float: return parseFloat(v, x);
-        case eng::FieldType::Bool: return !v.quoted && (v.text == "true" || v.text == "false");
-        case eng::FieldType::Vec2: return numbers(2);
-        case eng::FieldType::Vec3: return numbers(3);
-        case eng::FieldType::Colour: return numbers(4);
-        default: return true;
-    }
-}
-
-}  // namespace
-
-bool checkScript(const Script& script, const eng::Registry& registry, int sceneCount,
-                 std::string& error) {
-    auto fail = [&](const Command& c, const std::string& reason) {
-        error = script.file + ":" + std::to_string(c.line) + ": " + reason;
-        return false;
-    };
-    for (const Command& c : script.commands) {
-        switch (c.kind) {
-            case Kind::Call: {
-                const eng::ClassInfo* gm = registry.find("GameManager");
-                if (!gm) return fail(c, "no GameManager class to call '" + c.text + "' on");
-                if (!gm->op(c.text)) return fail(c, "unknown operation '" + c.text + "' of GameManager");
-                break;
-            }
-            case Kind::PrintLevel:
-            case Kind::ExpectLevel: {
-                const eng::ClassInfo* gm = registry.find("GameManager");
-                if (!gm) break;  // no manager at all reads as none
-                const eng::FieldInfo* f = gm->field("CurrentLevel");
-                if (!f || f->type != eng::FieldType::Int)
-                    return fail(c, "GameManager has no integer field CurrentLevel");
-                break;
-            }
-            case Kind::PrintField:
-            case Kind::PrintStatic:
-            case Kind::ExpectField:
-            case Kind::ExpectStatic: {
-                bool isStatic = c.kind == Kind::PrintStatic || c.kind == Kind::ExpectStatic;
-                const eng::ClassInfo* info = registry.find(c.path.cls);
-                if (!info) return fail(c, "unknown class '" + c.path.cls + "'");
-                const eng::FieldInfo* f =
-                    isStatic ? info->staticField(c.path.field) : info->field(c.path.field);
-                if (!f)
-                    return fail(c, std::string(isStatic ? "no static field '" : "no field '") +
-                                       c.path.field + "' in " + c.path.cls);
-                bool expecting = c.kind == Kind::ExpectField || c.kind == Kind::ExpectStatic;
-                if (expecting && !valueFits(*f, c.value))
-                    return fail(c, c.path.cls + "." + c.path.field + " holds " +
-                                       eng::fieldTypeName(f->type) + "; '" + c.value.text +
-                                       "' is not one");
-                break;
-            }
-            case Kind::Load:
-                if (c.number >= sceneCount)
-                    return fail(c, "no scene with build index " + std::to_string(c.number) +
-                                       " (the game has " + std::to_string(sceneCount) + ")");
-                break;
-            default: break;
-        }
-    }
-    return true;
 }
 
 }  // namespace app::script

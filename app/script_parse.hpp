@@ -18,6 +18,11 @@ struct Word {
     bool quoted = false;
 };
 
+/// A decimal number (no hex, inf or nan), never quoted.
+bool parseFloat(const Word& w, float& out);
+/// A whole decimal number that fits an int, never quoted.
+bool parseInt(const Word& w, int& out);
+
 /// Splits a line into words; on a bad quote or escape returns nothing and sets `error`.
 std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& error);
 
@@ -35,12 +40,43 @@ struct FieldPath {
 };
 
 enum class Kind {
-    Frames, Hold, Key, Click, Press, Release, Call, Place, PrefSet, PrefDelete, Load, Screenshot,
-    PrintLevel, PrintScene, PrintTitle, PrintTimescale, PrintPref, PrintPosition, PrintField,
-    PrintStatic, PrintObjects,
-    ExpectLevel, ExpectScene, ExpectTitle, ExpectText, ExpectColour, ExpectActive, ExpectCount,
-    ExpectPosition, ExpectPref, ExpectField, ExpectStatic, ExpectTimescale, ExpectPlaying,
-    ExpectLog, ExpectNolog, MarkLog,
+    Frames,
+    Hold,
+    Key,
+    Click,
+    Press,
+    Release,
+    Call,
+    Place,
+    PrefSet,
+    PrefDelete,
+    Load,
+    Screenshot,
+    PrintLevel,
+    PrintScene,
+    PrintTitle,
+    PrintTimescale,
+    PrintPref,
+    PrintPosition,
+    PrintField,
+    PrintStatic,
+    PrintObjects,
+    ExpectLevel,
+    ExpectScene,
+    ExpectTitle,
+    ExpectText,
+    ExpectColour,
+    ExpectActive,
+    ExpectCount,
+    ExpectPosition,
+    ExpectPref,
+    ExpectField,
+    ExpectStatic,
+    ExpectTimescale,
+    ExpectPlaying,
+    ExpectLog,
+    ExpectNolog,
+    MarkLog,
 };
 
 enum class HoldDir { None, Left, Right };
@@ -52,9 +88,9 @@ struct Command {
     int line = 0;
     Target target;
     FieldPath path;
-    std::string text;   // pref key, operation, path, expected text or log line
-    Word value;         // expected field value (several words joined by one space)
-    int number = 0;     // frames, level, scene, pref value, build index, count
+    std::string text;  // pref key, operation, path, expected text or log line
+    Word value;        // expected field value (several words joined by one space)
+    int number = 0;    // frames, level, scene, pref value, build index, count
     float x = 0, y = 0;
     float tolerance = 0.001f;
     eng::Colour colour;

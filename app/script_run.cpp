@@ -25,11 +25,21 @@ std::string valueText(eng::FieldType type, const void* value) {
     f.type = type;
     return eng::fieldText(f, value);
 }
-std::string numText(float v) { return valueText(eng::FieldType::Float, &v); }
-std::string vecText(eng::Vec2 v) { return valueText(eng::FieldType::Vec2, &v); }
-std::string colourText(eng::Colour c) { return valueText(eng::FieldType::Colour, &c); }
-bool near(float a, float b, float tolerance = kTolerance) { return std::fabs(a - b) <= tolerance; }
-const char* yesNo(bool b) { return b ? "yes" : "no"; }
+std::string numText(float v) {
+    return valueText(eng::FieldType::Float, &v);
+}
+std::string vecText(eng::Vec2 v) {
+    return valueText(eng::FieldType::Vec2, &v);
+}
+std::string colourText(eng::Colour c) {
+    return valueText(eng::FieldType::Colour, &c);
+}
+bool near(float a, float b, float tolerance = kTolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
+const char* yesNo(bool b) {
+    return b ? "yes" : "no";
+}
 
 // A field of `type` named `name` on some behaviour of `obj`.
 template <class V>
@@ -73,10 +83,12 @@ bool valueMatches(const eng::FieldInfo& f, const void* value, const Word& expect
     return true;
 }
 
-std::string wordText(const Word& w) { return w.quoted ? eng::quoteText(w.text) : w.text; }
+std::string wordText(const Word& w) {
+    return w.quoted ? eng::quoteText(w.text) : w.text;
+}
 
 class Player {
-public:
+  public:
     Player(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
            std::ostream& err)
         : engine_(engine), script_(script), devices_(devices), out_(out), err_(err) {}
@@ -87,7 +99,7 @@ public:
         return Held;
     }
 
-private:
+  private:
     // Something to undo after `framesLeft` more frames: a key or a pointer coming up.
     struct Pending {
         int framesLeft;
@@ -103,8 +115,10 @@ private:
         for (int i = 0; i < n; ++i) {
             std::erase_if(pending_, [&](const Pending& p) {
                 if (p.framesLeft > 0) return false;
-                if (p.isKey) engine_.input().setKey(p.key, false);
-                else devices_.releasePointer(p.pointer);
+                if (p.isKey)
+                    engine_.input().setKey(p.key, false);
+                else
+                    devices_.releasePointer(p.pointer);
                 return true;
             });
             engine_.frame(kFrame);
@@ -178,8 +192,10 @@ int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
     if (!obj) return fail(c, std::string("an active ") + c.target.spec + " to " + verb, "none");
     pointer = nextPointer_++;
     switch (devices_.pressPointer(obj->ref(), pointer)) {
-        case Devices::Press::Held: return Held;
-        case Devices::Press::NoUi: return cannot(c, "no UI layer is running to take the pointer");
+        case Devices::Press::Held:
+            return Held;
+        case Devices::Press::NoUi:
+            return cannot(c, "no UI layer is running to take the pointer");
         case Devices::Press::Ignored:
             err_ << where(c) << "note: " << c.target.spec << " takes no touches; nothing happens"
                  << std::endl;
@@ -192,7 +208,9 @@ int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
 int Player::step(const Command& c) {
     auto& input = engine_.input();
     switch (c.kind) {
-        case Kind::Frames: runFrames(c.number); return Held;
+        case Kind::Frames:
+            runFrames(c.number);
+            return Held;
         case Kind::Hold:
             input.setKey(eng::Key::Right, c.hold == HoldDir::Right);
             input.setKey(eng::Key::Left, c.hold == HoldDir::Left);
@@ -237,9 +255,15 @@ int Player::step(const Command& c) {
             obj->setPosition(eng::Vec2{c.x, c.y});
             return Held;
         }
-        case Kind::PrefSet: engine_.prefs().setInt(c.text, c.number); return Held;
-        case Kind::PrefDelete: engine_.prefs().deleteKey(c.text); return Held;
-        case Kind::Load: engine_.requestScene(c.number); return Held;
+        case Kind::PrefSet:
+            engine_.prefs().setInt(c.text, c.number);
+            return Held;
+        case Kind::PrefDelete:
+            engine_.prefs().deleteKey(c.text);
+            return Held;
+        case Kind::Load:
+            engine_.requestScene(c.number);
+            return Held;
         case Kind::Screenshot: {
             std::string error;
             if (!devices_.screenshot(c.text, error)) return cannot(c, "screenshot: " + error);
@@ -249,13 +273,16 @@ int Player::step(const Command& c) {
             const int* l = level();
             return print(l ? std::to_string(*l) : "none");
         }
-        case Kind::PrintScene: return print(std::to_string(engine_.activeScene()));
+        case Kind::PrintScene:
+            return print(std::to_string(engine_.activeScene()));
         case Kind::PrintTitle: {
             const std::string* t = title();
             return print(t ? eng::quoteText(*t) : "none");
         }
-        case Kind::PrintTimescale: return print(numText(engine_.clock().timeScale));
-        case Kind::PrintPref: return print(std::to_string(engine_.prefs().getInt(c.text, 0)));
+        case Kind::PrintTimescale:
+            return print(numText(engine_.clock().timeScale));
+        case Kind::PrintPref:
+            return print(std::to_string(engine_.prefs().getInt(c.text, 0)));
         case Kind::PrintPosition: {
             eng::GameObject* obj = find(c.target);
             return print(obj ? vecText(obj->position().xy()) : "none");
@@ -276,8 +303,11 @@ int Player::step(const Command& c) {
                 return true;
             });
             return Held;
-        case Kind::MarkLog: cursor_ = eng::Log::instance().lines().size(); return Held;
-        default: return expect(c);
+        case Kind::MarkLog:
+            cursor_ = eng::Log::instance().lines().size();
+            return Held;
+        default:
+            return expect(c);
     }
 }
 
@@ -291,7 +321,8 @@ int Player::expect(const Command& c) {
         }
         case Kind::ExpectScene:
             if (engine_.activeScene() == c.number) return Held;
-            return fail(c, "scene " + std::to_string(c.number), std::to_string(engine_.activeScene()));
+            return fail(c, "scene " + std::to_string(c.number),
+                        std::to_string(engine_.activeScene()));
         case Kind::ExpectTitle: {
             const std::string* t = title();
             if (t && *t == c.text) return Held;
@@ -391,7 +422,8 @@ int Player::expect(const Command& c) {
             return fail(c, "log " + text + " after the log cursor",
                         "none in the " + std::to_string(lines.size() - from) + " lines after it");
         }
-        default: return cannot(c, "unhandled command");
+        default:
+            return cannot(c, "unhandled command");
     }
 }
 

@@ -1,6 +1,7 @@
+#include "app/script_parse.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/script_parse.hpp"
 #include "script_fixture.hpp"
 
 using namespace app::script;
@@ -114,7 +115,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
         {"frames \"3\"", "t.pds:1: '3' is not a whole number"},
         {"seconds nan", "t.pds:1: 'nan' is not a number"},
         {"seconds -0.5", "t.pds:1: '-0.5' is below 0"},
-        {"print", "t.pds:1: usage: print level|scene|title|timescale|pref|position|field|static|objects"},
+        {"print",
+         "t.pds:1: usage: print level|scene|title|timescale|pref|position|field|static|objects"},
         {"mark", "t.pds:1: usage: mark log"},
         {"hold up", "t.pds:1: 'up' is not right, left or none"},
         {"key space", "t.pds:1: 'space' is not jump or back"},
@@ -127,7 +129,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
         {"click \"\"", "t.pds:1: an empty target"},
         {"expect field Player Mover 1", "t.pds:1: 'Mover' is not CLASS.FIELD"},
         {"print static .x", "t.pds:1: '.x' is not CLASS.FIELD"},
-        {"expect field P M.f \"a\" b", "t.pds:1: a quoted value must be the only word of the value"},
+        {"expect field P M.f \"a\" b",
+         "t.pds:1: a quoted value must be the only word of the value"},
         {"expect title \"unclosed", "t.pds:1: a quote that is never closed"},
         {"load -1", "t.pds:1: '-1' is below 0"},
         {"release Jump", "t.pds:1: Jump is not held (no press before)"},

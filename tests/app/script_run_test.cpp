@@ -1,3 +1,5 @@
+#include "app/script_run.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <sstream>
 
 #include "app/runner.hpp"
-#include "app/script_run.hpp"
 #include "script_fixture.hpp"
 
 using namespace app::script;
@@ -15,7 +16,7 @@ namespace {
 
 // Records what the runner asks of the UI layer, stamped with the frames run so far.
 class FakeDevices : public Devices {
-public:
+  public:
     explicit FakeDevices(eng::Engine& e) : engine_(e) {}
     Press pressPointer(eng::Ref control, int pointerId) override {
         events += stamp() + "down " + control->name() + " #" + std::to_string(pointerId) + "\n";
@@ -32,13 +33,13 @@ public:
     std::string events;
     Press answer = Press::Held;
 
-private:
+  private:
     std::string stamp() const { return std::to_string(engine_.clock().frameCount()) + ": "; }
     eng::Engine& engine_;
 };
 
 class ScriptRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Log::instance().clear();
         scripttest::registerClasses();
@@ -57,7 +58,8 @@ protected:
         err.str("");
         std::string error;
         auto script = parseScript(text, "t.pds", error);
-        if (!script || !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
+        if (!script ||
+            !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
             err << error << "\n";
             return CannotRun;
         }
@@ -185,7 +187,8 @@ TEST_F(ScriptRun, FailedExpectationsSayWhatWasExpectedAndWhatWasFound) {
         {"expect active Hidden yes", "expected active Hidden yes, got no"},
         {"expect active Door no", "expected active Door no, got yes"},
         {"expect count tag:Coin 3", "expected count tag:Coin 3, got 2"},
-        {"expect position Player 1.002 2", "expected position Player 1.002 2 (within 0.001), got 1 2"},
+        {"expect position Player 1.002 2",
+         "expected position Player 1.002 2 (within 0.001), got 1 2"},
         {"expect position Nobody 0 0 1", "expected position Nobody 0 0 (within 1), got none"},
         {"expect pref best 1", "expected pref best 1, got 0"},
         {"expect field Player Mover.offset 0.5 1",
@@ -311,8 +314,9 @@ TEST_F(ScriptRun, ALineBeforeTheCursorDoesNotCount) {
     EXPECT_EQ(run("call NextLevel\ncall NextLevel\n"
                   "expect log \"level 2\"\nexpect log \"level 1\""),
               Failed);
-    EXPECT_EQ(err.str(), "t.pds:4: expected log \"level 1\" after the log cursor, got none in the "
-                         "0 lines after it\n");
+    EXPECT_EQ(err.str(),
+              "t.pds:4: expected log \"level 1\" after the log cursor, got none in the "
+              "0 lines after it\n");
 }
 
 TEST_F(ScriptRun, MarkLogMovesTheCursorPastEverything) {
@@ -368,7 +372,8 @@ TEST_F(ScriptRun, PlaysAFile) {
     EXPECT_EQ(out.str(), "1\n");
 
     EXPECT_EQ(playFile(*engine, "/nonexistent/x.pds", *devices, out, err), CannotRun);
-    EXPECT_EQ(err.str(), "/nonexistent/x.pds:0: cannot read the script: No such file or directory\n");
+    EXPECT_EQ(err.str(),
+              "/nonexistent/x.pds:0: cannot read the script: No such file or directory\n");
 }
 
 TEST_F(ScriptRun, RunScriptUsesTheEngineAndItsUiLayer) {

@@ -16,7 +16,7 @@ namespace {
 
 // The runner against the real UI layer and screenshot renderer.
 class ScriptUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Log::instance().clear();
         scripttest::registerClasses();
@@ -48,7 +48,8 @@ protected:
         err.str("");
         std::string error;
         auto script = parseScript(text, "t.pds", error);
-        if (!script || !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
+        if (!script ||
+            !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
             err << error << "\n";
             return CannotRun;
         }
