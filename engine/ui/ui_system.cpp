@@ -7,7 +7,11 @@
 namespace eng {
 namespace {
 
-UiSystem* g_current = nullptr;
+// Live systems, newest last: a test or tool may make its own while another is running.
+std::vector<UiSystem*>& live() {
+    static std::vector<UiSystem*> systems;
+    return systems;
+}
 
 Control* controlOf(const HandleBase& h) { return dynamic_cast<Control*>(h.raw()); }
 
@@ -16,15 +20,15 @@ Control* controlOf(const HandleBase& h) { return dynamic_cast<Control*>(h.raw())
 UiSystem::UiSystem(Engine& engine)
     : engine_(engine), mapping_(CanvasMapping::forWindow(1280, 720)) {
     engine_.addSystem(this);
-    g_current = this;
+    live().push_back(this);
 }
 
 UiSystem::~UiSystem() {
     engine_.removeSystem(this);
-    if (g_current == this) g_current = nullptr;
+    std::erase(live(), this);
 }
 
-UiSystem* UiSystem::current() { return g_current; }
+UiSystem* UiSystem::current() { return live().empty() ? nullptr : live().back(); }
 
 void UiSystem::setWindowSize(int w, int h) { mapping_ = CanvasMapping::forWindow(w, h); }
 
