@@ -135,7 +135,7 @@ class ArgReader {
 
     bool target(std::size_t i, Target& out) {
         const Word& w = args_[i];
-        out.spec = w.quoted ? eng::quoteText(w.text) : w.text;
+        out.written = w.quoted ? eng::quoteText(w.text) : w.text;
         if (w.text.rfind("tag:", 0) == 0) {
             out.byTag = true;
             out.key = w.text.substr(4);
@@ -409,10 +409,10 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         c.line = lineNo;
         ArgReader reader(args, reason);
         if (!fillCommand(*entry, reader, c)) return fail(reason);
-        if (c.kind == Kind::Press && !held.insert(c.target.spec).second)
-            return fail(c.target.spec + " is held already (release it first)");
-        if (c.kind == Kind::Release && held.erase(c.target.spec) == 0)
-            return fail(c.target.spec + " is not held (no press before)");
+        if (c.kind == Kind::Press && !held.insert(c.target.written).second)
+            return fail(c.target.written + " is held already (release it first)");
+        if (c.kind == Kind::Release && held.erase(c.target.written) == 0)
+            return fail(c.target.written + " is not held (no press before)");
         script.commands.push_back(std::move(c));
     }
     return script;

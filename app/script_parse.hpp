@@ -10,6 +10,20 @@ namespace eng {
 class Registry;
 }
 
+// Scripts for `paperdoor --headless --script FILE` (commands: /work/shared/automation.md).
+// Where that leaves room, the runner decides:
+// - The whole file is parsed and its class, field and operation names checked before the first
+//   command runs, so a bad line anywhere is exit 2 with nothing played.
+// - Only whole lines are comments (`#` after optional blanks); a `#` later on is a word.
+// - A quote may only open and close a whole word; outside quotes `"` is an error, and an escape
+//   other than \" \\ \t \n is one too.
+// - `tag:` marks a tag target quoted or not (`"tag:Level Door"`).
+// - `expect field` values of vectors and colours are their numbers as separate words
+//   (`0.5 -1`), compared within 0.001 each; a quoted value is a text.
+// - `press` twice without a `release`, or a `release` without a `press`, is a bad line.
+// - A click, press or place whose target is not found fails like an expectation (exit 1); a
+//   control that takes no touches ignores the tap (a note goes to standard error).
+
 namespace app::script {
 
 /// One word of a script line; `quoted` when it was written in double quotes (escapes decoded).
@@ -28,8 +42,8 @@ std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& 
 
 /// `NAME` (first active object of that name) or `tag:TAG` (first active object with that tag).
 struct Target {
-    std::string spec;  // as written, for messages
-    std::string key;   // the name or the tag
+    std::string written;  // as in the script, for messages
+    std::string key;      // the name or the tag
     bool byTag = false;
 };
 

@@ -189,7 +189,7 @@ class Player {
 // A press on a control that takes no touches does nothing, as a real tap would; a note says so.
 int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
     const char* verb = c.kind == Kind::Click ? "click" : "press";
-    if (!obj) return fail(c, std::string("an active ") + c.target.spec + " to " + verb, "none");
+    if (!obj) return fail(c, std::string("an active ") + c.target.written + " to " + verb, "none");
     pointer = nextPointer_++;
     switch (devices_.pressPointer(obj->ref(), pointer)) {
         case Devices::Press::Held:
@@ -197,7 +197,7 @@ int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
         case Devices::Press::NoUi:
             return cannot(c, "no UI layer is running to take the pointer");
         case Devices::Press::Ignored:
-            err_ << where(c) << "note: " << c.target.spec << " takes no touches; nothing happens"
+            err_ << where(c) << "note: " << c.target.written << " takes no touches; nothing happens"
                  << std::endl;
             pointer = 0;
             return Held;
@@ -232,11 +232,11 @@ int Player::step(const Command& c) {
         case Kind::Press: {
             int pointer = 0;
             int status = pressOn(c, find(c.target), pointer);
-            if (status == Held && pointer) held_[c.target.spec] = pointer;
+            if (status == Held && pointer) held_[c.target.written] = pointer;
             return status;
         }
         case Kind::Release:
-            if (auto it = held_.find(c.target.spec); it != held_.end()) {
+            if (auto it = held_.find(c.target.written); it != held_.end()) {
                 devices_.releasePointer(it->second);
                 held_.erase(it);
             }
@@ -251,7 +251,7 @@ int Player::step(const Command& c) {
         }
         case Kind::Place: {
             eng::GameObject* obj = find(c.target);
-            if (!obj) return fail(c, "an active " + c.target.spec + " to place", "none");
+            if (!obj) return fail(c, "an active " + c.target.written + " to place", "none");
             obj->setPosition(eng::Vec2{c.x, c.y});
             return Held;
         }
@@ -332,7 +332,7 @@ int Player::expect(const Command& c) {
             const std::string* t =
                 findOnObjectOrChild<std::string>(find(c.target), "text", eng::FieldType::Text);
             if (t && *t == c.text) return Held;
-            return fail(c, "text " + eng::quoteText(c.text) + " on " + c.target.spec, quoted(t));
+            return fail(c, "text " + eng::quoteText(c.text) + " on " + c.target.written, quoted(t));
         }
         case Kind::ExpectColour: {
             const eng::Colour* have =
@@ -341,19 +341,19 @@ int Player::expect(const Command& c) {
             if (have && near(have->r, want.r) && near(have->g, want.g) && near(have->b, want.b) &&
                 near(have->a, want.a))
                 return Held;
-            return fail(c, "colour " + colourText(want) + " on " + c.target.spec,
+            return fail(c, "colour " + colourText(want) + " on " + c.target.written,
                         have ? colourText(*have) : "none");
         }
         case Kind::ExpectActive: {
             bool found = find(c.target) != nullptr;
             if (found == c.yes) return Held;
-            return fail(c, "active " + c.target.spec + " " + yesNo(c.yes), yesNo(found));
+            return fail(c, "active " + c.target.written + " " + yesNo(c.yes), yesNo(found));
         }
         case Kind::ExpectCount: {
             std::vector<eng::Ref> all;
             engine_.world().findAllByTag(c.target.key, all);
             if (static_cast<int>(all.size()) == c.number) return Held;
-            return fail(c, "count " + c.target.spec + " " + std::to_string(c.number),
+            return fail(c, "count " + c.target.written + " " + std::to_string(c.number),
                         std::to_string(all.size()));
         }
         case Kind::ExpectPosition: {
@@ -361,7 +361,7 @@ int Player::expect(const Command& c) {
             eng::Vec2 p = obj ? obj->position().xy() : eng::Vec2{};
             if (obj && near(p.x, c.x, c.tolerance) && near(p.y, c.y, c.tolerance)) return Held;
             return fail(c,
-                        "position " + c.target.spec + " " + vecText({c.x, c.y}) + " (within " +
+                        "position " + c.target.written + " " + vecText({c.x, c.y}) + " (within " +
                             numText(c.tolerance) + ")",
                         obj ? vecText(p) : "none");
         }
@@ -371,12 +371,12 @@ int Player::expect(const Command& c) {
             return fail(c, "pref " + c.text + " " + std::to_string(c.number), std::to_string(have));
         }
         case Kind::ExpectField: {
-            std::string what = "field " + c.target.spec + " " + c.path.cls + "." + c.path.field +
+            std::string what = "field " + c.target.written + " " + c.path.cls + "." + c.path.field +
                                " " + wordText(c.value);
             eng::GameObject* obj = find(c.target);
             if (!obj) return fail(c, what, "none");
             eng::Behaviour* b = behaviourOf(obj, c.path.cls);
-            if (!b) return fail(c, what, c.target.spec + " without a " + c.path.cls);
+            if (!b) return fail(c, what, c.target.written + " without a " + c.path.cls);
             const eng::FieldInfo* f = b->classInfo().field(c.path.field);
             if (!f) return fail(c, what, "none");
             if (valueMatches(*f, f->addr(b), c.value)) return Held;
@@ -395,10 +395,10 @@ int Player::expect(const Command& c) {
         }
         case Kind::ExpectPlaying: {
             eng::GameObject* obj = find(c.target);
-            std::string what = "playing " + c.target.spec + " " + yesNo(c.yes);
+            std::string what = "playing " + c.target.written + " " + yesNo(c.yes);
             if (!obj) return fail(c, what, "none");
             const bool* playing = findField<bool>(obj, "playing", eng::FieldType::Bool);
-            if (!playing) return fail(c, what, c.target.spec + " without an audio source");
+            if (!playing) return fail(c, what, c.target.written + " without an audio source");
             if (*playing == c.yes) return Held;
             return fail(c, what, yesNo(*playing));
         }

@@ -65,7 +65,7 @@ TEST(ScriptParse, ReadsArguments) {
     EXPECT_EQ(c.kind, Kind::ExpectPosition);
     EXPECT_TRUE(c.target.byTag);
     EXPECT_EQ(c.target.key, "Player");
-    EXPECT_EQ(c.target.spec, "tag:Player");
+    EXPECT_EQ(c.target.written, "tag:Player");
     EXPECT_FLOAT_EQ(c.x, 1);
     EXPECT_FLOAT_EQ(c.y, -2.5f);
     EXPECT_FLOAT_EQ(c.tolerance, 0.25f);
@@ -74,7 +74,7 @@ TEST(ScriptParse, ReadsArguments) {
     c = parseOne(R"(expect text "Play Button" "Say \"go\"")");
     EXPECT_FALSE(c.target.byTag);
     EXPECT_EQ(c.target.key, "Play Button");
-    EXPECT_EQ(c.target.spec, "\"Play Button\"");
+    EXPECT_EQ(c.target.written, "\"Play Button\"");
     EXPECT_EQ(c.text, "Say \"go\"");
 
     c = parseOne("expect field Player Mover.offset 0.5 -1");
