@@ -8,8 +8,8 @@ namespace eng {
 /// A touch button that drives an input axis smoothly: while held its value moves toward
 /// `axisValue` by at most responseSpeed × frame time each frame (from the frame of the press);
 /// released it moves back toward 0 by at most returnToCenterSpeed × frame time. Speeds are axis
-/// units per second of unscaled time; a speed of kInstantSpeed or more (1e15, say) jumps at once. Can be added at run
-/// time with `obj.add<AxisTouchButton>()` and configured in code.
+/// units per second of unscaled time; a speed of kInstantSpeed or more (1e15, say) jumps at once.
+/// Can be added at run time with `obj.add<AxisTouchButton>()` and configured in code.
 class AxisTouchButton : public Control {
     ENG_BEHAVIOUR(AxisTouchButton)
     std::string axisName = "Horizontal";
@@ -40,8 +40,7 @@ class AxisTouchButton : public Control {
 
     void onDestroy() override;
 
-
-private:
+  private:
     friend class UiSystem;
     /// Stops feeding at once (hold dropped, object removed or scene unloaded).
     void reset();

@@ -15,7 +15,9 @@ struct Placed {
     Vec2 scale{1, 1};
 };
 
-Placed canvasPlacement(const CanvasMapping& m) { return {{0, 0, m.size.x, m.size.y}, {1, 1}}; }
+Placed canvasPlacement(const CanvasMapping& m) {
+    return {{0, 0, m.size.x, m.size.y}, {1, 1}};
+}
 
 Placed place(const GameObject& o, const Placed& parent) {
     const Rect& p = parent.rect;
@@ -76,7 +78,9 @@ void collectTree(const GameObject& o, const Canvas* canvas, const Placed& placed
 
 }  // namespace
 
-const Canvas* canvasOf(const GameObject& o) { return rootOf(o)->get<Canvas>(); }
+const Canvas* canvasOf(const GameObject& o) {
+    return rootOf(o)->get<Canvas>();
+}
 
 Rect referenceRect(const GameObject& o, const CanvasMapping& m) {
     return placeInCanvas(o, m).rect;

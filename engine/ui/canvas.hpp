@@ -26,11 +26,11 @@ class Canvas : public Behaviour {
 /// An object under a canvas without a UiRect counts as a stretched one with no margin.
 class UiRect : public Behaviour {
     ENG_BEHAVIOUR(UiRect)
-    Vec2 anchor{0.5f, 0.5f};   // point on the parent: (0,0) bottom-left .. (1,1) top-right
-    Vec2 pivot{0.5f, 0.5f};    // point on the element placed at the anchor
-    Vec2 size{100, 100};       // reference pixels
+    Vec2 anchor{0.5f, 0.5f};  // point on the parent: (0,0) bottom-left .. (1,1) top-right
+    Vec2 pivot{0.5f, 0.5f};   // point on the element placed at the anchor
+    Vec2 size{100, 100};      // reference pixels
     bool stretch = false;
-    float margin = 0;          // reference pixels, with stretch only
+    float margin = 0;  // reference pixels, with stretch only
 
     static void reflect(ClassBuilder<UiRect>& c) {
         c.field("anchor", &UiRect::anchor)
@@ -54,8 +54,8 @@ Rect screenRect(const GameObject& o);
 struct UiElement {
     GameObject* object = nullptr;
     const Canvas* canvas = nullptr;
-    Rect rect;              // window pixels, y down
-    float pixelScale = 1;   // window pixels per reference pixel here (fonts, corner radii)
+    Rect rect;             // window pixels, y down
+    float pixelScale = 1;  // window pixels per reference pixel here (fonts, corner radii)
 };
 
 /// Every active UI element of the scene and the kept objects, in draw order: canvases by

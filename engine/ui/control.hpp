@@ -10,7 +10,7 @@ class UiSystem;
 /// Base of the on-screen controls: something a pointer can go down on and hold. Several
 /// pointers may hold one control; it counts as held until the last one lets go.
 class Control : public Behaviour {
-public:
+  public:
     bool interactable = true;
 
     Control() = default;
@@ -27,7 +27,7 @@ public:
         c.field("interactable", &Control::interactable);
     }
 
-protected:
+  protected:
     /// The first pointer went down on it.
     virtual void holdStarted() {}
     /// The last pointer left it (released, or the hold was dropped).
@@ -37,7 +37,7 @@ protected:
     /// Unique name of this control as an input source ("ui:<object>.<generation>:<slot>").
     std::string sourceId() const;
 
-private:
+  private:
     friend class UiSystem;
     void pointerDown();
     /// `over`: the pointer is still on the control, so the release is a tap.

@@ -9,18 +9,18 @@ namespace eng {
 class HoldButton : public Control {
     ENG_BEHAVIOUR(HoldButton)
     std::string axis = "Horizontal";
-    float value = 1;   // usually -1 (left) or +1 (right)
+    float value = 1;  // usually -1 (left) or +1 (right)
 
     static void reflect(ClassBuilder<HoldButton>& c) {
         c.base<Control>().field("axis", &HoldButton::axis).field("value", &HoldButton::value);
     }
 
-protected:
+  protected:
     void holdStarted() override;
     void holdEnded() override;
 
-private:
-    std::string fedAxis_;   // the axis fed while held (the field may change meanwhile)
+  private:
+    std::string fedAxis_;  // the axis fed while held (the field may change meanwhile)
 };
 
 /// While held, holds down the virtual input button `button` (on-screen jump).
@@ -32,11 +32,11 @@ class JumpButton : public Control {
         c.base<Control>().field("button", &JumpButton::button);
     }
 
-protected:
+  protected:
     void holdStarted() override;
     void holdEnded() override;
 
-private:
+  private:
     std::string fedButton_;
 };
 

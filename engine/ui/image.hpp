@@ -6,7 +6,15 @@
 namespace eng {
 
 /// Shapes an Image fills its rectangle with. Triangles point the way their name says.
-enum class ImageShape { Rect, Rounded, Circle, TriangleLeft, TriangleRight, TriangleUp, TriangleDown };
+enum class ImageShape {
+    Rect,
+    Rounded,
+    Circle,
+    TriangleLeft,
+    TriangleRight,
+    TriangleUp,
+    TriangleDown
+};
 
 /// A filled shape (or a picture file tinted by the colour) covering the element's rectangle.
 class Image : public Behaviour {
@@ -15,9 +23,9 @@ class Image : public Behaviour {
     /// "rect", "rounded", "circle", "triangle-left", "triangle-right", "triangle-up",
     /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
     std::string shape = "rect";
-    float cornerRadius = 12;   // reference pixels, "rounded" only
-    std::string file;          // optional picture under the assets folder; drawn instead of shape
-    bool blocksPointer = true; // swallows pointers so that nothing under it is hit
+    float cornerRadius = 12;    // reference pixels, "rounded" only
+    std::string file;           // optional picture under the assets folder; drawn instead of shape
+    bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
 
     /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
     ImageShape shapeKind() const;

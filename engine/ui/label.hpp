@@ -13,10 +13,10 @@ class Label : public Behaviour {
     ENG_BEHAVIOUR(Label)
     std::string text;
     Colour colour{1, 1, 1, 1};
-    float fontSize = 32;            // reference pixels (line height)
-    std::string align = "center";   // "left", "center", "right"
+    float fontSize = 32;                   // reference pixels (line height)
+    std::string align = "center";          // "left", "center", "right"
     std::string verticalAlign = "middle";  // "top", "middle", "bottom"
-    bool wrap = false;              // break lines at the rectangle's width
+    bool wrap = false;                     // break lines at the rectangle's width
 
     /// Parsed alignments; an unknown name (already reported when loading) reads as centred.
     HAlign hAlign() const;

@@ -22,8 +22,8 @@ constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 /// exactly, and elements anchored to an edge sit on the window's edge.
 struct CanvasMapping {
     int windowW = 1280, windowH = 720;
-    float scale = 1;                                    // window pixels per reference pixel
-    Vec2 size{kReferenceWidth, kReferenceHeight};       // canvas size in reference pixels
+    float scale = 1;                               // window pixels per reference pixel
+    Vec2 size{kReferenceWidth, kReferenceHeight};  // canvas size in reference pixels
 
     static CanvasMapping forWindow(int windowW, int windowH);
     /// Reference pixels (origin bottom-left, y up) to window pixels (origin top-left, y down).

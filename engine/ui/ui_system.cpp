@@ -13,7 +13,9 @@ std::vector<UiSystem*>& live() {
     return systems;
 }
 
-Control* controlOf(const HandleBase& h) { return dynamic_cast<Control*>(h.raw()); }
+Control* controlOf(const HandleBase& h) {
+    return dynamic_cast<Control*>(h.raw());
+}
 
 }  // namespace
 
@@ -28,13 +30,23 @@ UiSystem::~UiSystem() {
     std::erase(live(), this);
 }
 
-UiSystem* UiSystem::current() { return live().empty() ? nullptr : live().back(); }
+UiSystem* UiSystem::current() {
+    return live().empty() ? nullptr : live().back();
+}
 
-void UiSystem::setWindowSize(int w, int h) { mapping_ = CanvasMapping::forWindow(w, h); }
+void UiSystem::setWindowSize(int w, int h) {
+    mapping_ = CanvasMapping::forWindow(w, h);
+}
 
-void UiSystem::pointerDown(int id, Vec2 p) { queue_.push_back({Kind::Down, id, p, {}}); }
-void UiSystem::pointerMove(int id, Vec2 p) { queue_.push_back({Kind::Move, id, p, {}}); }
-void UiSystem::pointerUp(int id, Vec2 p) { queue_.push_back({Kind::Up, id, p, {}}); }
+void UiSystem::pointerDown(int id, Vec2 p) {
+    queue_.push_back({Kind::Down, id, p, {}});
+}
+void UiSystem::pointerMove(int id, Vec2 p) {
+    queue_.push_back({Kind::Move, id, p, {}});
+}
+void UiSystem::pointerUp(int id, Vec2 p) {
+    queue_.push_back({Kind::Up, id, p, {}});
+}
 
 bool UiSystem::pressObject(Ref control, int pointerId) {
     GameObject* o = control.get();

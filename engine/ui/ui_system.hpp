@@ -13,7 +13,7 @@ namespace eng {
 /// queued and handled at the start of the next frame, in order, before the input layer reads
 /// its sources. Each pointer captures the control it went down on until it comes up.
 class UiSystem : public System {
-public:
+  public:
     /// Plugs itself into the engine (and unplugs when destroyed).
     explicit UiSystem(Engine& engine);
     UiSystem(const UiSystem&) = delete;
@@ -48,7 +48,7 @@ public:
     void beginFrame(float unscaledDt) override;
     void sceneUnloaded() override;
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Press, Release };
     struct Event {
         Kind kind;
@@ -57,7 +57,7 @@ private:
         Ref target;
     };
     struct Pointer {
-        HandleBase control;   // none: went down on nothing (or on a blocking image)
+        HandleBase control;  // none: went down on nothing (or on a blocking image)
         Vec2 pos;
     };
     void handle(const Event& e);
@@ -72,7 +72,7 @@ private:
     std::vector<Event> queue_;
     std::map<int, Pointer> pointers_;
     std::vector<Handle<AxisTouchButton>> driven_;
-    unsigned unloads_ = 0;   // bumped by every scene unload
+    unsigned unloads_ = 0;  // bumped by every scene unload
     mutable std::vector<UiElement> scratch_;
 };
 

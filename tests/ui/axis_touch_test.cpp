@@ -8,7 +8,7 @@ using nlohmann::json;
 namespace {
 
 class AxisTouchTest : public UiTest {
-public:
+  public:
     AxisTouchTest() {
         loadOk(canvasScene({element("Pad", {})}));
         pad = &object("Pad").add<eng::AxisTouchButton>();
@@ -24,14 +24,14 @@ struct SpeedCase {
 
 TEST_F(AxisTouchTest, TheAxisMovesAtMostSpeedTimesFrameTime) {
     std::vector<SpeedCase> cases = {
-        {1, 3, 3, 1, 1, 0.15f, 0},        // one frame each way
-        {1, 3, 3, 4, 2, 0.6f, 0.3f},      // partly back
-        {1, 3, 3, 10, 0, 1, 1},           // reaches the value and stays
-        {-1, 2, 1, 5, 2, -0.5f, -0.4f},   // left, slower return
-        {0.5f, 3, 3, 10, 1, 0.5f, 0.35f}, // a half value
-        {1, 1e15f, 1e15f, 1, 1, 1, 0},    // at once, both ways
-        {1, 1e15f, 3, 1, 1, 1, 0.85f},    // instant press, eased return
-        {1, 0, 3, 5, 0, 0, 0},            // no response at all
+        {1, 3, 3, 1, 1, 0.15f, 0},         // one frame each way
+        {1, 3, 3, 4, 2, 0.6f, 0.3f},       // partly back
+        {1, 3, 3, 10, 0, 1, 1},            // reaches the value and stays
+        {-1, 2, 1, 5, 2, -0.5f, -0.4f},    // left, slower return
+        {0.5f, 3, 3, 10, 1, 0.5f, 0.35f},  // a half value
+        {1, 1e15f, 1e15f, 1, 1, 1, 0},     // at once, both ways
+        {1, 1e15f, 3, 1, 1, 1, 0.85f},     // instant press, eased return
+        {1, 0, 3, 5, 0, 0, 0},             // no response at all
     };
     for (auto& c : cases) {
         pad->axisValue = c.axisValue;
@@ -42,8 +42,8 @@ TEST_F(AxisTouchTest, TheAxisMovesAtMostSpeedTimesFrameTime) {
         EXPECT_NEAR(axis(), c.whileHeld, 1e-4) << c.response << " held " << c.heldFrames;
         ui.releasePointer(1);
         for (int i = 0; i < c.releasedFrames; ++i) frame(0.05f);
-        EXPECT_NEAR(axis(), c.afterRelease, 1e-4) << c.returning << " released "
-                                                  << c.releasedFrames;
+        EXPECT_NEAR(axis(), c.afterRelease, 1e-4)
+            << c.returning << " released " << c.releasedFrames;
         // Let it settle before the next case.
         pad->returnToCenterSpeed = 1e15f;
         frame(0.05f);

@@ -15,12 +15,14 @@ json buttonScene(const std::vector<std::pair<const char*, const char*>>& binding
         ops.push_back(op);
     }
     std::vector<json> children = {
-        element("Button", {{{"class", "Image"}},
-                           {{"class", "Button"}, {"targets", targets}, {"ops", ops}}})};
+        element("Button",
+                {{{"class", "Image"}}, {{"class", "Button"}, {"targets", targets}, {"ops", ops}}})};
     for (auto& e : extra) children.push_back(e);
     json scene = canvasScene(children);
-    scene["objects"].push_back({{"id", "x"}, {"name", "X"}, {"components", {{{"class", "Recorder"}}}}});
-    scene["objects"].push_back({{"id", "y"}, {"name", "Y"}, {"components", {{{"class", "Recorder"}}}}});
+    scene["objects"].push_back(
+        {{"id", "x"}, {"name", "X"}, {"components", {{{"class", "Recorder"}}}}});
+    scene["objects"].push_back(
+        {{"id", "y"}, {"name", "Y"}, {"components", {{{"class", "Recorder"}}}}});
     return scene;
 }
 
@@ -100,9 +102,10 @@ TEST_F(ButtonTest, TheTopMostElementTakesThePointer) {
 
 TEST_F(ButtonTest, AHigherCanvasIsOnTop) {
     json scene = buttonScene({{"x", "A"}});
-    scene["objects"].push_back({{"name", "Overlay"},
-                                {"components", {{{"class", "Canvas"}, {"sortOrder", 1}}}},
-                                {"children", json::array({element("Shade", {{{"class", "Image"}}})})}});
+    scene["objects"].push_back(
+        {{"name", "Overlay"},
+         {"components", {{{"class", "Canvas"}, {"sortOrder", 1}}}},
+         {"children", json::array({element("Shade", {{{"class", "Image"}}})})}});
     loadOk(scene);
     EXPECT_EQ(ui.hitTest(centreOf("Button")), nullptr);
     object("Overlay").get<eng::Canvas>()->sortOrder = -1;
@@ -154,7 +157,8 @@ struct BadBinding {
 TEST_F(ButtonTest, BadBindingsAreLoadErrorsWithFilePointerAndReason) {
     const std::string at = "test.json:/objects/0/children/0/components/2";
     std::vector<BadBinding> cases = {
-        {{{{"ref", "x"}}, {{"ref", "y"}}}, {"A", "Jump"},
+        {{{{"ref", "x"}}, {{"ref", "y"}}},
+         {"A", "Jump"},
          at + "/ops/1: no operation 'Jump' on object 'Y'"},
         {{nullptr}, {"A"}, at + "/targets/0: no target object for 'A'"},
         {{{{"ref", "x"}}}, {"A", "B"}, at + "/ops: 2 operations for 1 targets"},

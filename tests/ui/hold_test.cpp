@@ -8,11 +8,13 @@ namespace {
 /// Left and right hold buttons at the bottom corners, jump at the right.
 json padScene() {
     return canvasScene({
-        element("Left", {{{"class", "Image"}, {"shape", "triangle-left"}},
-                         {{"class", "HoldButton"}, {"value", -1}}},
+        element("Left",
+                {{{"class", "Image"}, {"shape", "triangle-left"}},
+                 {{"class", "HoldButton"}, {"value", -1}}},
                 {-500, -250}),
-        element("Right", {{{"class", "Image"}, {"shape", "triangle-right"}},
-                          {{"class", "HoldButton"}, {"value", 1}}},
+        element("Right",
+                {{{"class", "Image"}, {"shape", "triangle-right"}},
+                 {{"class", "HoldButton"}, {"value", 1}}},
                 {-350, -250}),
         element("Jump", {{{"class", "Image"}, {"shape", "circle"}}, {{"class", "JumpButton"}}},
                 {500, -250}),
@@ -112,7 +114,9 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
         frame();
         ASSERT_EQ(axis(), 1);
         switch (end) {
-            case Deactivate: object("Canvas").setActive(false); break;
+            case Deactivate:
+                object("Canvas").setActive(false);
+                break;
             case NotInteractable:
                 object("Right").get<eng::HoldButton>()->interactable = false;
                 object("Jump").get<eng::JumpButton>()->interactable = false;
@@ -121,7 +125,9 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
                 engine.world().destroyNow(object("Right").ref());
                 engine.world().destroyNow(object("Jump").ref());
                 break;
-            case Unload: loadOk(json{{"objects", json::array()}}); break;
+            case Unload:
+                loadOk(json{{"objects", json::array()}});
+                break;
         }
         frame();
         EXPECT_EQ(axis(), 0) << end;

@@ -1,8 +1,8 @@
 // Canvas scaling, element placement and draw order.
 #include "ui_fixture.hpp"
 
-using nlohmann::json;
 using eng::Rect;
+using nlohmann::json;
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(CanvasMapping, ScalesByTheTighterSideAndCoversTheWindow) {
     std::vector<MappingCase> cases = {
         {1280, 720, 1, {1280, 720}},
         {2560, 1440, 2, {1280, 720}},
-        {1920, 720, 1, {1920, 720}},   // wider: the canvas grows sideways
+        {1920, 720, 1, {1920, 720}},     // wider: the canvas grows sideways
         {640, 720, 0.5f, {1280, 1440}},  // narrower: it grows upward
     };
     for (auto& c : cases) {
@@ -40,9 +40,9 @@ TEST(CanvasMapping, ADegenerateWindowStillMapsToFiniteNumbers) {
 using LayoutTest = UiTest;
 
 struct PlaceCase {
-    json rect;          // UiRect fields
+    json rect;  // UiRect fields
     json position;
-    Rect expected;      // window pixels at 1280 × 720
+    Rect expected;  // window pixels at 1280 × 720
 };
 
 TEST_F(LayoutTest, AnchorPivotSizeAndPositionPlaceTheElement) {
@@ -50,11 +50,11 @@ TEST_F(LayoutTest, AnchorPivotSizeAndPositionPlaceTheElement) {
         // Centred 100 × 100.
         {{{"size", {100, 100}}}, {0, 0}, {590, 310, 100, 100}},
         // Bottom-left corner, pivot bottom-left, 20 px in.
-        {{{"anchor", {0, 0}}, {"pivot", {0, 0}}, {"size", {200, 80}}}, {20, 20},
+        {{{"anchor", {0, 0}}, {"pivot", {0, 0}}, {"size", {200, 80}}},
+         {20, 20},
          {20, 620, 200, 80}},
         // Top-right corner, pivot top-right.
-        {{{"anchor", {1, 1}}, {"pivot", {1, 1}}, {"size", {50, 40}}}, {0, 0},
-         {1230, 0, 50, 40}},
+        {{{"anchor", {1, 1}}, {"pivot", {1, 1}}, {"size", {50, 40}}}, {0, 0}, {1230, 0, 50, 40}},
         // Full screen, then with a margin and slid half a screen to the right.
         {{{"stretch", true}}, {0, 0}, {0, 0, 1280, 720}},
         {{{"stretch", true}, {"margin", 10}}, {640, 0}, {650, 10, 1260, 700}},
@@ -62,24 +62,23 @@ TEST_F(LayoutTest, AnchorPivotSizeAndPositionPlaceTheElement) {
     for (auto& c : cases) {
         json rect = c.rect;
         rect["class"] = "UiRect";
-        loadOk(canvasScene({{{"name", "E"}, {"position", c.position}, {"components", json::array({rect})}}}));
+        loadOk(canvasScene(
+            {{{"name", "E"}, {"position", c.position}, {"components", json::array({rect})}}}));
         EXPECT_EQ(eng::screenRect(object("E")), c.expected) << c.rect.dump();
     }
 }
 
 TEST_F(LayoutTest, ChildrenSitInTheirParentAndInheritItsScale) {
-    json panel = {{"name", "Panel"},
-                  {"position", {0, 0}},
-                  {"scale", {2, 2}},
-                  {"components", {{{"class", "UiRect"}, {"size", {200, 100}}}}},
-                  {"children",
-                   {{{"name", "Corner"},
-                     {"position", {10, 0}},
-                     {"components",
-                      {{{"class", "UiRect"},
-                        {"anchor", {0, 0}},
-                        {"pivot", {0, 0}},
-                        {"size", {20, 20}}}}}}}}};
+    json panel = {
+        {"name", "Panel"},
+        {"position", {0, 0}},
+        {"scale", {2, 2}},
+        {"components", {{{"class", "UiRect"}, {"size", {200, 100}}}}},
+        {"children",
+         {{{"name", "Corner"},
+           {"position", {10, 0}},
+           {"components",
+            {{{"class", "UiRect"}, {"anchor", {0, 0}}, {"pivot", {0, 0}}, {"size", {20, 20}}}}}}}}};
     loadOk(canvasScene({panel}));
     EXPECT_EQ(eng::screenRect(object("Panel")), (Rect{440, 260, 400, 200}));
     // 10 px in the parent's doubled space, 20 px doubled.
@@ -135,9 +134,10 @@ TEST_F(LayoutTest, UnknownShapesAndAlignmentsAreLoadErrors) {
                               0),
               0u)
         << errors[0];
-    EXPECT_EQ(errors[1].rfind(
-                  "test.json:/objects/0/children/0/components/2/align: unknown alignment 'middle'", 0),
-              0u)
+    EXPECT_EQ(
+        errors[1].rfind(
+            "test.json:/objects/0/children/0/components/2/align: unknown alignment 'middle'", 0),
+        0u)
         << errors[1];
 }
 

@@ -36,7 +36,7 @@ struct Recorder : eng::Behaviour {
 
 /// An engine with the UI system and a 1280 × 720 window, scenes given as JSON in the test.
 class UiTest : public testing::Test {
-public:
+  public:
     UiTest() : ui(engine) {
         eng::registerUiClasses();
         eng::Registry::instance().add<Recorder>();
