@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/engine.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/systems.hpp"
 #include "game/classes.hpp"
 
 #ifndef PAPERDOOR_ASSETS
@@ -26,6 +28,8 @@ int run(const Options& o) {
     else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
 
+    // Headless runs and scripts are silent; the window plays sound.
+    eng::StandardSystems systems(engine, o.headless);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -35,6 +39,13 @@ int run(const Options& o) {
     if (!o.headless) return runDesktop(engine, o);
     for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested(); ++n)
         engine.frame(kHeadlessFrame);
+    if (!o.screenshot.empty()) {
+        std::string error;
+        if (!eng::saveScreenshot(engine, o.screenshot, error)) {
+            std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
+            return 2;
+        }
+    }
     return 0;
 }
 

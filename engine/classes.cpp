@@ -1,5 +1,7 @@
 #include "engine/anim/anim.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
@@ -10,7 +12,9 @@ namespace eng {
 void registerEngineClasses() {
     registerRenderClasses();
     registerAnimClasses();
+    registerAudioClasses();
     registerUiClasses();
+    registerPhysicsClasses();
 }
 
 }  // namespace eng

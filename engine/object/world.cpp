@@ -23,6 +23,12 @@ GameObject* Ref::operator->() const {
 }
 
 World::World() {
+    // Each world numbers its generations from its own base, so a handle kept from an earlier
+    // world (a static in a test) never resolves to an object of this one.
+    static std::uint32_t nextBase = 1;
+    generationBase_ = nextBase;
+    nextBase += 1u << 20;
+    if (nextBase == 0) nextBase = 1;
     slots_.emplace_back();  // slot 0 is none
     tags_.push_back("Untagged");
     tagIds_["Untagged"] = 0;
@@ -55,6 +61,7 @@ Ref World::allocate(std::string name, Realm realm) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        slots_.back().generation = generationBase_;
     }
     Slot& s = slots_[index];
     Ref r{index, s.generation};
@@ -326,7 +333,7 @@ void World::destroyAfter(Ref obj, float seconds) {
     if (seconds <= 0)
         destroyAtFrameEnd(obj);
     else
-        delayed_.push_back({obj, seconds});
+        delayed_.push_back({obj, now_ + seconds});
 }
 
 void World::keep(Ref obj) {
@@ -346,12 +353,13 @@ void World::keep(Ref obj) {
     attach(*o, {});
 }
 
-void World::tickDelayed(float scaledDt) {
-    for (auto& d : delayed_) {
-        d.left -= scaledDt;
-        if (d.left <= 0) destroyAtFrameEnd(d.obj);
-    }
-    std::erase_if(delayed_, [](const Delayed& d) { return d.left <= 0 || !d.obj.alive(); });
+void World::tickDelayed() {
+    // Counted from the game time of the call, so a removal asked inside a frame handler waits
+    // its whole delay; time scale 0 holds now() and with it every delayed removal.
+    auto due = [&](const Delayed& d) { return now_ + kWaitSlack >= d.due; };
+    for (auto& d : delayed_)
+        if (due(d)) destroyAtFrameEnd(d.obj);
+    std::erase_if(delayed_, [&](const Delayed& d) { return due(d) || !d.obj.alive(); });
 }
 
 void World::flushEndOfFrame() {
@@ -366,7 +374,9 @@ void World::flushEndOfFrame() {
 
 void World::unloadScene() {
     std::vector<Ref> roots = rootList(Realm::Scene);
+    unloadingScene_ = true;
     for (const Ref& r : roots) destroyNow(r);
+    unloadingScene_ = false;
     std::erase_if(delayed_, [](const Delayed& d) { return !d.obj.alive(); });
     std::erase_if(endOfFrame_, [](const Ref& r) { return !r.alive(); });
     graveyard_.clear();

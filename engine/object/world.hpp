@@ -38,7 +38,7 @@ public:
     void destroyNow(Ref obj);
     /// Removed when the frame ends; lookups still find it until then.
     void destroyAtFrameEnd(Ref obj);
-    /// Removed once `seconds` of game time have passed (then at that frame's end).
+    /// Removed at the end of the frame in which `seconds` of game time have passed since now().
     void destroyAfter(Ref obj, float seconds);
     /// Keeps a root object (and its subtree) across scene loads.
     void keep(Ref obj);
@@ -79,7 +79,12 @@ public:
             logHandlerError(b, handler, e.what());
         }
     }
-    void tickDelayed(float scaledDt);
+    /// Marks for this frame's end every delayed removal that is due at game time now().
+    void tickDelayed();
+    void tickDelayed(float scaledDt) {
+        (void)scaledDt;
+        tickDelayed();
+    }
     void flushEndOfFrame();
     /// Removes every object of the scene realm (running their destroy handlers).
     void unloadScene();
@@ -91,6 +96,8 @@ public:
     /// Bumped by every transform write anywhere (physics skips its sync while it is unchanged).
     std::uint64_t transformEpoch() const { return transformEpoch_; }
     void bumpTransformEpoch() { ++transformEpoch_; }
+    /// True while unloadScene removes the scene's objects (systems skip per-object reactions).
+    bool unloadingScene() const { return unloadingScene_; }
 
 private:
     friend class GameObject;
@@ -113,7 +120,7 @@ private:
     std::vector<Ref> endOfFrame_;
     struct Delayed {
         Ref obj;
-        float left;
+        double due;  // game time
     };
     std::vector<Delayed> delayed_;
     std::vector<HandleBase> pendingStart_;
@@ -121,7 +128,9 @@ private:
     std::unordered_map<std::string, int> tagIds_;
     Scheduler scheduler_;
     double now_ = 0;
+    std::uint32_t generationBase_ = 1;
     std::uint64_t transformEpoch_ = 0;
+    bool unloadingScene_ = false;
     std::size_t live_ = 0;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// A whole game in a test: the real assets, every system (silent), an in-memory store.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "engine/systems.hpp"
+#include "engine/ui/label.hpp"
+#include "game/classes.hpp"
+#include "game/game_manager.hpp"
+
+namespace game::test {
+
+inline eng::EngineConfig harnessConfig() {
+    eng::registerEngineClasses();
+    registerGameClasses();
+    eng::EngineConfig c;
+    c.assets = PAPERDOOR_ASSETS;
+    return c;
+}
+
+struct GameHarness {
+    eng::Engine engine{harnessConfig()};
+    eng::StandardSystems systems{engine, true};
+
+    GameHarness() {
+        eng::Log::instance().clear();
+        std::vector<std::string> errors;
+        EXPECT_TRUE(engine.loadScene(0, errors)) << (errors.empty() ? "" : errors.front());
+        frames(1);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+    }
+    void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
+
+    /// Stores the level and enters the level scene, as Play does; runs its first frame.
+    void enterLevel(int level) {
+        engine.prefs().setInt("levels", level);
+        engine.requestScene(1);
+        frames(2);
+    }
+
+    GameManager& gm() { return *GameManager::Instance; }
+    eng::Ref find(const char* name) { return engine.world().findByName(name); }
+    eng::Ref findTag(const char* tag) { return engine.world().findByTag(tag); }
+    std::string text(const char* name) {
+        eng::Ref o = find(name);
+        if (!o) return "<none>";
+        auto* l = o->get<eng::Label>();
+        return l ? l->text : "<no label>";
+    }
+    std::string title() { return text("GameLevelText"); }
+};
+
+}  // namespace game::test
