@@ -225,10 +225,11 @@ def scenery():
                                                              corner=0.6, order=8)],
                 children=[obj("Blade", pos=(dx, 0.5), comps=[sprite("#40916c", (0.5, 1.6), shape="triangle", order=9)])
                           for dx in (-0.9, -0.3, 0.3, 0.9)])
-    sign = obj("ExitSign", pos=(17.0, 3.0), comps=[sprite("#06d6a0", (2.4, 0.7), shape="roundedRectangle", order=-2)])
-    glow = obj("ExitGlow", pos=EXIT_WORLD, comps=[sprite("#06d6a033", (3.2, 4.0), shape="roundedRectangle",
-                                                       corner=0.6, order=-3)])
-    return obj("Scenery", children=hills + clouds + [grass, sign, glow])
+    glow = obj("ExitGlow", pos=(EXIT_WORLD[0], EXIT_WORLD[1] + 0.2),
+               comps=[sprite("#06d6a026", (2.6, 3.6), shape="roundedRectangle", corner=1.2, order=-3)])
+    pole = obj("FlagPole", pos=(19.6, 1.0), comps=[sprite("#e5e5e5", (0.12, 4.0), order=-2)],
+               children=[obj("Flag", pos=(0.5, 1.5), comps=[sprite("#06d6a0", (0.9, 0.6), order=-2)])])
+    return obj("Scenery", children=hills + clouds + [grass, glow, pole])
 
 
 def extras():
@@ -241,13 +242,15 @@ def extras():
                          for y in range(-12, 13, 1)]
                + [obj("Back", comps=[sprite("#6d0f1a", (0.8, 26), order=1)])])
     layer = obj("SecretLayer", pos=(20.4, 5.2), tag="secretlayer",
-                comps=[box((1.6, 1.4), trigger=True), sprite("#ffffff10", (1.6, 1.4), order=-1)])
+                comps=[box((1.6, 1.4), trigger=True)])
     return obj("Extras", children=[wall, layer])
 
 
 def hazards():
     return [spikes("CellarSpikes", -4.0, 2.0, -9.0),
-            spikes("CeilingSpikes", -9.0, 5.0, 11.6, up=False)]
+            # The moon level's careless jumps end here; the gap in the middle keeps the title clear.
+            spikes("CeilingSpikesLeft", -12.0, -5.5, 11.6, up=False),
+            spikes("CeilingSpikesRight", 5.5, 11.0, 11.6, up=False)]
 
 
 def background_map():
@@ -479,7 +482,9 @@ def level_ui():
            children=[caption("\u266b", 34, "#14213d")]),
         ui("Sound", (1, 1), (64, 64), (-172, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
                                                           button(gm, "muteSound")],
-           children=[ui("Cone", (0.5, 0.5), (26, 30), (-4, 0), comps=[image("#14213d", "triangle-left")])]),
+           children=[ui("Box", (0.5, 0.5), (12, 14), (-10, 0), comps=[image("#14213d")]),
+                     ui("Cone", (0.5, 0.5), (18, 30), (0, 0), comps=[image("#14213d", "triangle-left")]),
+                     ui("Wave", (0.5, 0.5), (6, 18), (14, 0), comps=[image("#14213d", "rounded", cornerRadius=3)])]),
         ui("Left", (0, 0), (132, 132), (28, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=-1.0)],
            children=[ui("Arrow", (0.5, 0.5), (46, 54), (-4, 0), comps=[image("#ffffffcc", "triangle-left")])]),
         ui("Right", (0, 0), (132, 132), (180, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=1.0)],
@@ -616,7 +621,8 @@ def menu_backdrop():
                     children=[obj("Leaf", comps=[sprite(WOOD, (1.6, 3.5), shape="roundedRectangle", order=2)])]))
     kids.append(obj("MenuPaper", pos=(-13, -3.0), rot=12,
                     comps=[sprite(PAPER, (0.9, 1.15), shape="roundedRectangle", order=3, outline=INK, outlineWidth=0.09)]))
-    kids.append(scenery())
+    kids += [obj("Hill", pos=(x, -9.5), comps=[sprite("#27476e", (w, h), shape="circle", order=-20)])
+             for x, w, h in ((-14, 16, 9), (2, 20, 12), (17, 14, 8))]
     return obj("Backdrop", children=kids)
 
 
