@@ -1,0 +1,38 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+
+namespace eng {
+
+/// The clips by name: the built-in synthesized ones and WAV files from a sounds folder.
+class AudioClips {
+  public:
+    /// Adds the built-in clips ("click", "redbutton", "poster", "menu_tune", "level_tune").
+    void addBuiltins();
+    /// Loads every `<folder>/<name>.wav` under its name; a WAV replaces a built-in of that name.
+    /// A missing folder is no error; a bad file logs one error line and its name plays nothing.
+    void loadFolder(const std::string& folder);
+    /// Loads one WAV file under `name`; false (and an error line) when it is unreadable or
+    /// malformed, after which `name` plays nothing.
+    bool loadWav(const std::string& name, const std::string& path);
+    /// Adds or replaces a clip (call before it is played).
+    void add(AudioClip clip);
+
+    /// The clip of that name, or null when there is none or its file was bad.
+    std::shared_ptr<const AudioClip> find(std::string_view name) const;
+    /// A name whose file failed to load (already reported).
+    bool failed(std::string_view name) const { return failed_.find(name) != failed_.end(); }
+    std::vector<std::string> names() const;
+
+  private:
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+    std::set<std::string, std::less<>> failed_;
+};
+
+}  // namespace eng

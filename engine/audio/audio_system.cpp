@@ -1,0 +1,109 @@
+#include "engine/audio/audio_system.hpp"
+
+#include <algorithm>
+
+#include "engine/audio/sdl_mixer_backend.hpp"
+
+namespace eng {
+
+namespace {
+AudioSystem* g_audio = nullptr;
+
+float unit(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+AudioSystem::AudioSystem(bool silent) {
+    clips_.addBuiltins();
+    if (Engine* e = Engine::current()) clips_.loadFolder(e->config().assets + "/sounds");
+    if (!silent) {
+        std::string error;
+        backend_ = SdlMixerBackend::open(error);
+        if (!backend_) logInfo("audio: no sound device (" + error + "), playing silently");
+    }
+    if (!backend_) {
+        auto s = std::make_unique<SilentBackend>();
+        silent_ = s.get();
+        backend_ = std::move(s);
+    }
+    g_audio = this;
+}
+
+AudioSystem::~AudioSystem() {
+    if (g_audio == this) g_audio = nullptr;
+}
+
+AudioSystem* AudioSystem::current() {
+    return g_audio;
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::clipNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto clip = clips_.find(name);
+    // A bad file was reported when it loaded; an unknown name is reported once.
+    if (!clip && !clips_.failed(name) && reported_.insert(name).second)
+        logError("audio: no clip named '" + name + "'");
+    return clip;
+}
+
+void AudioSystem::playMain(AudioSource& source) {
+    stop(source, true);
+    auto clip = clipNamed(source.clip);
+    if (!clip) return;
+    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop))
+        voices_.push_back({id, Handle<AudioSource>(&source), true});
+}
+
+void AudioSystem::playOneShot(AudioSource& source, const std::string& name, float volume) {
+    auto clip = clipNamed(name);
+    if (!clip) return;
+    if (VoiceId id = backend_->start(clip, unit(volume) * unit(source.volume), false))
+        voices_.push_back({id, Handle<AudioSource>(&source), false});
+}
+
+void AudioSystem::stop(const AudioSource& source, bool mainOnly) {
+    std::erase_if(voices_, [&](const Voice& v) {
+        if (v.owner.get() != &source || (mainOnly && !v.main)) return false;
+        backend_->stop(v.id);
+        return true;
+    });
+}
+
+bool AudioSystem::sounding(const AudioSource& source) const {
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
+        return v.owner.get() == &source && backend_->playing(v.id);
+    });
+}
+
+void AudioSystem::prune() {
+    ended_.clear();
+    std::erase_if(voices_, [&](const Voice& v) {
+        AudioSource* s = v.owner.get();
+        if (!s) {  // its object is gone; its sound goes with it
+            backend_->stop(v.id);
+            return true;
+        }
+        if (!backend_->playing(v.id)) {
+            ended_.push_back(v.owner);
+            return true;
+        }
+        if (v.main) backend_->setVolume(v.id, unit(s->volume));
+        return false;
+    });
+    for (const Handle<AudioSource>& h : ended_)
+        if (AudioSource* s = h.get()) s->playing = sounding(*s);
+}
+
+void AudioSystem::afterUpdate(float dt) {
+    // Sound runs in real time: a paused game still finishes its click.
+    Engine* e = Engine::current();
+    backend_->update(e ? e->clock().unscaledDeltaTime() : dt);
+    prune();
+}
+
+void AudioSystem::sceneUnloaded() {
+    prune();
+}
+
+}  // namespace eng

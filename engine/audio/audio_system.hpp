@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/audio_clips.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/silent_backend.hpp"
+#include "engine/engine.hpp"
+
+namespace eng {
+
+/// Owns the clips and the backend, and keeps every source's play state up to date once a frame
+/// in real time. The app makes one (silent for headless runs and tests) and adds it with
+/// `engine.addSystem(&audio)`; without one, sources play nothing.
+class AudioSystem : public System {
+  public:
+    /// Synthesizes the built-in clips, loads `<assets>/sounds/*.wav` (assets from the running
+    /// engine's config) and opens the sound device unless `silent`. When the device cannot be
+    /// opened it logs one information line and plays silently.
+    explicit AudioSystem(bool silent);
+    AudioSystem(const AudioSystem&) = delete;
+    ~AudioSystem() override;
+
+    /// The system sources play through, or null.
+    static AudioSystem* current();
+
+    AudioClips& clips() { return clips_; }
+    AudioBackend& backend() { return *backend_; }
+    /// The silent backend when it is the one in use (tests read what played), else null.
+    SilentBackend* silentBackend() { return silent_; }
+
+    void afterUpdate(float dt) override;
+    void sceneUnloaded() override;
+
+  private:
+    friend class AudioSource;
+    struct Voice {
+        VoiceId id;
+        Handle<AudioSource> owner;
+        bool main;  // the source's own clip, not a one-shot
+    };
+    void playMain(AudioSource& source);
+    void playOneShot(AudioSource& source, const std::string& clip, float volume);
+    void stop(const AudioSource& source, bool mainOnly);
+    bool sounding(const AudioSource& source) const;
+    std::shared_ptr<const AudioClip> clipNamed(const std::string& name);
+    void prune();
+
+    AudioClips clips_;
+    std::unique_ptr<AudioBackend> backend_;
+    SilentBackend* silent_ = nullptr;
+    std::vector<Voice> voices_;
+    std::vector<Handle<AudioSource>> ended_;
+    std::set<std::string, std::less<>> reported_;
+};
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// The SDL_mixer backend on SDL's dummy audio driver: no sound, but real mixer channels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/sdl_mixer_backend.hpp"
+
+namespace {
+
+std::shared_ptr<const eng::AudioClip> clip(int rate, int channels) {
+    auto c = std::make_shared<eng::AudioClip>();
+    c->name = "tone";
+    c->rate = rate;
+    c->channels = channels;
+    c->samples.assign(static_cast<std::size_t>(rate * channels / 10), 0.1f);
+    return c;
+}
+
+class SdlMixer : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        backend = eng::SdlMixerBackend::open(error);
+        if (!backend) GTEST_SKIP() << "no dummy audio device: " << error;
+    }
+    std::string error;
+    std::unique_ptr<eng::SdlMixerBackend> backend;
+};
+
+// Looping voices never end by themselves, so what is checked here does not depend on timing.
+TEST_F(SdlMixer, ManyOneShotsOverlapOnTheirOwnChannels) {
+    auto c = clip(44100, 1);
+    std::vector<eng::VoiceId> voices;
+    for (int i = 0; i < 40; ++i) voices.push_back(backend->start(c, 0.5f, true));
+    EXPECT_GE(backend->channelCount(), 40);
+    for (eng::VoiceId v : voices) {
+        ASSERT_NE(v, 0u);
+        EXPECT_TRUE(backend->playing(v));
+    }
+    backend->stop(voices[3]);
+    EXPECT_FALSE(backend->playing(voices[3]));
+    EXPECT_TRUE(backend->playing(voices[4]));
+}
+
+TEST_F(SdlMixer, ClipsOfOtherRatesAndLayoutsPlay) {
+    for (auto [rate, channels] : {std::pair{22050, 2}, std::pair{48000, 1}, std::pair{8000, 2}}) {
+        eng::VoiceId v = backend->start(clip(rate, channels), 1.0f, true);
+        EXPECT_NE(v, 0u) << rate << "/" << channels;
+        EXPECT_TRUE(backend->playing(v));
+    }
+}
+
+TEST_F(SdlMixer, AnEmptyClipPlaysNothing) {
+    auto empty = std::make_shared<eng::AudioClip>();
+    EXPECT_EQ(backend->start(empty, 1.0f, false), 0u);
+}
+
+TEST(AudioSystemDevice, NoDeviceFallsBackToSilentWithOneInfoLine) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    eng::Log::instance().clear();
+    {
+        eng::AudioSystem audio(false);
+        EXPECT_NE(audio.silentBackend(), nullptr);
+        const auto& lines = eng::Log::instance().lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, eng::LogLevel::Info);
+        EXPECT_EQ(lines[0].text.rfind("audio: no sound device (", 0), 0u) << lines[0].text;
+    }
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
