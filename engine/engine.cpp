@@ -98,6 +98,7 @@ void Engine::switchScene(int buildIndex) {
 
 void Engine::frame(float realSeconds) {
     int steps = clock_.beginFrame(realSeconds);
+    world_.scheduler().beginFrame();
     world_.setNow(clock_.time());
     float unscaled = clock_.unscaledDeltaTime();
 
@@ -123,7 +124,7 @@ void Engine::frame(float realSeconds) {
     for (auto* s : systems_) s->afterUpdate(clock_.deltaTime());
     for (auto* s : systems_) s->render();
 
-    world_.tickDelayed(clock_.deltaTime());
+    world_.tickDelayed();
     world_.flushEndOfFrame();
     if (pendingScene_ >= 0) {
         int index = std::exchange(pendingScene_, -1);

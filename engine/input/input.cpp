@@ -6,11 +6,17 @@
 
 namespace eng {
 
-void Input::setKey(Key k, bool down) { raw_[static_cast<int>(k)] = down; }
+void Input::setKey(Key k, bool down) {
+    auto i = static_cast<std::size_t>(k);
+    if (down && !raw_[i]) pressed_[i] = true;
+    raw_[i] = down;
+}
 
 void Input::beginFrame(float dt) {
     prev_ = keys_;
-    keys_ = raw_;
+    // A key that went down and up between two frames is down for one frame, like a tap.
+    for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = raw_[i] || pressed_[i];
+    pressed_.fill(false);
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) down_[i] = keys_[i] && !prev_[i];
 
     float target = 0;
@@ -61,6 +67,7 @@ void Input::setButtonSource(std::string_view button, std::string_view source, bo
 
 void Input::releaseAll() {
     raw_.fill(false);
+    pressed_.fill(false);
     for (auto& [a, sources] : axisSources_) sources.clear();
     for (auto& [b, sources] : buttonSources_) sources.clear();
 }

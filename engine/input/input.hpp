@@ -41,7 +41,7 @@ public:
 
 private:
     bool jumpKeys() const;
-    std::array<bool, static_cast<int>(Key::Count)> keys_{}, prev_{}, down_{}, raw_{};
+    std::array<bool, static_cast<int>(Key::Count)> keys_{}, prev_{}, down_{}, raw_{}, pressed_{};
     float keyboardAxis_ = 0;
     std::map<std::string, std::map<std::string, float>, std::less<>> axisSources_;
     std::map<std::string, std::map<std::string, bool>, std::less<>> buttonSources_;

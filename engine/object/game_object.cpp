@@ -110,11 +110,21 @@ void GameObject::setParent(Ref newParent, bool keepWorld) {
     // Refuse cycles: an object cannot go under itself or its own descendants.
     for (GameObject* o = np; o; o = o->parent_.get())
         if (o == this) return;
-    if (np && np->realm_ != realm_ && realm_ != Realm::Template) realm_ = np->realm_;
     Vec3 wp = position();
     float wr = rotation();
     Vec2 ws = lossyScale();
-    world_->detach(*this);
+    world_->detach(*this);  // from the root list of the realm it is in now
+    // The whole subtree joins the new parent's realm: a kept parent keeps its children.
+    if (np && np->realm_ != realm_ && realm_ != Realm::Template) {
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->realm_ = np->realm_;
+            for (const Ref& c : g->children_)
+                if (GameObject* co = c.get()) stack.push_back(co);
+        }
+    }
     world_->attach(*this, np ? newParent : Ref{});
     if (keepWorld) {
         Vec2 ps = np ? np->lossyScale() : Vec2{1, 1};

@@ -38,6 +38,8 @@ public:
     bool activeInHierarchy() const;
     /// Activating runs the creation handlers of objects that become active for the first time.
     void setActive(bool active);
+    /// Sets activity without running creation handlers (loaders awaken the roots afterwards).
+    void setActiveQuietly(bool active) { active_ = active; }
 
     // Transform. Positions in world units, rotation in degrees about z (counter-clockwise).
     Vec3 localPosition() const { return localPos_; }

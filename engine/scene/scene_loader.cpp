@@ -98,7 +98,7 @@ public:
                 if (v.is_string()) o.setTag(v.get<std::string>());
                 else ctx_.error(p, "expected a string");
             } else if (key == "active") {
-                if (v.is_boolean()) o.setActive(v.get<bool>());
+                if (v.is_boolean()) o.setActiveQuietly(v.get<bool>());
                 else ctx_.error(p, "expected true or false");
             } else if (key == "position") {
                 float f[3] = {0, 0, 0};

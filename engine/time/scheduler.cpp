@@ -14,7 +14,7 @@ void Scheduler::start(Sequence seq, Ref owner, double now) {
     Sequence::Handle h = seq.release();
     if (!h) return;
     Ref self = h.promise().self;
-    entries_.push_back({h, owner, self, now, false});
+    entries_.push_back({h, owner, self, now, false, holdNew_});
     step(entries_.size() - 1, now);
     if (running_ == 0) compact();
 }
@@ -49,8 +49,10 @@ void Scheduler::resumeDue(double now) {
             e.kill = true;
             continue;
         }
-        if (now + 1e-9 >= e.resumeAt) step(i, now);
+        if (!e.held && now + kWaitSlack >= e.resumeAt) step(i, now);
     }
+    holdNew_ = false;
+    for (auto& e : entries_) e.held = false;
     if (running_ == 0) compact();
 }
 

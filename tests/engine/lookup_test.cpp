@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "core_fixture.hpp"
+
+namespace coretest {
+namespace {
+
+using eng::Realm;
+using eng::Ref;
+
+class LookupTest : public CoreTest {};
+
+TEST_F(LookupTest, FindsTheFirstActiveObjectInSceneOrderDepthFirst) {
+    loadOk(R"({"objects": [
+        {"name": "A", "tag": "t", "active": false},
+        {"name": "B", "children": [{"name": "C", "tag": "t"}]},
+        {"name": "D", "tag": "t"},
+        {"name": "C", "tag": "u"}
+    ]})");
+    // A is inactive; B's child C comes before the later root D.
+    EXPECT_EQ(world().findByTag("t")->name(), "C");
+    EXPECT_EQ(world().findByName("C")->tag(), "t");
+    std::vector<Ref> all;
+    world().findAllByTag("t", all);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->name(), "C");
+    EXPECT_EQ(all[1]->name(), "D");
+}
+
+TEST_F(LookupTest, ChildrenOfAnInactiveParentAreNotFound) {
+    loadOk(R"({"objects": [
+        {"name": "Parent", "active": false, "children": [{"name": "Kid", "tag": "k"}]}
+    ]})");
+    EXPECT_EQ(find("Kid"), nullptr);
+    EXPECT_EQ(world().findByTag("k"), nullptr);
+    EXPECT_EQ(find("Parent"), nullptr);
+    // Activating the parent makes the subtree visible.
+    world().roots(Realm::Scene)[0]->setActive(true);
+    EXPECT_EQ(find("Kid")->tag(), "k");
+}
+
+TEST_F(LookupTest, KeptObjectsComeBeforeSceneOnesAndTemplatesAreNeverFound) {
+    Ref kept = world().create("Same", Realm::Kept);
+    kept->setTag("x");
+    Ref tmpl = world().create("Only template", Realm::Template);
+    tmpl->setTag("y");
+    Ref scene = world().create("Same");
+    scene->setTag("x");
+    EXPECT_EQ(find("Same"), kept);
+    EXPECT_EQ(world().findByTag("x"), kept);
+    EXPECT_EQ(find("Only template"), nullptr);
+    EXPECT_EQ(world().findByTag("y"), nullptr);
+    world().destroyNow(kept);
+    EXPECT_EQ(find("Same"), scene);
+}
+
+TEST_F(LookupTest, AnUnusedTagOrNameFindsNone) {
+    world().create("A");
+    EXPECT_EQ(world().findByTag("never used"), nullptr);
+    EXPECT_EQ(find("B"), nullptr);
+    std::vector<Ref> out{world().create("stale")};
+    world().findAllByTag("never used", out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(LookupTest, AnObjectRemovedAtFrameEndIsStillFoundInThatFrame) {
+    Probe& remover = probe("Remover");
+    Probe& later = probe("Later");
+    Ref victim = world().create("Victim");
+    victim->setTag("v");
+    bool seenByLaterHandler = false;
+    remover.updated = [&](Probe&) { world().destroyAtFrameEnd(victim); };
+    later.updated = [&](Probe&) { seenByLaterHandler = find("Victim") == victim; };
+    frame();
+    EXPECT_TRUE(seenByLaterHandler);
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_EQ(world().findByTag("v"), nullptr);
+}
+
+TEST_F(LookupTest, FindBehaviourSkipsDisabledOnes) {
+    Probe& off = probe("Off");
+    off.setEnabled(false);
+    probe("On");
+    ASSERT_NE(world().findBehaviour<Probe>(), nullptr);
+    EXPECT_EQ(world().findBehaviour<Probe>()->gameObject().name(), "On");
+}
+
+}  // namespace
+}  // namespace coretest
