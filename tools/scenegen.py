@@ -560,7 +560,7 @@ def level_scene():
                      pause_Button=ref("pause"), resume_Button=ref("resume"), animatorDoor=ref("door"),
                      LevelTextUpdate=ref("title")),
         audio_manager(),
-        obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=True, volume=0.5),
+        obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=False, volume=0.5),
                                   comp("SingleAudio")]),
         door(),
         exit_zone(),

@@ -120,8 +120,12 @@ bool visitTree(const GameObject& o, F& fn) {
 }
 }  // namespace
 
+// Lookups try the kept objects first: a kept singleton wins over the duplicate that came with a
+// reloaded scene and is about to remove itself (the level music must not restart for a frame).
+constexpr Realm kLookupOrder[] = {Realm::Kept, Realm::Scene};
+
 void World::visitActive(const std::function<bool(GameObject&)>& fn) const {
-    for (Realm realm : {Realm::Scene, Realm::Kept})
+    for (Realm realm : kLookupOrder)
         for (const Ref& r : roots(realm))
             if (const GameObject* o = r.get())
                 if (!visitTree(*o, fn)) return;
@@ -134,7 +138,7 @@ Ref World::findByName(std::string_view name) const {
         found = o.ref();
         return false;
     };
-    for (Realm realm : {Realm::Scene, Realm::Kept})
+    for (Realm realm : kLookupOrder)
         for (const Ref& r : roots(realm))
             if (const GameObject* o = r.get())
                 if (!visitTree(*o, fn)) return found;
@@ -150,7 +154,7 @@ Ref World::findByTag(std::string_view tag) const {
         found = o.ref();
         return false;
     };
-    for (Realm realm : {Realm::Scene, Realm::Kept})
+    for (Realm realm : kLookupOrder)
         for (const Ref& r : roots(realm))
             if (const GameObject* o = r.get())
                 if (!visitTree(*o, fn)) return found;
@@ -165,7 +169,7 @@ void World::findAllByTag(std::string_view tag, std::vector<Ref>& out) const {
         if (o.tagId() == id) out.push_back(o.ref());
         return true;
     };
-    for (Realm realm : {Realm::Scene, Realm::Kept})
+    for (Realm realm : kLookupOrder)
         for (const Ref& r : roots(realm))
             if (const GameObject* o = r.get()) visitTree(*o, fn);
 }
