@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/systems.hpp"
 #include "game/classes.hpp"
 
 #ifndef PAPERDOOR_ASSETS
@@ -27,6 +28,8 @@ int run(const Options& o) {
     else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
 
+    // Headless runs and scripts are silent; the window plays sound.
+    eng::StandardSystems systems(engine, o.headless);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
