@@ -6,6 +6,7 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/systems.hpp"
 #include "game/classes.hpp"
+#include "game/game_settings.hpp"
 
 #ifndef PAPERDOOR_ASSETS
 #define PAPERDOOR_ASSETS "assets"
@@ -27,6 +28,7 @@ int run(const Options& o) {
     if (o.prefsGiven) config.prefsPath = o.prefs;
     else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
+    game::applyGameSettings(engine);
 
     // Headless runs and scripts are silent; the window plays sound.
     eng::StandardSystems systems(engine, o.headless);

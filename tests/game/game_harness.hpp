@@ -10,6 +10,7 @@
 #include "engine/ui/label.hpp"
 #include "game/classes.hpp"
 #include "game/game_manager.hpp"
+#include "game/game_settings.hpp"
 
 namespace game::test {
 
@@ -26,6 +27,7 @@ struct GameHarness {
     eng::StandardSystems systems{engine, true};
 
     GameHarness() {
+        applyGameSettings(engine);
         eng::Log::instance().clear();
         std::vector<std::string> errors;
         EXPECT_TRUE(engine.loadScene(0, errors)) << (errors.empty() ? "" : errors.front());
