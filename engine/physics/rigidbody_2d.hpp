@@ -1,0 +1,76 @@
+#pragma once
+#include <string>
+
+#include "engine/object/behaviour.hpp"
+#include "engine/reflect/reflect.hpp"
+
+class b2Body;
+
+namespace eng {
+
+/// How a body moves: by forces and gravity, only by its velocity, or not at all.
+enum class BodyType { Dynamic, Kinematic, Static };
+
+/// Makes the object's colliders one moving body. Its pose is written back to the object after
+/// every physics step; writing the object's position or rotation teleports the body.
+class Rigidbody2D final : public Behaviour {
+    ENG_BEHAVIOUR(Rigidbody2D)
+public:
+    std::string bodyType = "dynamic";  // "dynamic", "kinematic" or "static"
+    float gravityScale = 1;            // times the world gravity
+    bool freezeRotation = false;
+    float mass = 1;                // the colliders only spread it (centre, inertia)
+    float linearDamping = 0;       // per second
+    float angularDamping = 0.05f;  // per second
+
+    static void reflect(ClassBuilder<Rigidbody2D>& c) {
+        c.field("bodyType", &Rigidbody2D::bodyType)
+            .field("gravityScale", &Rigidbody2D::gravityScale)
+            .field("freezeRotation", &Rigidbody2D::freezeRotation)
+            .field("mass", &Rigidbody2D::mass)
+            .field("linearDamping", &Rigidbody2D::linearDamping)
+            .field("angularDamping", &Rigidbody2D::angularDamping);
+    }
+
+    /// The body type named by `bodyType` (dynamic when the name is unknown).
+    BodyType type() const;
+
+    /// Linear velocity in world units per second.
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+    /// Angular velocity in degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+    /// Sets the object's world rotation and the body's angle at once (degrees).
+    void setRotation(float degrees);
+    /// Changes the velocity by impulse / mass (world units per second); wakes the body.
+    void addImpulse(Vec2 impulse);
+    /// A force in mass x world units per second squared, acting during the next step only.
+    void addForce(Vec2 force);
+    /// The body's position between the last two physics steps, `alpha` 0..1 (for drawing).
+    Vec2 interpolatedPosition(float alpha) const;
+
+    void onCreate() override;
+    void onDestroy() override;
+    void prepare(std::vector<std::string>& problems) override;
+
+private:
+    friend class PhysicsSystem;
+    // Simulation state: never copied with the editor values.
+    struct Live {
+        b2Body* body = nullptr;
+        Vec2 velocity;  // kept while there is no body
+        float angularVelocity = 0;
+        Vec2 previous, current;
+        bool hasSteps = false;
+        Live() = default;
+        Live(const Live&) {}
+        Live& operator=(const Live&) { return *this; }
+    };
+    Live live_;
+};
+
+/// Parses a body type name; false when it is none of dynamic, kinematic, static.
+bool parseBodyType(const std::string& name, BodyType& out);
+
+}  // namespace eng
