@@ -28,30 +28,49 @@ Ref Resources::load(std::string_view name, std::vector<std::string>& errors) {
         return {};
     }
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    if (auto it = failed_.find(name); it != failed_.end()) {
+        // Its errors again, unless this list has them already: each is listed once.
+        for (auto& e : it->second)
+            if (std::find(errors.begin(), errors.end(), e) == errors.end()) errors.push_back(e);
+        return {};
+    }
     std::string n(name);
-    if (std::find(loading_.begin(), loading_.end(), n) != loading_.end()) {
+    if (loading(n)) {
         errors.push_back(folder_ + "/" + n + ".json: the template copies itself");
         return {};
     }
     std::string path = folder_ + "/" + n + ".json";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!exists(n)) {
         errors.push_back(path + ": no such template");
         return {};
     }
-    nlohmann::json doc = SceneLoader::readFile(path, errors);
-    if (doc.is_null()) return {};
-    loading_.push_back(n);
     std::size_t before = errors.size();
-    SceneLoader loader(world_, *this);
-    Ref r = loader.loadTemplate(doc, path, errors);
-    loading_.pop_back();
+    nlohmann::json doc = SceneLoader::readFile(path, errors);
+    Ref r;
+    if (!doc.is_null()) {
+        loading_.push_back(n);
+        SceneLoader loader(world_, *this);
+        r = loader.loadTemplate(doc, path, errors);
+        loading_.pop_back();
+    }
     if (errors.size() != before) {
         world_.destroyNow(r);
+        failed_.emplace(n, std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before),
+                                                    errors.end()));
         return {};
     }
     cache_.emplace(n, r);
     return r;
+}
+
+bool Resources::exists(std::string_view name) const {
+    std::error_code ec;
+    return validName(name) &&
+           std::filesystem::is_regular_file(folder_ + "/" + std::string(name) + ".json", ec);
+}
+
+bool Resources::loading(std::string_view name) const {
+    return std::find(loading_.begin(), loading_.end(), name) != loading_.end();
 }
 
 std::vector<std::string> Resources::list() const {

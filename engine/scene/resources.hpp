@@ -21,6 +21,10 @@ public:
     Ref load(std::string_view name, std::vector<std::string>& errors);
     /// Names of every template in the folder.
     std::vector<std::string> list() const;
+    /// A valid name with a file in the folder.
+    bool exists(std::string_view name) const;
+    /// True while the template is being read (a copy of it now would copy itself).
+    bool loading(std::string_view name) const;
     const std::string& folder() const { return folder_; }
     /// A name is a plain file name: no separators, no "..", not empty.
     static bool validName(std::string_view name);
@@ -29,6 +33,8 @@ private:
     World& world_;
     std::string folder_;
     std::map<std::string, Ref, std::less<>> cache_;
+    // A broken template is read once; later loads give the same errors again.
+    std::map<std::string, std::vector<std::string>, std::less<>> failed_;
     std::vector<std::string> loading_;  // guards against templates that copy each other
 };
 

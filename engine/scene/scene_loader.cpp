@@ -26,11 +26,18 @@ struct Ctx {
     std::vector<std::pair<Behaviour*, std::string>> loaded;  // behaviour, its JSON path
 
     void error(const std::string& path, const std::string& reason) {
-        errors.push_back(file + ":" + path + ": " + reason);
+        errors.push_back(file + (path.empty() ? "" : ":" + path) + ": " + reason);
     }
 };
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+// The JSON library starts its messages with "[json.exception.<kind>.<n>] ".
+std::string withoutJsonPrefix(std::string what) {
+    if (std::size_t end = what.find("] "); what.starts_with("[json.") && end != std::string::npos)
+        what.erase(0, end + 2);
+    return what;
+}
 
 bool readNumbers(const json& v, std::size_t minN, std::size_t maxN, float* out) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
@@ -82,16 +89,19 @@ public:
             r = world_.create("GameObject", ctx_.realm, parent);
         }
         GameObject& o = *r.get();
+        // The id first, before the children claim theirs: a duplicate is the later one in the file.
+        if (auto it = j.find("id"); it != j.end()) {
+            const json& v = *it;
+            if (!v.is_string() || v.get<std::string>().empty()) {
+                ctx_.error(path + "/id", "expected a non-empty string");
+            } else if (!ctx_.ids.emplace(v.get<std::string>(), r).second) {
+                ctx_.error(path + "/id", "duplicate id '" + v.get<std::string>() + "'");
+            }
+        }
         for (auto& [key, v] : j.items()) {
             std::string p = path + "/" + key;
-            if (key == "copy" || isComment(key)) continue;
-            if (key == "id") {
-                if (!v.is_string() || v.get<std::string>().empty()) {
-                    ctx_.error(p, "expected a non-empty string");
-                } else if (!ctx_.ids.emplace(v.get<std::string>(), r).second) {
-                    ctx_.error(p, "duplicate id '" + v.get<std::string>() + "'");
-                }
-            } else if (key == "name") {
+            if (key == "copy" || key == "id" || isComment(key)) continue;
+            if (key == "name") {
                 if (v.is_string()) o.setName(v.get<std::string>());
                 else ctx_.error(p, "expected a string");
             } else if (key == "tag") {
@@ -142,11 +152,15 @@ private:
             ctx_.error(path, "template name '" + name + "' must be a plain name (no '/', '\\' or '..')");
             return {};
         }
-        std::vector<std::string> errs;
-        Ref t = resources_.load(name, errs);
-        for (auto& e : errs) ctx_.errors.push_back(e);
-        if (!t) ctx_.error(path, "unknown template '" + name + "'");
-        return t;
+        if (!resources_.exists(name)) {
+            ctx_.error(path, "unknown template '" + name + "'");
+            return {};
+        }
+        if (resources_.loading(name)) {
+            ctx_.error(path, "template '" + name + "' copies itself");
+            return {};
+        }
+        return resources_.load(name, ctx_.errors);
     }
 
     void components(GameObject& o, const json& v, const std::string& path) {
@@ -328,7 +342,12 @@ void finish(Ctx& ctx) {
     for (auto& fix : ctx.fixups) fix();
     for (auto& [b, path] : ctx.loaded) {
         std::vector<std::string> problems;
-        b->prepare(problems);
+        try {
+            b->prepare(problems);
+        } catch (const std::exception& e) {
+            // Structured data read with the JSON library throws on a wrong shape: a load error.
+            problems.push_back(withoutJsonPrefix(e.what()));
+        }
         for (auto& p : problems) {
             // "/inner/pointer: reason" points inside the component (structured data fields).
             std::size_t split = p.find(": ");
@@ -385,7 +404,7 @@ json SceneLoader::readFile(const std::string& path, std::vector<std::string>& er
     try {
         return json::parse(ss.str());
     } catch (const json::parse_error& e) {
-        errors.push_back(path + ": not valid JSON: " + e.what());
+        errors.push_back(path + ": not valid JSON: " + withoutJsonPrefix(e.what()));
         return nullptr;
     }
 }
