@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/object/behaviour.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -33,6 +34,26 @@ struct ColliderShapes {
     }
 };
 
+/// The editor values a collider's fixtures come from: any change rebuilds them. Compared bit
+/// for bit, as it is compared for every collider at every step.
+struct ColliderInputs {
+    Vec2 offset;
+    Vec2 size;  // the kind's own size (a circle's radius in x)
+    float friction = 0;
+    std::uint32_t switches = 0;  // isTrigger, then the kind's own (a capsule's upright)
+
+    ColliderInputs(Vec2 offset, Vec2 size, float friction, bool isTrigger, bool own)
+        : offset(offset),
+          size(size),
+          friction(friction),
+          switches((isTrigger ? 1u : 0u) | (own ? 2u : 0u)) {}
+    ColliderInputs() = default;
+    friend bool operator==(const ColliderInputs& a, const ColliderInputs& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+};
+static_assert(sizeof(ColliderInputs) == 6 * sizeof(float), "no padding to compare");
+
 /// Base of the 2D colliders: part of the nearest Rigidbody2D on its object or an ancestor, else
 /// static. `enabled()` puts it in and out of the world; `isTrigger` makes it a zone (no blocking).
 class Collider2D : public Behaviour {
@@ -49,6 +70,7 @@ public:
 
     /// The outline for an object of lossy scale `scale` (sizes use its magnitude).
     virtual ColliderShapes shapes(Vec2 scale) const = 0;
+    virtual ColliderInputs inputs() const = 0;
 
     void onCreate() override;
     void onDestroy() override;

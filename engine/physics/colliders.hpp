@@ -13,6 +13,7 @@ public:
         c.base<Collider2D>().field("size", &BoxCollider2D::size);
     }
     ColliderShapes shapes(Vec2 scale) const override;
+    ColliderInputs inputs() const override { return {offset, size, friction, isTrigger, false}; }
     void prepare(std::vector<std::string>& problems) override;
 };
 
@@ -26,6 +27,9 @@ public:
         c.base<Collider2D>().field("radius", &CircleCollider2D::radius);
     }
     ColliderShapes shapes(Vec2 scale) const override;
+    ColliderInputs inputs() const override {
+        return {offset, {radius, 0}, friction, isTrigger, false};
+    }
     void prepare(std::vector<std::string>& problems) override;
 };
 
@@ -43,6 +47,7 @@ public:
             .field("upright", &CapsuleCollider2D::upright);
     }
     ColliderShapes shapes(Vec2 scale) const override;
+    ColliderInputs inputs() const override { return {offset, size, friction, isTrigger, upright}; }
     void prepare(std::vector<std::string>& problems) override;
 };
 

@@ -29,10 +29,10 @@ const Report kZoneExit{"onZoneExit", &Behaviour::onZoneExit, false};
 // Calls the handler on every behaviour of `self`, re-checking both objects before each call:
 // any handler may remove or deactivate either of them.
 void report(World& world, const Ref& self, const Ref& other, const Report& r) {
-    for (std::size_t i = 0;; ++i) {
-        GameObject* o = self.get();
+    GameObject* o = self.get();
+    for (std::size_t i = 0; o && i < o->behaviourCount(); o = self.get(), ++i) {
         GameObject* p = other.get();
-        if (!o || !p || i >= o->behaviourCount() || !o->activeInHierarchy()) return;
+        if (!p || !o->activeInHierarchy()) return;
         if (r.otherMustBeActive && !p->activeInHierarchy()) return;
         Behaviour* b = o->behaviour(i);
         world.invoke(*b, r.name, [&] { (b->*r.handler)(*p); });
@@ -46,12 +46,6 @@ bool bothActive(const Ref& a, const Ref& b) {
 }
 
 }  // namespace
-
-bool ContactTracker::before(const Entry& x, const Entry& y) {
-    if (x.self != y.self) return x.self < y.self;
-    if (x.other != y.other) return x.other < y.other;
-    return x.kind < y.kind;
-}
 
 void ContactTracker::add(Ref self, Ref other, PairKind kind) {
     seen_.push_back({idOf(self), idOf(other), kind, self, other});
@@ -68,8 +62,10 @@ void ContactTracker::insertLive(const Entry& e) {
 }
 
 void ContactTracker::dispatch(World& world) {
-    std::sort(seen_.begin(), seen_.end(), before);
-    seen_.erase(std::unique(seen_.begin(), seen_.end(), same), seen_.end());
+    std::sort(seen_.begin(), seen_.end(),
+              [](const Entry& x, const Entry& y) { return before(x, y); });
+    auto dup = [](const Entry& x, const Entry& y) { return same(x, y); };
+    seen_.erase(std::unique(seen_.begin(), seen_.end(), dup), seen_.end());
 
     ended_.clear();
     started_.clear();
@@ -90,6 +86,7 @@ void ContactTracker::dispatch(World& world) {
     // From here on live_ holds what has been reported, so a removal during a handler ends
     // exactly what the others have heard of.
     live_ = kept_;
+    std::uint64_t removalsBefore = removals_;
     for (const Entry& e : ended_)
         report(world, e.selfRef, e.otherRef, e.kind == PairKind::Zone ? kZoneExit : kContactEnd);
     for (const Entry& e : started_) {
@@ -98,12 +95,14 @@ void ContactTracker::dispatch(World& world) {
         report(world, e.selfRef, e.otherRef, e.kind == PairKind::Zone ? kZoneEnter : kContactStay);
     }
     for (const Entry& e : kept_) {
-        if (!isLive(e) || !bothActive(e.selfRef, e.otherRef)) continue;
+        if (removals_ != removalsBefore && !isLive(e)) continue;
+        if (!bothActive(e.selfRef, e.otherRef)) continue;
         report(world, e.selfRef, e.otherRef, e.kind == PairKind::Zone ? kZoneStay : kContactStay);
     }
 }
 
 void ContactTracker::objectRemoved(World& world, Ref obj) {
+    ++removals_;
     std::uint64_t id = idOf(obj);
     std::vector<Entry> gone;
     std::erase_if(live_, [&](const Entry& e) {

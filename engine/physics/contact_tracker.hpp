@@ -37,7 +37,11 @@ private:
         PairKind kind = PairKind::Contact;
         Ref selfRef, otherRef;
     };
-    static bool before(const Entry& x, const Entry& y);
+    static bool before(const Entry& x, const Entry& y) {
+        if (x.self != y.self) return x.self < y.self;
+        if (x.other != y.other) return x.other < y.other;
+        return x.kind < y.kind;
+    }
     static bool same(const Entry& x, const Entry& y) {
         return x.self == y.self && x.other == y.other && x.kind == y.kind;
     }
@@ -46,6 +50,7 @@ private:
 
     std::vector<Entry> seen_, live_;
     std::vector<Entry> ended_, started_, kept_;
+    std::uint64_t removals_ = 0;  // counts objectRemoved calls, to skip re-checks when none came
 };
 
 }  // namespace eng

@@ -195,18 +195,27 @@ void PhysicsSystem::fixedStep(float dt) {
             continue;
         }
         r.now = o;
-        r.active = o->activeInHierarchy();
-        if (moved || !r.scaleKnown) {
+        Ref parent = o->parent();
+        r.parent = parent.index() ? parent.get() : nullptr;
+        r.active = o->activeSelf() && (!r.parent || r.parent->activeInHierarchy());
+        // A root's scale changes only with its own transform.
+        if (!r.scaleKnown || (moved && (o->transformVersion() != r.scaleVersion || r.parent))) {
             r.scale = o->lossyScale();
+            r.scaleVersion = o->transformVersion();
             r.scaleKnown = true;
         }
-        for (auto& c : r.colliders)
-            if (relink || !c->parentSeen.sameId(o->parent())) link(*c, *o);
+        if (relink || !r.parentSeen.sameId(parent)) link(r, *o);
         syncBody(r, moved);
+        for (auto& c : r.colliders) {
+            if (c->owner != &r)
+                foreign_.push_back(c.get());  // once every body is settled
+            else if (!unchanged(*c))
+                syncCollider(*c, moved);
+        }
         ++i;
     }
-    for (auto& r : records_)
-        for (auto& c : r->colliders) syncCollider(*c, moved);
+    for (ColliderRec* c : foreign_) syncCollider(*c, moved);
+    foreign_.clear();
     for (auto& r : records_)
         if (r->body && r->massDirty) applyMass(*r);
 
@@ -215,9 +224,9 @@ void PhysicsSystem::fixedStep(float dt) {
     reportTouching();
 }
 
-void PhysicsSystem::link(ColliderRec& c, GameObject& o) {
-    c.parentSeen = o.parent();
-    ObjectRec* owner = c.self;
+void PhysicsSystem::link(ObjectRec& r, GameObject& o) {
+    r.parentSeen = o.parent();
+    ObjectRec* owner = &r;
     for (GameObject* g = &o; g; g = g->parent().get()) {
         auto it = byId_.find(idOf(g->ref()));
         if (it != byId_.end() && it->second->rb) {
@@ -225,20 +234,17 @@ void PhysicsSystem::link(ColliderRec& c, GameObject& o) {
             break;
         }
     }
-    if (owner == c.owner) return;
-    if (c.on) destroyFixtures(c);
-    c.owner = owner;
+    r.ownsCollider = owner == &r && !r.colliders.empty();
+    for (auto& c : r.colliders) {
+        if (c->owner == owner) continue;
+        if (c->on) destroyFixtures(*c);
+        c->owner = owner;
+    }
 }
 
 void PhysicsSystem::syncBody(ObjectRec& r, bool moved) {
     GameObject& o = *r.now;
-    bool wanted = r.active;
-    if (wanted && r.rb) {
-        wanted = r.rb->enabled();
-    } else if (wanted) {
-        auto own = [&r](const auto& c) { return c->owner == &r; };
-        wanted = std::any_of(r.colliders.begin(), r.colliders.end(), own);
-    }
+    bool wanted = r.active && (r.rb ? r.rb->enabled() : r.ownsCollider);
     if (!wanted) {
         if (r.body) destroyBody(r, true);
         return;
@@ -248,11 +254,10 @@ void PhysicsSystem::syncBody(ObjectRec& r, bool moved) {
     } else if (moved) {
         bool changed = o.transformVersion() != r.version;
         // A parent's move changes the world pose without touching this object's version.
-        if (!changed && o.parent().get())
-            changed = o.position().xy() != r.pos || o.rotation() != r.rot;
+        if (!changed && r.parent) changed = o.position().xy() != r.pos || o.rotation() != r.rot;
         if (changed) teleport(r, o);
     }
-    updateBodySettings(r);
+    if (r.rb) updateBodySettings(r);  // without one it stays static
 }
 
 void PhysicsSystem::remember(ObjectRec& r, GameObject& o) {
@@ -350,10 +355,17 @@ void PhysicsSystem::updateBodySettings(ObjectRec& r) {
     }
 }
 
+// The usual case, a collider on its own object's body that nobody touched: checked first and
+// cheaply, as every collider is looked at every step.
+bool PhysicsSystem::unchanged(const ColliderRec& c) const {
+    const Collider2D& col = *c.collider;
+    return c.on && c.on == c.self->body && c.self->active && col.enabled() &&
+           c.self->scale == c.scale && col.inputs() == c.inputs;
+}
+
 void PhysicsSystem::syncCollider(ColliderRec& c, bool moved) {
     const Collider2D& col = *c.collider;
     ObjectRec* owner = c.owner;
-    GameObject& o = *c.self->now;
     bool wanted = owner && owner->body && col.enabled() && c.self->active;
     if (!wanted) {
         if (c.on) destroyFixtures(c);
@@ -368,23 +380,26 @@ void PhysicsSystem::syncCollider(ColliderRec& c, bool moved) {
         relRot = 0;
     } else if (moved || !c.on) {
         GameObject* top = owner->obj.get();
-        if (!top || !poseUnder(o, *top, relPos, relRot)) {
+        if (!top || !poseUnder(*c.self->now, *top, relPos, relRot)) {
             if (c.on) destroyFixtures(c);
             return;
         }
     }
-    ColliderShapes shapes = col.shapes(c.self->scale);
-    if (c.on && shapes == c.built && relPos == c.relPos && relRot == c.relRot &&
-        col.isTrigger == c.sensor && col.friction == c.friction)
+    ColliderInputs in = col.inputs();
+    Vec2 scale = c.self->scale;
+    if (c.on && in == c.inputs && scale == c.scale && relPos == c.relPos && relRot == c.relRot)
         return;
     if (c.on) destroyFixtures(c);
+    c.inputs = in;
+    c.scale = scale;
     c.relPos = relPos;
     c.relRot = relRot;
-    buildFixtures(c, shapes);
+    buildFixtures(c);
 }
 
-void PhysicsSystem::buildFixtures(ColliderRec& c, const ColliderShapes& shapes) {
+void PhysicsSystem::buildFixtures(ColliderRec& c) {
     const Collider2D& col = *c.collider;
+    ColliderShapes shapes = col.shapes(c.scale);
     b2Body* body = c.owner->body;
     float angle = c.relRot * kDegToRad;
     b2FixtureDef def;
@@ -408,9 +423,6 @@ void PhysicsSystem::buildFixtures(ColliderRec& c, const ColliderShapes& shapes) 
         c.fixtures[static_cast<std::size_t>(k)] = body->CreateFixture(&def);
     }
     c.on = body;
-    c.built = shapes;
-    c.sensor = col.isTrigger;
-    c.friction = col.friction;
     c.owner->massDirty = true;
 }
 

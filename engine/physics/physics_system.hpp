@@ -60,15 +60,13 @@ private:
         ObjectRec* self = nullptr;   // the collider's object
         ObjectRec* owner = nullptr;  // the object whose body holds it
         Collider2D* collider = nullptr;
-        Ref parentSeen;        // the object's parent when last linked
         b2Body* on = nullptr;  // body holding the fixtures, if any
         std::array<b2Fixture*, ColliderShapes::kMax> fixtures{};
         // What the fixtures were built from.
-        ColliderShapes built;
+        ColliderInputs inputs;
+        Vec2 scale;
         Vec2 relPos;
         float relRot = 0;
-        bool sensor = false;
-        float friction = 0;
     };
     struct ObjectRec {
         Ref obj;
@@ -86,23 +84,28 @@ private:
         float mass = 0;
         bool massDirty = false;
         // This step's look at the object, taken once (no handler runs during the sync).
+        Ref parentSeen;             // the object's parent when its colliders were last linked
+        bool ownsCollider = false;  // one of its colliders is on its own body
         GameObject* now = nullptr;
+        GameObject* parent = nullptr;
         bool active = false;
         Vec2 scale{1, 1};
+        std::uint32_t scaleVersion = 0;
         bool scaleKnown = false;
     };
 
     void scanWorld();
     void examine(GameObject& o);
     void dropRecord(std::size_t i);
-    void link(ColliderRec& c, GameObject& o);
+    void link(ObjectRec& r, GameObject& o);
     void syncBody(ObjectRec& r, bool moved);
     void createBody(ObjectRec& r, GameObject& o);
     void destroyBody(ObjectRec& r, bool objectAlive);
     void teleport(ObjectRec& r, GameObject& o);
     void updateBodySettings(ObjectRec& r);
     void syncCollider(ColliderRec& c, bool moved);
-    void buildFixtures(ColliderRec& c, const ColliderShapes& shapes);
+    bool unchanged(const ColliderRec& c) const;
+    void buildFixtures(ColliderRec& c);
     void destroyFixtures(ColliderRec& c);
     void applyMass(ObjectRec& r);
     void writeBack();
@@ -114,6 +117,7 @@ private:
     std::vector<std::unique_ptr<ObjectRec>> records_;
     std::unordered_map<std::uint64_t, ObjectRec*> byId_;
     std::vector<Ref> pending_;
+    std::vector<ColliderRec*> foreign_;  // this step's colliders held by an ancestor's body
     ContactTracker tracker_;
     std::uint64_t epochSeen_ = 0;
     bool scanAll_ = true;

@@ -217,5 +217,36 @@ TEST_F(Contacts, ChildColliderJoinsTheParentsBody) {
     EXPECT_EQ(count(f, "stay crate"), count(c, "stay floor"));
 }
 
+TEST_F(Contacts, ChildColliderFollowsItsOwnMoves) {
+    // A zone on a child of a hovering body, moved on its own onto a coin.
+    Ref holder = object("holder", {0, 0});
+    body(holder, 0);
+    Ref sensor = world().create("sensor", eng::Realm::Scene, holder);
+    sensor->add<Recorder>();
+    box(sensor, {0.5f, 0.5f}, true);
+    Ref coin = object("coin", {3, 0});
+    box(coin, {0.5f, 0.5f});
+    step(2);
+    EXPECT_TRUE(events(coin).empty());
+    sensor->setLocalPosition({3, 0, 0});
+    step(1);
+    EXPECT_EQ(events(sensor), (std::vector<std::string>{"enter coin"}));
+    EXPECT_EQ(events(holder), (std::vector<std::string>{"enter coin"}));
+    EXPECT_EQ(events(coin), (std::vector<std::string>{"enter sensor"}));
+    EXPECT_EQ(holder->position().xy(), (Vec2{0, 0}));
+}
+
+TEST_F(Contacts, DisabledRigidbodyTakesItsCollidersOut) {
+    Ref f = floor(), c = crate();
+    step(2);
+    c->get<eng::Rigidbody2D>()->setEnabled(false);
+    step(2);
+    EXPECT_EQ(events(c), (std::vector<std::string>{"stay floor", "stay floor", "end floor"}));
+    EXPECT_EQ(physics.bodyCount(), 1u);
+    c->get<eng::Rigidbody2D>()->setEnabled(true);
+    step(1);
+    EXPECT_EQ(count(f, "stay crate"), 3);
+}
+
 }  // namespace
 }  // namespace phys_test
