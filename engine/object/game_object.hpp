@@ -98,6 +98,7 @@ private:
     Realm realm_;
     bool active_ = true;
     bool dead_ = false;
+    bool removing_ = false;
     Vec3 localPos_{};
     Vec3 localScale_{1, 1, 1};
     float rotation_ = 0;

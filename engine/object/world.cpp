@@ -46,13 +46,6 @@ World::~World() {
 World* World::current() { return g_current; }
 void World::makeCurrent() { g_current = this; }
 
-GameObject* World::resolve(std::uint32_t index, std::uint32_t generation) const {
-    if (index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[index];
-    if (s.generation != generation || !s.obj) return nullptr;
-    return s.obj.get();
-}
-
 Ref World::allocate(std::string name, Realm realm) {
     std::uint32_t index;
     if (!free_.empty()) {
@@ -79,6 +72,7 @@ Ref World::create(std::string name, Realm realm, Ref parent) {
 }
 
 void World::attach(GameObject& o, Ref parent, std::size_t at) {
+    orderDirty_ = true;
     o.parent_ = parent;
     std::vector<Ref>& list = parent.get() ? parent.get()->children_ : rootList(o.realm_);
     if (at >= list.size())
@@ -88,6 +82,7 @@ void World::attach(GameObject& o, Ref parent, std::size_t at) {
 }
 
 void World::detach(GameObject& o) {
+    orderDirty_ = true;
     std::vector<Ref>& list = o.parent_.get() ? o.parent_.get()->children_ : rootList(o.realm_);
     auto it = std::find_if(list.begin(), list.end(), [&](const Ref& r) { return r.sameId(o.self_); });
     if (it != list.end()) list.erase(it);
@@ -109,13 +104,51 @@ int World::lookupTag(std::string_view tag) const {
 }
 
 namespace {
+// Resolves through the object's own world, not the current one: lookups are hot.
 template <class F>
 bool visitTree(const GameObject& o, F& fn) {
     if (!o.activeSelf()) return true;
     if (!fn(const_cast<GameObject&>(o))) return false;
+    const World& w = o.world();
     for (const Ref& c : o.children())
-        if (const GameObject* co = c.get())
+        if (const GameObject* co = w.resolve(c))
             if (!visitTree(*co, fn)) return false;
+    return true;
+}
+}  // namespace
+
+const std::vector<World::OrderEntry>& World::order() const {
+    if (!orderDirty_) return order_;
+    order_.clear();
+    auto add = [&](auto& self, GameObject* o) -> void {
+        std::size_t at = order_.size();
+        order_.push_back({o, 0});
+        for (const Ref& c : o->children_)
+            if (GameObject* co = resolve(c)) self(self, co);
+        order_[at].end = static_cast<std::uint32_t>(order_.size());
+    };
+    for (const Ref& r : roots(Realm::Scene))
+        if (GameObject* o = resolve(r)) add(add, o);
+    keptStart_ = order_.size();
+    for (const Ref& r : roots(Realm::Kept))
+        if (GameObject* o = resolve(r)) add(add, o);
+    orderDirty_ = false;
+    return order_;
+}
+
+namespace {
+// Active objects of order[from, to) in order, skipping inactive subtrees, until `fn` says stop.
+template <class Entry, class F>
+bool scanActive(const std::vector<Entry>& order, std::size_t from, std::size_t to, F&& fn) {
+    for (std::size_t i = from; i < to;) {
+        GameObject& o = *order[i].obj;
+        if (!o.activeSelf()) {
+            i = order[i].end;
+            continue;
+        }
+        if (!fn(o)) return false;
+        ++i;
+    }
     return true;
 }
 }  // namespace
@@ -127,21 +160,25 @@ constexpr Realm kLookupOrder[] = {Realm::Kept, Realm::Scene};
 void World::visitActive(const std::function<bool(GameObject&)>& fn) const {
     for (Realm realm : kLookupOrder)
         for (const Ref& r : roots(realm))
-            if (const GameObject* o = r.get())
+            if (const GameObject* o = resolve(r))
                 if (!visitTree(*o, fn)) return;
+}
+
+// Calls `fn` on active objects in lookup order (the kept ones, then the scene) until it stops.
+template <class Entry, class F>
+static void lookupWalk(const std::vector<Entry>& order, std::size_t keptStart, F&& fn) {
+    static_assert(kLookupOrder[0] == Realm::Kept && kLookupOrder[1] == Realm::Scene);
+    if (scanActive(order, keptStart, order.size(), fn)) scanActive(order, 0, keptStart, fn);
 }
 
 Ref World::findByName(std::string_view name) const {
     Ref found;
-    auto fn = [&](GameObject& o) {
-        if (o.name() != name) return true;
-        found = o.ref();
+    const auto& o = order();
+    lookupWalk(o, keptStart_, [&](GameObject& g) {
+        if (g.name() != name) return true;
+        found = g.ref();
         return false;
-    };
-    for (Realm realm : kLookupOrder)
-        for (const Ref& r : roots(realm))
-            if (const GameObject* o = r.get())
-                if (!visitTree(*o, fn)) return found;
+    });
     return found;
 }
 
@@ -149,15 +186,12 @@ Ref World::findByTag(std::string_view tag) const {
     int id = lookupTag(tag);
     if (id < 0) return {};
     Ref found;
-    auto fn = [&](GameObject& o) {
-        if (o.tagId() != id) return true;
-        found = o.ref();
+    const auto& o = order();
+    lookupWalk(o, keptStart_, [&](GameObject& g) {
+        if (g.tagId() != id) return true;
+        found = g.ref();
         return false;
-    };
-    for (Realm realm : kLookupOrder)
-        for (const Ref& r : roots(realm))
-            if (const GameObject* o = r.get())
-                if (!visitTree(*o, fn)) return found;
+    });
     return found;
 }
 
@@ -165,13 +199,11 @@ void World::findAllByTag(std::string_view tag, std::vector<Ref>& out) const {
     out.clear();
     int id = lookupTag(tag);
     if (id < 0) return;
-    auto fn = [&](GameObject& o) {
-        if (o.tagId() == id) out.push_back(o.ref());
+    const auto& o = order();
+    lookupWalk(o, keptStart_, [&](GameObject& g) {
+        if (g.tagId() == id) out.push_back(g.ref());
         return true;
-    };
-    for (Realm realm : kLookupOrder)
-        for (const Ref& r : roots(realm))
-            if (const GameObject* o = r.get()) visitTree(*o, fn);
+    });
 }
 
 void World::logHandlerError(Behaviour& b, const char* handler, const char* what) {
@@ -230,14 +262,12 @@ void World::runPendingStarts() {
 
 void World::collectBehaviours(std::vector<Behaviour*>& out) const {
     out.clear();
-    auto fn = [&](GameObject& o) {
-        for (auto& b : o.behaviours())
+    const auto& o = order();
+    scanActive(o, 0, o.size(), [&](GameObject& g) {
+        for (auto& b : g.behaviours())
             if (b->enabled_ && b->started_) out.push_back(b.get());
         return true;
-    };
-    for (Realm realm : {Realm::Scene, Realm::Kept})
-        for (const Ref& r : roots(realm))
-            if (const GameObject* o = r.get()) visitTree(*o, fn);
+    });
 }
 
 Ref World::cloneRec(GameObject& src, Realm realm, Ref parent, std::vector<std::pair<Ref, Ref>>& map) {
@@ -305,6 +335,7 @@ Ref World::instantiate(Ref original) {
 }
 
 void World::destroyTree(GameObject& o) {
+    o.removing_ = true;  // a destroy handler that removes this object again must not free it twice
     // Children first so that a parent's destroy handler still sees a consistent object.
     std::vector<Ref> kids = o.children_;
     for (const Ref& k : kids)
@@ -312,6 +343,7 @@ void World::destroyTree(GameObject& o) {
     for (auto& b : o.behaviours_)
         if (b->created_) invoke(*b, "onDestroy", [&] { b->onDestroy(); });
     o.dead_ = true;
+    orderDirty_ = true;
     scheduler_.endFor(o.self_.index());
     Slot& s = slots_[o.self_.index()];
     ++s.generation;
@@ -323,7 +355,7 @@ void World::destroyTree(GameObject& o) {
 
 void World::destroyNow(Ref obj) {
     GameObject* o = obj.get();
-    if (!o) return;  // removing none does nothing
+    if (!o || o->removing_) return;  // removing none (or an object already going) does nothing
     detach(*o);
     destroyTree(*o);
 }

@@ -54,6 +54,37 @@ TEST_F(LookupTest, KeptObjectsComeBeforeSceneOnesAndTemplatesAreNeverFound) {
     EXPECT_EQ(find("Same"), scene);
 }
 
+TEST_F(LookupTest, LookupsFollowEveryChangeOfTheTree) {
+    // Each step changes the tree right after a lookup, so a stale view would show.
+    Ref a = world().create("A");
+    Ref b = world().create("B");
+    b->setTag("t");
+    EXPECT_EQ(world().findByTag("t"), b);
+    Ref c = world().create("C", Realm::Scene, a);
+    c->setTag("t");
+    EXPECT_EQ(world().findByTag("t"), c) << "a new child of an earlier root";
+    a->setActive(false);
+    EXPECT_EQ(world().findByTag("t"), b);
+    a->setActive(true);
+    c->setParent(b);
+    EXPECT_EQ(world().findByTag("t"), b) << "B itself comes before its new child";
+    b->setTag("u");
+    EXPECT_EQ(world().findByTag("t"), c);
+    world().destroyNow(b);
+    EXPECT_EQ(world().findByTag("t"), nullptr);
+    Ref copy = world().instantiate(a, {0, 0});
+    copy->setTag("t");
+    EXPECT_EQ(world().findByTag("t"), copy);
+    world().keep(copy);
+    Ref late = world().create("Late");
+    late->setTag("t");
+    EXPECT_EQ(world().findByTag("t"), copy);
+    loadOk(R"({"objects": [{"name": "New", "tag": "t"}]})");
+    EXPECT_EQ(world().findByTag("t"), copy);
+    world().destroyNow(copy);
+    EXPECT_EQ(find("New"), world().findByTag("t"));
+}
+
 TEST_F(LookupTest, AnUnusedTagOrNameFindsNone) {
     world().create("A");
     EXPECT_EQ(world().findByTag("never used"), nullptr);
@@ -83,6 +114,30 @@ TEST_F(LookupTest, FindBehaviourSkipsDisabledOnes) {
     probe("On");
     ASSERT_NE(world().findBehaviour<Probe>(), nullptr);
     EXPECT_EQ(world().findBehaviour<Probe>()->gameObject().name(), "On");
+}
+
+// Removes its own object (or another one) again from its destroy handler.
+class RemovesAgain : public eng::Behaviour {
+    ENG_BEHAVIOUR(RemovesAgain)
+    static void reflect(eng::ClassBuilder<RemovesAgain>&) {}
+    eng::Ref victim;
+    void onDestroy() override { eng::World::current()->destroyNow(victim); }
+};
+
+TEST_F(LookupTest, RemovingAnObjectFromItsOwnDestroyHandlerRemovesItOnce) {
+    Ref a = world().create("A");
+    Ref child = world().create("Child", Realm::Scene, a);
+    auto& self = a->add<RemovesAgain>();
+    self.victim = a;
+    auto& up = child->add<RemovesAgain>();
+    up.victim = a;  // a child removing its parent while the parent is being removed
+    std::size_t before = world().liveCount();
+    world().destroyNow(a);
+    EXPECT_EQ(world().liveCount(), before - 2);
+    EXPECT_EQ(a, nullptr);
+    Ref b = world().create("B");  // the freed slots are handed out once each
+    Ref c = world().create("C");
+    EXPECT_NE(b.index(), c.index());
 }
 
 }  // namespace
