@@ -25,7 +25,12 @@ public:
 
     /// A bare object with no behaviours, appended to the roots of its realm (or under `parent`).
     Ref create(std::string name, Realm realm = Realm::Scene, Ref parent = {});
-    GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
+    GameObject* resolve(std::uint32_t index, std::uint32_t generation) const {
+        if (index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[index];
+        return s.generation == generation ? s.obj.get() : nullptr;
+    }
+    GameObject* resolve(const Ref& r) const { return resolve(r.index(), r.generation()); }
 
     /// Copies `original` (its whole subtree, behaviours and editor values) into the scene at the
     /// world position, rotation identity, then runs the creation handlers. References inside the
@@ -96,6 +101,10 @@ public:
     /// Bumped by every transform write anywhere (physics skips its sync while it is unchanged).
     std::uint64_t transformEpoch() const { return transformEpoch_; }
     void bumpTransformEpoch() { ++transformEpoch_; }
+    /// Drawing only: how far from its simulated position an object is drawn this frame. The
+    /// physics layer sets it so that moving bodies are drawn between their last two steps;
+    /// no rule ever reads it.
+    std::function<Vec2(const GameObject&)> drawOffset;
     /// True while unloadScene removes the scene's objects (systems skip per-object reactions).
     bool unloadingScene() const { return unloadingScene_; }
 
@@ -112,6 +121,12 @@ private:
     void destroyTree(GameObject& o);
     void logHandlerError(Behaviour& b, const char* handler, const char* what);
     Ref cloneRec(GameObject& src, Realm realm, Ref parent, std::vector<std::pair<Ref, Ref>>& map);
+    /// Scene then kept objects in pre-order, active or not, rebuilt after the tree changed.
+    struct OrderEntry {
+        GameObject* obj;
+        std::uint32_t end;  // index just past its subtree
+    };
+    const std::vector<OrderEntry>& order() const;
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
@@ -132,6 +147,10 @@ private:
     std::uint64_t transformEpoch_ = 0;
     bool unloadingScene_ = false;
     std::size_t live_ = 0;
+    // Lookups and the frame's handler lists walk this flat copy of the tree instead of the tree.
+    mutable std::vector<OrderEntry> order_;
+    mutable std::size_t keptStart_ = 0;
+    mutable bool orderDirty_ = true;
 };
 
 }  // namespace eng

@@ -73,10 +73,28 @@ PhysicsSystem::PhysicsSystem(World& world)
     // Bodies moved by writing positions, and zones that report every step: nothing may doze.
     b2_->SetAllowSleeping(false);
     instances().push_back(this);
+    world_.drawOffset = [this](const GameObject& o) { return drawOffsetOf(o); };
+}
+
+Vec2 PhysicsSystem::drawOffsetOf(const GameObject& o) const {
+    // The body that carries this object: itself or the nearest ancestor with a Rigidbody2D.
+    for (const GameObject* g = &o; g; g = g->parent().get()) {
+        const Rigidbody2D* rb = g->get<Rigidbody2D>();
+        if (!rb) continue;
+        const auto& live = rb->live_;
+        Vec2 at = g->position().xy();
+        // Moved by the game since the last step (a respawn, say): draw it where it is now.
+        if (!live.hasSteps || rb->type() == BodyType::Static || !(at == live.current)) return {0, 0};
+        Engine* e = Engine::current();
+        float alpha = e ? std::clamp(e->clock().interpolation(), 0.0f, 1.0f) : 1.0f;
+        return rb->interpolatedPosition(alpha) - at;
+    }
+    return {0, 0};
 }
 
 PhysicsSystem::~PhysicsSystem() {
     std::erase(instances(), this);
+    if (World::current() == &world_) world_.drawOffset = nullptr;
     if (Engine* e = Engine::current(); e && &e->world() == &world_) e->removeSystem(this);
     if (World::current() == &world_)
         for (auto& r : records_)

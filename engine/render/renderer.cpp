@@ -135,9 +135,27 @@ void Renderer::drawWorld(const World& world, const CameraView& view) {
     flush();
 }
 
+bool Renderer::drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
+                              float unitPixels) {
+    bool rounded = sprite.shape == "roundedRectangle";
+    float radius = rounded ? sprite.corner * unitPixels : 0;
+    bool band = !mesh.ring.empty() && sprite.outline.a > 0;
+    if (band && sprite.colour.a < 1) return false;  // the band must not show through the fill
+    float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
+    if (!band) {
+        fillRoundedBox(x0, y0, x1, y1, radius, sprite.colour);
+        return true;
+    }
+    float w = std::min(sprite.outlineWidth * unitPixels, std::min(half.x, half.y));
+    fillRoundedBox(x0, y0, x1, y1, radius, sprite.outline);
+    fillRoundedBox(x0 + w, y0 + w, x1 - w, y1 - w, std::max(0.0f, radius - w), sprite.colour);
+    return true;
+}
+
 void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     const GameObject& o = sprite.gameObject();
     Vec2 pos = o.position().xy();
+    if (o.world().drawOffset) pos = pos + o.world().drawOffset(o);
     Vec2 scale = o.lossyScale();
     float rad = o.rotation() * kDegToRad;
     float c = std::cos(rad), s = std::sin(rad);
