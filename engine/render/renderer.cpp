@@ -15,6 +15,8 @@ namespace eng {
 
 namespace {
 constexpr Colour kDefaultBackground{0.12f, 0.13f, 0.17f, 1};
+constexpr int kSolidTile = 64;           // pixels
+constexpr std::size_t kMaxSolids = 256;  // colours
 }
 
 SDL_Color toSdl(Colour c) {
@@ -25,11 +27,15 @@ SDL_Color toSdl(Colour c) {
 }
 
 Renderer::Renderer(SDL_Renderer* target, std::string assets)
-    : target_(target), assets_(std::move(assets)), text_(target, assets_ + "/fonts/DejaVuSans.ttf") {}
+    : target_(target), assets_(std::move(assets)), text_(target, assets_ + "/fonts/DejaVuSans.ttf") {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Renderer::~Renderer() {
     for (auto& [name, t] : images_)
         if (t) SDL_DestroyTexture(t);
+    for (auto& [c, t] : solids_) SDL_DestroyTexture(t);
 }
 
 SDL_Texture* Renderer::texture(const std::string& path) {
@@ -47,19 +53,110 @@ void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<
                              Colour colour) {
     if (colour.a <= 0 || indices.empty()) return;
     SDL_Color c = toSdl(colour);
+    // Opaque and translucent runs are drawn apart: opaque ones need no blending at all.
+    bool opaque = c.a == 255;
+    if (opaque != batchOpaque_) {
+        flush();
+        batchOpaque_ = opaque;
+    }
     int base = static_cast<int>(vertices_.size());
     for (Vec2 p : points) vertices_.push_back({{p.x, p.y}, c, {0, 0}});
     for (int i : indices) indices_.push_back(base + i);
 }
 
-void Renderer::fillRect(float x, float y, float w, float h, Colour colour) {
-    scratch_ = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    static const std::vector<int> quad{0, 1, 2, 0, 2, 3};
-    fillTriangles(scratch_, quad, colour);
+void Renderer::fillContour(const std::vector<Vec2>& points, const ShapeMesh& mesh, Colour colour) {
+    if (!mesh.convex) return fillTriangles(points, mesh.fill, colour);
+    stripTriangulate(points, strip_);
+    fillTriangles(points, strip_, colour);
+}
+
+SDL_Texture* Renderer::solid(SDL_Color c) {
+    std::uint32_t key = (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+    auto it = solids_.find(key);
+    if (it != solids_.end()) return it->second;
+    if (solids_.size() >= kMaxSolids) {  // a palette this large is rare: start over
+        for (auto& [k, t] : solids_) SDL_DestroyTexture(t);
+        solids_.clear();
+    }
+    SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       kSolidTile, kSolidTile);
+    if (t) {
+        std::vector<Uint32> pixels(kSolidTile * kSolidTile, 0xff000000u | key);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), kSolidTile * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    solids_.emplace(key, t);
+    return t;
+}
+
+void Renderer::fillBox(float x0, float y0, float x1, float y1, Colour colour) {
+    if (colour.a <= 0 || !(x1 > x0) || !(y1 > y0)) return;
+    if (!software_) {
+        scratch_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        static const std::vector<int> quad{0, 1, 2, 0, 2, 3};
+        return fillTriangles(scratch_, quad, colour);
+    }
+    // The pixels whose centres lie inside, as the triangle rasterizer would take them.
+    int ax = static_cast<int>(std::ceil(x0 - 0.5f)), bx = static_cast<int>(std::ceil(x1 - 0.5f));
+    int ay = static_cast<int>(std::ceil(y0 - 0.5f)), by = static_cast<int>(std::ceil(y1 - 0.5f));
+    if (bx <= ax || by <= ay) return;
+    flush();
+    SDL_Color c = toSdl(colour);
+    SDL_Texture* tile = c.a == 255 ? solid(c) : nullptr;
+    if (!tile) {
+        SDL_Rect r{ax, ay, bx - ax, by - ay};
+        SDL_SetRenderDrawBlendMode(target_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(target_, &r);
+        return;
+    }
+    // Unscaled copies are plain row copies.
+    for (int y = ay; y < by; y += kSolidTile)
+        for (int x = ax; x < bx; x += kSolidTile) {
+            SDL_Rect src{0, 0, std::min(kSolidTile, bx - x), std::min(kSolidTile, by - y)};
+            SDL_Rect dst{x, y, src.w, src.h};
+            SDL_RenderCopy(target_, tile, &src, &dst);
+        }
+}
+
+void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radius, Colour colour) {
+    float r = std::clamp(radius, 0.0f, std::min(x1 - x0, y1 - y0) * 0.5f);
+    if (r < 0.5f || colour.a < 1) {
+        if (r < 0.5f) return fillBox(x0, y0, x1, y1, colour);
+        // Translucent: overlapping pieces would show, so one piece of geometry.
+        ShapeMesh m;
+        buildShape(ShapeKind::RoundedRectangle, {x1 - x0, y1 - y0}, r, {}, 0,
+                   curveDetail({x1 - x0, y1 - y0}, r, 1), m);
+        Vec2 c{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+        for (Vec2& p : m.contour) p = {c.x + p.x, c.y - p.y};
+        return fillContour(m.contour, m, colour);
+    }
+    // A cross of three boxes and a quarter disc in each corner.
+    fillBox(x0 + r, y0, x1 - r, y1, colour);
+    fillBox(x0, y0 + r, x0 + r, y1 - r, colour);
+    fillBox(x1 - r, y0 + r, x1, y1 - r, colour);
+    int segments = curveDetail({0, 0}, r, 1).corner;
+    const float half = 1.5707963f;
+    const Vec2 centres[4] = {{x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}, {x1 - r, y0 + r}};
+    static const ShapeMesh convex = [] {
+        ShapeMesh m;
+        m.convex = true;
+        return m;
+    }();
+    for (int k = 0; k < 4; ++k) {
+        corner_.clear();
+        corner_.push_back(centres[k]);
+        for (int i = 0; i <= segments; ++i) {
+            float t = half * (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(segments));
+            corner_.push_back({centres[k].x + r * std::cos(t), centres[k].y + r * std::sin(t)});
+        }
+        fillContour(corner_, convex, colour);
+    }
 }
 
 void Renderer::flush() {
     if (indices_.empty()) return;
+    SDL_SetRenderDrawBlendMode(target_, batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(target_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
@@ -94,20 +191,24 @@ void Renderer::drawFrame(const World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target_, &w, &h);
     view_ = mainCameraView(world, w, h);
-    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(target_, nullptr);
-    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-    SDL_RenderClear(target_);
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     const PixelRect& vp = view_.viewport;
-    if (vp.w <= 0 || vp.h <= 0) return;
+    const Camera* cam = mainCamera(world);
+    SDL_Color bg = toSdl(cam ? cam->background : kDefaultBackground);
+    if (vp == PixelRect{0, 0, w, h}) {
+        SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(target_);
+    } else {
+        SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);  // the bars
+        SDL_RenderClear(target_);
+        if (vp.w <= 0 || vp.h <= 0) return;
+        SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
+        SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(target_, &picture);
+    }
     SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
     SDL_RenderSetClipRect(target_, &clip);
-    const Camera* cam = mainCamera(world);
-    Colour bg = cam ? cam->background : kDefaultBackground;
-    bg.a = 1;
-    SDL_Color b = toSdl(bg);
-    SDL_SetRenderDrawColor(target_, b.r, b.g, b.b, 255);
-    SDL_RenderFillRect(target_, &clip);
 
     drawWorld(world, view_);
     drawCanvases(*this, world, vp);
@@ -174,12 +275,22 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         drawTexture(texture("images/" + sprite.image), corners, sprite.colour);
         return;
     }
-    const ShapeMesh& mesh = sprite.mesh();
+    float zoom = std::fabs(k) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    const ShapeMesh& mesh = sprite.mesh(zoom);
     if (mesh.contour.empty()) return;
+    // Upright boxes (floors, walls, doors) take the cheap path.
+    bool upright = std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f;
+    if (upright && (sprite.shape == "rectangle" || sprite.shape == "roundedRectangle")) {
+        Vec2 a = toPixel({-sprite.size.x * 0.5f, -sprite.size.y * 0.5f});
+        Vec2 b = toPixel({sprite.size.x * 0.5f, sprite.size.y * 0.5f});
+        Vec2 half{std::fabs(b.x - a.x) * 0.5f, std::fabs(b.y - a.y) * 0.5f};
+        if (drawUprightBox(sprite, mesh, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, half, zoom)) return;
+    }
     scratch_.clear();
     for (Vec2 p : mesh.contour) scratch_.push_back(toPixel(p));
-    fillTriangles(scratch_, mesh.fill, sprite.colour);
-    if (!mesh.ring.empty() && sprite.outline.a > 0) {
+    bool band = !mesh.ring.empty() && sprite.outline.a > 0;
+    fillContour(scratch_, mesh, sprite.colour);
+    if (band) {
         scratch_.clear();
         for (Vec2 p : mesh.ring) scratch_.push_back(toPixel(p));
         fillTriangles(scratch_, mesh.ringFill, sprite.outline);

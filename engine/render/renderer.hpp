@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/object/math.hpp"
+#include "engine/render/shapes.hpp"
 #include "engine/render/text_cache.hpp"
 #include "engine/render/view.hpp"
 
@@ -39,7 +40,14 @@ public:
     // Drawing primitives in target pixels, batched until the next flush.
     void fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
                        Colour colour);
-    void fillRect(float x, float y, float w, float h, Colour colour);
+    /// A shape's contour in pixels, filled by its own triangles or, when convex, by a strip
+    /// that suits a software rasterizer better.
+    void fillContour(const std::vector<Vec2>& points, const ShapeMesh& mesh, Colour colour);
+    /// An axis-aligned box from (x0, y0) to (x1, y1); on a software target opaque boxes are
+    /// copied from a solid tile, far cheaper than rasterizing two triangles.
+    void fillBox(float x0, float y0, float x1, float y1, Colour colour);
+    /// The same with rounded corners of `radius` pixels.
+    void fillRoundedBox(float x0, float y0, float x1, float y1, float radius, Colour colour);
     /// A texture stretched over a quad: corners top-left, top-right, bottom-right, bottom-left.
     void drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour tint);
     void drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint);
@@ -48,6 +56,9 @@ public:
 private:
     void drawWorld(const World& world, const CameraView& view);
     void drawSprite(const Sprite& sprite, const CameraView& view);
+    bool drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
+                        float unitPixels);
+    SDL_Texture* solid(SDL_Color c);
 
     struct Entry {
         int order;
@@ -62,6 +73,11 @@ private:
     std::vector<Entry> sprites_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> strip_;
+    std::vector<Vec2> corner_;
+    bool batchOpaque_ = true;
+    bool software_ = false;
+    std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
     CameraView view_;
 };

@@ -8,8 +8,8 @@ namespace eng {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kCircleSegments = 40;
-constexpr int kCornerSegments = 8;
+constexpr float kCirclePiece = 8;  // pixels of perimeter per straight piece
+constexpr float kCornerPiece = 5;
 
 float cross(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
@@ -25,7 +25,7 @@ void arc(std::vector<Vec2>& out, Vec2 centre, Vec2 radius, float from, float to,
 }
 
 void contourOf(ShapeKind kind, Vec2 size, float corner, const std::vector<float>& points,
-               std::vector<Vec2>& out) {
+               CurveDetail detail, std::vector<Vec2>& out) {
     float hx = size.x * 0.5f, hy = size.y * 0.5f;
     switch (kind) {
         case ShapeKind::Rectangle:
@@ -33,16 +33,16 @@ void contourOf(ShapeKind kind, Vec2 size, float corner, const std::vector<float>
             break;
         case ShapeKind::RoundedRectangle: {
             float r = std::clamp(corner, 0.0f, std::min(std::fabs(hx), std::fabs(hy)));
-            if (r <= 0) return contourOf(ShapeKind::Rectangle, size, 0, points, out);
+            if (r <= 0) return contourOf(ShapeKind::Rectangle, size, 0, points, detail, out);
             Vec2 rr{std::copysign(r, hx), std::copysign(r, hy)};
-            arc(out, {hx - rr.x, -hy + rr.y}, rr, -kPi / 2, 0, kCornerSegments);
-            arc(out, {hx - rr.x, hy - rr.y}, rr, 0, kPi / 2, kCornerSegments);
-            arc(out, {-hx + rr.x, hy - rr.y}, rr, kPi / 2, kPi, kCornerSegments);
-            arc(out, {-hx + rr.x, -hy + rr.y}, rr, kPi, 1.5f * kPi, kCornerSegments);
+            arc(out, {hx - rr.x, -hy + rr.y}, rr, -kPi / 2, 0, detail.corner);
+            arc(out, {hx - rr.x, hy - rr.y}, rr, 0, kPi / 2, detail.corner);
+            arc(out, {-hx + rr.x, hy - rr.y}, rr, kPi / 2, kPi, detail.corner);
+            arc(out, {-hx + rr.x, -hy + rr.y}, rr, kPi, 1.5f * kPi, detail.corner);
             break;
         }
         case ShapeKind::Circle:
-            arc(out, {0, 0}, {hx, hy}, 0, 2 * kPi, kCircleSegments);
+            arc(out, {0, 0}, {hx, hy}, 0, 2 * kPi, detail.circle);
             out.pop_back();  // the arc closes on its first point
             break;
         case ShapeKind::Triangle:
@@ -63,7 +63,8 @@ Vec2 normalised(Vec2 v) {
 }
 
 // The inner edge of the outline: every vertex moved inward along its mitre.
-void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring, std::vector<int>& tris) {
+void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring, std::vector<int>& tris,
+            std::vector<Vec2>& inner) {
     std::size_t n = c.size();
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 prev = c[(i + n - 1) % n], cur = c[i], next = c[(i + 1) % n];
@@ -74,6 +75,7 @@ void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring, st
         float reach = width / std::max(cosHalf, 0.3f);  // caps the spike of very sharp corners
         ring.push_back(cur);
         ring.push_back(cur + m * reach);
+        inner.push_back(cur + m * reach);
     }
     for (std::size_t i = 0; i < n; ++i) {
         int o0 = static_cast<int>(2 * i), i0 = o0 + 1;
@@ -138,20 +140,68 @@ bool triangulate(const std::vector<Vec2>& polygon, std::vector<int>& out) {
     return true;
 }
 
+bool isConvex(const std::vector<Vec2>& p) {
+    std::size_t n = p.size();
+    if (n < 3) return false;
+    bool pos = false, neg = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        float c = cross(p[i], p[(i + 1) % n], p[(i + 2) % n]);
+        pos = pos || c > 0;
+        neg = neg || c < 0;
+    }
+    return !(pos && neg);
+}
+
+void stripTriangulate(const std::vector<Vec2>& p, std::vector<int>& out) {
+    out.clear();
+    int n = static_cast<int>(p.size());
+    if (n < 3) return;
+    int top = 0;
+    for (int i = 1; i < n; ++i)
+        if (p[static_cast<std::size_t>(i)].y < p[static_cast<std::size_t>(top)].y) top = i;
+    auto y = [&](int i) { return p[static_cast<std::size_t>(i)].y; };
+    // Walk down both sides at once, always taking the higher of the two next points.
+    int a = top, b = top;
+    int nextA = (top + 1) % n, nextB = (top + n - 1) % n;
+    for (int added = 0; added < n - 1; ++added) {
+        if (y(nextA) <= y(nextB)) {
+            if (a != b) out.insert(out.end(), {a, b, nextA});
+            a = nextA;
+            nextA = (nextA + 1) % n;
+        } else {
+            if (a != b) out.insert(out.end(), {a, b, nextB});
+            b = nextB;
+            nextB = (nextB + n - 1) % n;
+        }
+    }
+}
+
+CurveDetail curveDetail(Vec2 size, float corner, float pixelsPerUnit) {
+    float k = std::fabs(pixelsPerUnit);
+    if (!(k > 0) || !std::isfinite(k)) return {};
+    float perimeter = kPi * (std::fabs(size.x) + std::fabs(size.y)) * 0.5f * k;
+    float quarter = kPi * 0.5f * std::fabs(corner) * k;
+    return {std::clamp(static_cast<int>(perimeter / kCirclePiece), 12, 64),
+            std::clamp(static_cast<int>(quarter / kCornerPiece), 2, 10)};
+}
+
 void buildShape(ShapeKind kind, Vec2 size, float corner, const std::vector<float>& points,
-                float outline, ShapeMesh& out) {
+                float outline, CurveDetail detail, ShapeMesh& out) {
     out.contour.clear();
     out.fill.clear();
     out.ring.clear();
     out.ringFill.clear();
-    contourOf(kind, size, corner, points, out.contour);
+    out.inner.clear();
+    out.convex = false;
+    contourOf(kind, size, corner, points, detail, out.contour);
     if (!triangulate(out.contour, out.fill)) {
         out.contour.clear();
         return;
     }
+    out.convex = isConvex(out.contour);
     float limit = 0.5f * std::min(std::fabs(size.x), std::fabs(size.y));
     float width = std::min(outline, limit);
-    if (width > 0) ringOf(out.contour, width, out.ring, out.ringFill);
+    if (width > 0) ringOf(out.contour, width, out.ring, out.ringFill, out.inner);
 }
 
 }  // namespace eng

@@ -42,15 +42,16 @@ void Sprite::prepare(std::vector<std::string>& problems) {
     }
 }
 
-const ShapeMesh& Sprite::mesh() const {
+const ShapeMesh& Sprite::mesh(float pixelsPerUnit) const {
     float band = outline.a > 0 ? outlineWidth : 0;
+    CurveDetail detail = curveDetail(size, corner, pixelsPerUnit);
     if (valid_ && built_.shape == shape && built_.size == size && built_.corner == corner &&
-        built_.outline == band && built_.points == points)
+        built_.outline == band && built_.points == points && built_.detail == detail)
         return mesh_;
-    built_ = {shape, size, corner, band, points};
+    built_ = {shape, size, corner, band, points, detail};
     valid_ = true;
     if (auto kind = parseShape(shape))
-        buildShape(*kind, size, corner, points, band, mesh_);
+        buildShape(*kind, size, corner, points, band, detail, mesh_);
     else
         mesh_ = {};
     return mesh_;

@@ -25,9 +25,10 @@ class Sprite : public Behaviour {
 
     void prepare(std::vector<std::string>& problems) override;
 
-    /// The shape's mesh in local units; rebuilt when a field it depends on changed. Empty when
-    /// the shape cannot be drawn (unknown name, polygon without area).
-    const ShapeMesh& mesh() const;
+    /// The shape's mesh in local units, its curves cut finely enough for `pixelsPerUnit`;
+    /// rebuilt when a field it depends on changed. Empty when the shape cannot be drawn
+    /// (unknown name, polygon without area).
+    const ShapeMesh& mesh(float pixelsPerUnit = 0) const;
 
 private:
     struct Key {
@@ -35,6 +36,7 @@ private:
         Vec2 size;
         float corner = 0, outline = 0;
         std::vector<float> points;
+        CurveDetail detail;
         bool operator==(const Key&) const = default;
     };
     mutable Key built_;

@@ -139,7 +139,7 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
 }
 
 TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth,
-                               TextAlign align) {
+                               TextAlign align, std::uint32_t rgb) {
     TTF_Font* f = font(pixelSize);
     if (!f || text.empty()) return {};
     std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
@@ -158,7 +158,8 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
     int space = 0;
     TTF_SizeUTF8(f, " ", &space, nullptr);
     int tab = std::max(1, space * kTabSpaces);
-    const SDL_Colour white{255, 255, 255, 255};
+    const SDL_Colour ink{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                         static_cast<Uint8>(rgb), 255};
     std::string seg;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -171,7 +172,7 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
             std::size_t t = line.find('\t', start);
             seg.assign(line, start, t == std::string::npos ? t : t - start);
             if (!seg.empty()) {
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.c_str(), white)) {
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.c_str(), ink)) {
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
                     SDL_Rect at{x, static_cast<int>(n) * skip, s->w, s->h};
                     SDL_BlitSurface(s, nullptr, block, &at);
@@ -195,7 +196,8 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
     return image;
 }
 
-TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align) {
+TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
+                         std::uint32_t rgb) {
     if (text.empty() || pixelSize <= 0) return {};
     key_.assign(text);
     key_ += '\0';
@@ -204,9 +206,11 @@ TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, Te
     key_ += std::to_string(std::max(wrapWidth, 0));
     key_ += ',';
     key_ += static_cast<char>('0' + static_cast<int>(align));
+    key_ += ',';
+    key_ += std::to_string(rgb & 0xffffff);
     auto it = entries_.find(key_);
     if (it == entries_.end())
-        it = entries_.emplace(key_, Entry{rasterize(text, pixelSize, wrapWidth, align), 0}).first;
+        it = entries_.emplace(key_, Entry{rasterize(text, pixelSize, wrapWidth, align, rgb), 0}).first;
     it->second.lastUsed = frame_;
     return it->second.image;
 }

@@ -15,7 +15,7 @@ namespace eng {
 /// How the lines of a text block line up with each other.
 enum class TextAlign : std::uint8_t { Left, Centre, Right };
 
-/// One rasterized text block: white glyphs on transparent, tinted when drawn.
+/// One rasterized text block: glyphs in their colour on transparent.
 struct TextImage {
     SDL_Texture* texture = nullptr;  // none for empty text or a missing font
     int w = 0, h = 0;                // pixels
@@ -31,8 +31,11 @@ public:
     TextCache& operator=(const TextCache&) = delete;
     ~TextCache();
 
-    /// The block for `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrapping).
-    TextImage get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align);
+    /// The block for `text` at `pixelSize` in colour `rgb` (0xRRGGBB), wrapped at `wrapWidth`
+    /// pixels (0: no wrapping). The colour is baked in: tinting while copying costs several times
+    /// more on a software target than the copy itself.
+    TextImage get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
+                  std::uint32_t rgb = 0xffffff);
     /// Lines of `text` after wrapping, as they would be drawn (for tests and layout).
     std::vector<std::string> layout(std::string_view text, int pixelSize, int wrapWidth);
     /// Pixel height of one line at `pixelSize` (0 without a font).
@@ -50,7 +53,8 @@ private:
     };
     TTF_Font* font(int pixelSize);
     int width(TTF_Font* f, std::string_view line);
-    TextImage rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align);
+    TextImage rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
+                        std::uint32_t rgb);
 
     SDL_Renderer* renderer_;
     std::string fontPath_;

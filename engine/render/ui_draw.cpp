@@ -63,12 +63,19 @@ public:
             r_.drawTexture(r_.texture(img.file), dst, c);
             return;
         }
-        ShapeParams p = shapeFor(img.shapeKind());
-        buildShape(p.kind, {rect.w, rect.h}, img.cornerRadius * e.pixelScale, p.points, 0, mesh_);
+        ImageShape kind = img.shapeKind();
+        if (kind == ImageShape::Rect)
+            return r_.fillBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, c);
+        float corner = img.cornerRadius * e.pixelScale;
+        if (kind == ImageShape::Rounded)
+            return r_.fillRoundedBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, corner, c);
+        ShapeParams p = shapeFor(kind);
+        buildShape(p.kind, {rect.w, rect.h}, corner, p.points, 0, curveDetail({rect.w, rect.h}, corner, 1),
+                   mesh_);
         Vec2 centre = rect.centre();
         points_.clear();
         for (Vec2 v : mesh_.contour) points_.push_back({centre.x + v.x, centre.y - v.y});
-        r_.fillTriangles(points_, mesh_.fill, c);
+        r_.fillContour(points_, mesh_, c);
     }
 
     void label(const Label& l, const UiElement& e) {
@@ -82,7 +89,10 @@ public:
         TextAlign align = h == HAlign::Left ? TextAlign::Left
                           : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
         int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
-        TextImage t = text.get(l.text, px, wrap, align);
+        Colour tint = stateTint(*e.object, l.colour);
+        SDL_Color ink = toSdl(tint);
+        TextImage t = text.get(l.text, px, wrap, align,
+                               (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b);
         if (!t.texture) return;
         Rect rect = e.rect;
         float x = h == HAlign::Left ? rect.x
@@ -94,7 +104,7 @@ public:
                                         : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
         SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)),
                      static_cast<int>(std::lround(y + offset_.y)), t.w, t.h};
-        r_.drawTexture(t.texture, dst, stateTint(*e.object, l.colour));
+        r_.drawTexture(t.texture, dst, {1, 1, 1, tint.a});
     }
 
 private:

@@ -86,15 +86,54 @@ TEST(BuildShape, EveryShapeCoversItsArea) {
     };
     for (const Case& c : cases) {
         eng::ShapeMesh m;
-        eng::buildShape(c.kind, {4, -2}, 0.5f, {-0.5f, -0.5f, 0.5f, -0.5f, 0, 0.5f}, 0, m);
+        eng::buildShape(c.kind, {4, -2}, 0.5f, {-0.5f, -0.5f, 0.5f, -0.5f, 0, 0.5f}, 0, {}, m);
         EXPECT_NEAR(area(m.contour, m.fill), c.expected, c.expected * 0.01f) << static_cast<int>(c.kind);
     }
 }
 
 TEST(BuildShape, OutlineIsABandInsideTheEdge) {
     eng::ShapeMesh m;
-    eng::buildShape(eng::ShapeKind::Rectangle, {4, 2}, 0, {}, 0.25f, m);
+    eng::buildShape(eng::ShapeKind::Rectangle, {4, 2}, 0, {}, 0.25f, {}, m);
     EXPECT_NEAR(area(m.ring, m.ringFill), 8 - 3.5f * 1.5f, 1e-4);
+}
+
+float absArea(const std::vector<Vec2>& pts, const std::vector<int>& tris) {
+    float a = 0;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        Vec2 p = pts[tris[i]], q = pts[tris[i + 1]], r = pts[tris[i + 2]];
+        a += std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) / 2;
+    }
+    return a;
+}
+
+TEST(StripTriangulate, CoversConvexShapesWithoutOverlap) {
+    for (auto kind : {eng::ShapeKind::Circle, eng::ShapeKind::RoundedRectangle, eng::ShapeKind::Triangle}) {
+        eng::ShapeMesh m;
+        eng::buildShape(kind, {30, 20}, 6, {}, 0, {}, m);
+        ASSERT_TRUE(m.convex);
+        // Turned a little, as a rotated sprite lands on the screen.
+        std::vector<Vec2> turned;
+        for (Vec2 p : m.contour) turned.push_back({p.x * 0.8f - p.y * 0.6f, p.x * 0.6f + p.y * 0.8f});
+        std::vector<int> strip;
+        eng::stripTriangulate(turned, strip);
+        EXPECT_EQ(strip.size(), 3 * (turned.size() - 2));
+        EXPECT_NEAR(absArea(turned, strip), std::fabs(eng::signedArea2(turned)) / 2, 1e-2);
+    }
+}
+
+TEST(IsConvex, TellsConvexFromConcave) {
+    EXPECT_TRUE(eng::isConvex({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_TRUE(eng::isConvex({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+    EXPECT_FALSE(eng::isConvex({{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}}));
+}
+
+TEST(CurveDetail, CutsBiggerCurvesFiner) {
+    auto small = eng::curveDetail({1, 1}, 0.1f, 10);
+    auto big = eng::curveDetail({1, 1}, 0.1f, 300);
+    EXPECT_LT(small.circle, big.circle);
+    EXPECT_LT(small.corner, big.corner);
+    EXPECT_GE(small.circle, 12);
+    EXPECT_EQ(eng::curveDetail({1, 1}, 0.1f, 0), eng::CurveDetail{});
 }
 
 TEST(ParseShape, KnowsTheShapeNames) {
