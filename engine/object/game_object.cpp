@@ -8,6 +8,11 @@
 
 namespace eng {
 
+namespace {
+// The parent, resolved through the object's own world (the walks up the tree are hot).
+GameObject* up(const GameObject* o) { return o->world().resolve(o->parent()); }
+}  // namespace
+
 GameObject::GameObject(World* w, Ref self, std::string name, Realm realm)
     : world_(w), self_(self), name_(std::move(name)), realm_(realm) {}
 
@@ -25,7 +30,7 @@ void GameObject::setTag(std::string_view tag) { tag_ = world_->internTag(tag); }
 bool GameObject::compareTag(std::string_view tag) const { return world_->tagName(tag_) == tag; }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_.get())
+    for (const GameObject* o = this; o; o = up(o))
         if (!o->active_ || o->dead_) return false;
     return true;
 }
@@ -53,7 +58,7 @@ void GameObject::setLocalRotation(float degrees) {
 
 Vec2 GameObject::transformPoint(Vec2 p) const {
     Vec2 q = p;
-    for (const GameObject* o = this; o; o = o->parent_.get()) {
+    for (const GameObject* o = this; o; o = up(o)) {
         float sx = q.x * o->localScale_.x, sy = q.y * o->localScale_.y;
         float r = o->rotation_ * kDegToRad;
         float c = std::cos(r), s = std::sin(r);
@@ -64,7 +69,7 @@ Vec2 GameObject::transformPoint(Vec2 p) const {
 
 Vec2 GameObject::inverseTransformPoint(Vec2 world) const {
     Vec2 p = world;
-    if (GameObject* par = parent_.get()) p = par->inverseTransformPoint(world);
+    if (GameObject* par = up(this)) p = par->inverseTransformPoint(world);
     Vec2 d = p - localPos_.xy();
     float r = -rotation_ * kDegToRad;
     float c = std::cos(r), s = std::sin(r);
@@ -74,14 +79,14 @@ Vec2 GameObject::inverseTransformPoint(Vec2 world) const {
 }
 
 Vec3 GameObject::position() const {
-    GameObject* par = parent_.get();
+    GameObject* par = up(this);
     if (!par) return localPos_;
     Vec2 xy = par->transformPoint(localPos_.xy());
     return {xy.x, xy.y, par->position().z + localPos_.z};
 }
 
 void GameObject::setPosition(Vec3 world) {
-    GameObject* par = parent_.get();
+    GameObject* par = up(this);
     if (!par) {
         setLocalPosition(world);
         return;
@@ -92,13 +97,13 @@ void GameObject::setPosition(Vec3 world) {
 
 float GameObject::rotation() const {
     float r = 0;
-    for (const GameObject* o = this; o; o = o->parent_.get()) r += o->rotation_;
+    for (const GameObject* o = this; o; o = up(o)) r += o->rotation_;
     return r;
 }
 
 Vec2 GameObject::lossyScale() const {
     Vec2 s{1, 1};
-    for (const GameObject* o = this; o; o = o->parent_.get()) {
+    for (const GameObject* o = this; o; o = up(o)) {
         s.x *= o->localScale_.x;
         s.y *= o->localScale_.y;
     }
@@ -108,7 +113,7 @@ Vec2 GameObject::lossyScale() const {
 void GameObject::setParent(Ref newParent, bool keepWorld) {
     GameObject* np = newParent.get();
     // Refuse cycles: an object cannot go under itself or its own descendants.
-    for (GameObject* o = np; o; o = o->parent_.get())
+    for (GameObject* o = np; o; o = up(o))
         if (o == this) return;
     Vec3 wp = position();
     float wr = rotation();

@@ -64,6 +64,7 @@ Ref Resources::load(std::string_view name, std::vector<std::string>& errors) {
 }
 
 bool Resources::exists(std::string_view name) const {
+    if (cache_.find(name) != cache_.end()) return true;  // no file system look-up per copy
     std::error_code ec;
     return validName(name) &&
            std::filesystem::is_regular_file(folder_ + "/" + std::string(name) + ".json", ec);

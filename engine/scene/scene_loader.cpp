@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "engine/object/world.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -39,13 +40,19 @@ std::string withoutJsonPrefix(std::string what) {
     return what;
 }
 
+// A number that fits a float (converting one that does not is undefined).
+bool readFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool readNumbers(const json& v, std::size_t minN, std::size_t maxN, float* out) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-        if (!std::isfinite(out[i])) return false;
-    }
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (!readFloat(v[i], out[i])) return false;
     return true;
 }
 
@@ -92,45 +99,51 @@ public:
         // The id first, before the children claim theirs: a duplicate is the later one in the file.
         if (auto it = j.find("id"); it != j.end()) {
             const json& v = *it;
-            if (!v.is_string() || v.get<std::string>().empty()) {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
                 ctx_.error(path + "/id", "expected a non-empty string");
-            } else if (!ctx_.ids.emplace(v.get<std::string>(), r).second) {
-                ctx_.error(path + "/id", "duplicate id '" + v.get<std::string>() + "'");
+            } else if (const auto& id = v.get_ref<const std::string&>(); !ctx_.ids.emplace(id, r).second) {
+                ctx_.error(path + "/id", "duplicate id '" + id + "'");
             }
         }
-        for (auto& [key, v] : j.items()) {
-            std::string p = path + "/" + key;
-            if (key == "copy" || key == "id" || isComment(key)) continue;
-            if (key == "name") {
+        // Paths are only built for errors and nested parts: most keys never need one.
+        for (auto& item : j.items()) {
+            const std::string& key = item.key();
+            const json& v = item.value();
+            std::string_view k = key;
+            auto at = [&] { return path + "/" + key; };
+            if (k == "copy" || k == "id" || isComment(key)) continue;
+            if (k == "name") {
                 if (v.is_string()) o.setName(v.get<std::string>());
-                else ctx_.error(p, "expected a string");
-            } else if (key == "tag") {
-                if (v.is_string()) o.setTag(v.get<std::string>());
-                else ctx_.error(p, "expected a string");
-            } else if (key == "active") {
+                else ctx_.error(at(), "expected a string");
+            } else if (k == "tag") {
+                if (v.is_string()) o.setTag(v.get_ref<const std::string&>());
+                else ctx_.error(at(), "expected a string");
+            } else if (k == "active") {
                 if (v.is_boolean()) o.setActiveQuietly(v.get<bool>());
-                else ctx_.error(p, "expected true or false");
-            } else if (key == "position") {
+                else ctx_.error(at(), "expected true or false");
+            } else if (k == "position") {
                 float f[3] = {0, 0, 0};
                 if (readNumbers(v, 2, 3, f)) o.setLocalPosition({f[0], f[1], f[2]});
-                else ctx_.error(p, "expected [x, y] or [x, y, z]");
-            } else if (key == "scale") {
+                else ctx_.error(at(), "expected [x, y] or [x, y, z]");
+            } else if (k == "scale") {
                 float f[3] = {1, 1, 1};
                 if (readNumbers(v, 2, 3, f)) o.setLocalScale({f[0], f[1], f[2]});
-                else ctx_.error(p, "expected [x, y] or [x, y, z]");
-            } else if (key == "rotation") {
-                if (v.is_number()) o.setLocalRotation(v.get<float>());
-                else ctx_.error(p, "expected a number");
-            } else if (key == "components") {
-                components(o, v, p);
-            } else if (key == "children") {
+                else ctx_.error(at(), "expected [x, y] or [x, y, z]");
+            } else if (k == "rotation") {
+                float degrees = 0;
+                if (readFloat(v, degrees)) o.setLocalRotation(degrees);
+                else ctx_.error(at(), "expected a number");
+            } else if (k == "components") {
+                components(o, v, at());
+            } else if (k == "children") {
                 if (!v.is_array()) {
-                    ctx_.error(p, "expected a list of objects");
+                    ctx_.error(at(), "expected a list of objects");
                     continue;
                 }
+                std::string p = at();
                 for (std::size_t i = 0; i < v.size(); ++i) object(v[i], p + "/" + std::to_string(i), r);
             } else {
-                ctx_.error(p, "unknown key");
+                ctx_.error(at(), "unknown key");
             }
         }
         return r;
@@ -171,31 +184,34 @@ private:
         for (std::size_t i = 0; i < v.size(); ++i) {
             std::string p = path + "/" + std::to_string(i);
             const json& c = v[i];
-            if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
+            auto clsIt = c.is_object() ? c.find("class") : c.end();
+            if (!c.is_object() || clsIt == c.end() || !clsIt->is_string()) {
                 ctx_.error(p, "expected a component with a \"class\"");
                 continue;
             }
-            std::string cls = c["class"].get<std::string>();
+            const std::string& cls = clsIt->get_ref<const std::string&>();
             const ClassInfo* info = Registry::instance().find(cls);
             if (!info || !info->create) {
                 ctx_.error(p + "/class", "unknown class '" + cls + "'");
                 continue;
             }
             Behaviour& b = o.addBehaviour(info->create(), false);
-            for (auto& [key, fv] : c.items()) {
-                if (key == "class" || isComment(key)) continue;
-                std::string fp = p + "/" + key;
-                if (key == "enabled") {
+            for (auto& item : c.items()) {
+                const std::string& key = item.key();
+                const json& fv = item.value();
+                std::string_view k = key;
+                if (k == "class" || isComment(key)) continue;
+                if (k == "enabled") {
                     if (fv.is_boolean()) b.setEnabled(fv.get<bool>());
-                    else ctx_.error(fp, "expected true or false");
+                    else ctx_.error(p + "/" + key, "expected true or false");
                     continue;
                 }
-                const FieldInfo* f = info->field(key);
+                const FieldInfo* f = info->field(k);
                 if (!f || !f->editor) {
-                    ctx_.error(fp, "unknown field of " + cls);
+                    ctx_.error(p + "/" + key, "unknown field of " + cls);
                     continue;
                 }
-                field(*f, f->addr(&b), fv, fp);
+                field(*f, f->addr(&b), fv, p, key);
             }
             ctx_.loaded.emplace_back(&b, p);
         }
@@ -251,8 +267,11 @@ private:
         for (std::size_t i = 0; i < v.size(); ++i) each(v[i], path + "/" + std::to_string(i), out, i);
     }
 
-    void field(const FieldInfo& f, void* dst, const json& v, const std::string& path) {
-        auto bad = [&] { ctx_.error(path, std::string("expected ") + fieldTypeName(f.type)); };
+    // `owner` is the component's path; the field's own path is only built when it is needed.
+    void field(const FieldInfo& f, void* dst, const json& v, const std::string& owner,
+               const std::string& key) {
+        auto at = [&] { return owner + "/" + key; };
+        auto bad = [&] { ctx_.error(at(), std::string("expected ") + fieldTypeName(f.type)); };
         switch (f.type) {
             case FieldType::Int:
                 if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
@@ -261,15 +280,14 @@ private:
                 else bad();
                 break;
             case FieldType::Float:
-                if (v.is_number()) *static_cast<float*>(dst) = v.get<float>();
-                else bad();
+                if (!readFloat(v, *static_cast<float*>(dst))) bad();
                 break;
             case FieldType::Bool:
                 if (v.is_boolean()) *static_cast<bool*>(dst) = v.get<bool>();
                 else bad();
                 break;
             case FieldType::Text:
-                if (v.is_string()) *static_cast<std::string*>(dst) = v.get<std::string>();
+                if (v.is_string()) *static_cast<std::string*>(dst) = v.get_ref<const std::string&>();
                 else bad();
                 break;
             case FieldType::Vec2: {
@@ -289,17 +307,17 @@ private:
                 break;
             case FieldType::Object: {
                 auto* r = static_cast<Ref*>(dst);
-                reference(v, path, [r](Ref x) { *r = x; });
+                reference(v, at(), [r](Ref x) { *r = x; });
                 break;
             }
             case FieldType::BehaviourRef: {
                 auto* h = static_cast<HandleBase*>(dst);
-                reference(v, path, [h, &f](Ref x) { h->set(findBehaviour(x, f)); }, &f);
+                reference(v, at(), [h, &f](Ref x) { h->set(findBehaviour(x, f)); }, &f);
                 break;
             }
             case FieldType::ObjectList: {
                 auto& out = *static_cast<std::vector<Ref>*>(dst);
-                list(v, path, out, [&](const json& e, const std::string& p, std::vector<Ref>& o, std::size_t i) {
+                list(v, at(), out, [&](const json& e, const std::string& p, std::vector<Ref>& o, std::size_t i) {
                     // The vector is sized before any fixup runs, so the element address is stable.
                     Ref* slot = &o[i];
                     reference(e, p, [slot](Ref x) { *slot = x; });
@@ -307,21 +325,20 @@ private:
                 break;
             }
             case FieldType::IntList:
-                list(v, path, *static_cast<std::vector<int>*>(dst),
+                list(v, at(), *static_cast<std::vector<int>*>(dst),
                      [&](const json& e, const std::string& p, std::vector<int>& o, std::size_t i) {
                          if (e.is_number_integer()) o[i] = e.get<int>();
                          else ctx_.error(p, "expected an integer");
                      });
                 break;
             case FieldType::FloatList:
-                list(v, path, *static_cast<std::vector<float>*>(dst),
+                list(v, at(), *static_cast<std::vector<float>*>(dst),
                      [&](const json& e, const std::string& p, std::vector<float>& o, std::size_t i) {
-                         if (e.is_number()) o[i] = e.get<float>();
-                         else ctx_.error(p, "expected a number");
+                         if (!readFloat(e, o[i])) ctx_.error(p, "expected a number");
                      });
                 break;
             case FieldType::TextList:
-                list(v, path, *static_cast<std::vector<std::string>*>(dst),
+                list(v, at(), *static_cast<std::vector<std::string>*>(dst),
                      [&](const json& e, const std::string& p, std::vector<std::string>& o, std::size_t i) {
                          if (e.is_string()) o[i] = e.get<std::string>();
                          else ctx_.error(p, "expected a string");

@@ -55,9 +55,10 @@ std::string expand(std::string s, const Assets& a) {
 struct Checked : eng::Behaviour {
     ENG_BEHAVIOUR(Checked)
     static void reflect(eng::ClassBuilder<Checked>& c) {
-        c.field("limit", &Checked::limit).field("data", &Checked::data);
+        c.field("limit", &Checked::limit).field("rate", &Checked::rate).field("data", &Checked::data);
     }
     int limit = 0;
+    float rate = 0;
     eng::JsonData data;
     std::vector<std::string> states;
     void prepare(std::vector<std::string>& problems) override {
@@ -121,6 +122,10 @@ const BrokenCase kCases[] = {
      {"{scene}:/objects/0/components/0/value: expected an integer"}},
     {"IntegerTooBig", R"({"objects": [{"components": [{"class": "Probe", "value": 4294967296}]}]})", {},
      {"{scene}:/objects/0/components/0/value: expected an integer"}},
+    {"NumberTooBigForAFloat", R"({"objects": [{"components": [{"class": "Checked", "rate": 1e300}]}]})", {},
+     {"{scene}:/objects/0/components/0/rate: expected a number"}},
+    {"PositionTooBigForAFloat", R"({"objects": [{"position": [1e300, 0]}]})", {},
+     {"{scene}:/objects/0/position: expected [x, y] or [x, y, z]"}},
     {"EnabledNotBool", R"({"objects": [{"components": [{"class": "Probe", "enabled": 1}]}]})", {},
      {"{scene}:/objects/0/components/0/enabled: expected true or false"}},
     {"NestedWrongType",
@@ -304,7 +309,7 @@ TEST(LoadErrors, AnyValueOfTheWrongKindIsAnErrorNeverACrash) {
             for (std::size_t i = 0; i < j.size(); ++i) self(self, j[i], at / i);
     };
     walk(walk, valid, json::json_pointer());
-    const json others[] = {nullptr, 7, -1.5, 1e30, "x", "../x", json::array(), json::object(), true,
+    const json others[] = {nullptr, 7, -1.5, 1e30, 1e300, 4294967296, "x", "../x", json::array(), json::object(), true,
                            json::parse(R"({"ref": "a"})"), json::parse(R"({"template": "crate"})"),
                            json::parse(R"([{"class": "Probe"}])")};
     int rejected = 0;
