@@ -1,10 +1,10 @@
 #include "engine/scene/scene_loader.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
-#include <functional>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <sstream>
 #include <string_view>
 
@@ -18,12 +18,34 @@ using nlohmann::json;
 
 namespace {
 
+Behaviour* findBehaviour(Ref obj, const FieldInfo& f) {
+    GameObject* o = obj.get();
+    if (!o) return nullptr;
+    for (auto& b : o->behaviours())
+        if (f.isA(b.get())) return b.get();
+    return nullptr;
+}
+
+/// A reference by id, filled in once every object of the file exists.
+struct Fixup {
+    enum class Target { Object, Behaviour };
+    std::string id;
+    std::string path;
+    Target target;
+    void* dst;               // a Ref or a HandleBase
+    const FieldInfo* of;     // Behaviour: the field, for the class it points to
+    void set(Ref r) const {
+        if (target == Target::Object) *static_cast<Ref*>(dst) = r;
+        else static_cast<HandleBase*>(dst)->set(findBehaviour(r, *of));
+    }
+};
+
 struct Ctx {
     const std::string& file;
     std::vector<std::string>& errors;
     Realm realm;
-    std::map<std::string, Ref, std::less<>> ids;
-    std::vector<std::function<void()>> fixups;
+    std::unordered_map<std::string, Ref> ids;
+    std::vector<Fixup> fixups;
     std::vector<std::pair<Behaviour*, std::string>> loaded;  // behaviour, its JSON path
 
     void error(const std::string& path, const std::string& reason) {
@@ -46,6 +68,17 @@ bool readFloat(const json& v, float& out) {
     double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = static_cast<float>(d);
+    return true;
+}
+
+bool readInt(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+    } else if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+               v.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = v.get<int>();
     return true;
 }
 
@@ -83,14 +116,44 @@ class Reader {
 public:
     Reader(World& w, Resources& r, Ctx& c) : world_(w), resources_(r), ctx_(c) {}
 
+    /// Reads the object at `j`, whose JSON pointer is `path`.
     Ref object(const json& j, const std::string& path, Ref parent) {
+        path_ = path;
+        return object(j, parent);
+    }
+
+private:
+    // The JSON pointer of what is being read is one buffer that grows and shrinks with the
+    // walk, so no path is built unless an error or a behaviour's prepare step needs it.
+    class Step {
+    public:
+        Step(std::string& path, std::string_view key) : path_(path), size_(path.size()) {
+            path_ += '/';
+            path_ += key;
+        }
+        Step(std::string& path, std::size_t index) : Step(path, std::to_string(index)) {}
+        Step(const Step&) = delete;
+        ~Step() { path_.resize(size_); }
+
+    private:
+        std::string& path_;
+        std::size_t size_;
+    };
+    void error(const std::string& reason) { ctx_.error(path_, reason); }
+    void errorAt(std::string_view key, const std::string& reason) {
+        Step s(path_, key);
+        error(reason);
+    }
+
+    Ref object(const json& j, Ref parent) {
         if (!j.is_object()) {
-            ctx_.error(path, "expected an object");
+            error("expected an object");
             return {};
         }
         Ref r;
         if (auto it = j.find("copy"); it != j.end()) {
-            r = copyOf(*it, path + "/copy", parent);
+            Step s(path_, "copy");
+            r = copyOf(*it, parent);
             if (!r) return {};
         } else {
             r = world_.create("GameObject", ctx_.realm, parent);
@@ -100,184 +163,169 @@ public:
         if (auto it = j.find("id"); it != j.end()) {
             const json& v = *it;
             if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
-                ctx_.error(path + "/id", "expected a non-empty string");
+                errorAt("id", "expected a non-empty string");
             } else if (const auto& id = v.get_ref<const std::string&>(); !ctx_.ids.emplace(id, r).second) {
-                ctx_.error(path + "/id", "duplicate id '" + id + "'");
+                errorAt("id", "duplicate id '" + id + "'");
             }
         }
-        // Paths are only built for errors and nested parts: most keys never need one.
         for (auto& item : j.items()) {
             const std::string& key = item.key();
             const json& v = item.value();
             std::string_view k = key;
-            auto at = [&] { return path + "/" + key; };
             if (k == "copy" || k == "id" || isComment(key)) continue;
             if (k == "name") {
                 if (v.is_string()) o.setName(v.get<std::string>());
-                else ctx_.error(at(), "expected a string");
+                else errorAt(k, "expected a string");
             } else if (k == "tag") {
                 if (v.is_string()) o.setTag(v.get_ref<const std::string&>());
-                else ctx_.error(at(), "expected a string");
+                else errorAt(k, "expected a string");
             } else if (k == "active") {
                 if (v.is_boolean()) o.setActiveQuietly(v.get<bool>());
-                else ctx_.error(at(), "expected true or false");
+                else errorAt(k, "expected true or false");
             } else if (k == "position") {
                 float f[3] = {0, 0, 0};
                 if (readNumbers(v, 2, 3, f)) o.setLocalPosition({f[0], f[1], f[2]});
-                else ctx_.error(at(), "expected [x, y] or [x, y, z]");
+                else errorAt(k, "expected [x, y] or [x, y, z]");
             } else if (k == "scale") {
                 float f[3] = {1, 1, 1};
                 if (readNumbers(v, 2, 3, f)) o.setLocalScale({f[0], f[1], f[2]});
-                else ctx_.error(at(), "expected [x, y] or [x, y, z]");
+                else errorAt(k, "expected [x, y] or [x, y, z]");
             } else if (k == "rotation") {
                 float degrees = 0;
                 if (readFloat(v, degrees)) o.setLocalRotation(degrees);
-                else ctx_.error(at(), "expected a number");
+                else errorAt(k, "expected a number");
             } else if (k == "components") {
-                components(o, v, at());
+                Step s(path_, k);
+                components(o, v);
             } else if (k == "children") {
+                Step s(path_, k);
                 if (!v.is_array()) {
-                    ctx_.error(at(), "expected a list of objects");
+                    error("expected a list of objects");
                     continue;
                 }
-                std::string p = at();
-                for (std::size_t i = 0; i < v.size(); ++i) object(v[i], p + "/" + std::to_string(i), r);
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    Step e(path_, i);
+                    object(v[i], r);
+                }
             } else {
-                ctx_.error(at(), "unknown key");
+                errorAt(k, "unknown key");
             }
         }
         return r;
     }
 
-private:
-    Ref copyOf(const json& v, const std::string& path, Ref parent) {
+    Ref copyOf(const json& v, Ref parent) {
         if (!v.is_string()) {
-            ctx_.error(path, "expected a template name");
+            error("expected a template name");
             return {};
         }
-        Ref t = templateRef(v.get<std::string>(), path);
+        Ref t = templateRef(v.get_ref<const std::string&>());
         if (!t) return {};
         return world_.cloneSubtree(t, ctx_.realm, parent);
     }
 
-    Ref templateRef(const std::string& name, const std::string& path) {
+    Ref templateRef(const std::string& name) {
         if (!Resources::validName(name)) {
-            ctx_.error(path, "template name '" + name + "' must be a plain name (no '/', '\\' or '..')");
+            error("template name '" + name + "' must be a plain name (no '/', '\\' or '..')");
             return {};
         }
         if (!resources_.exists(name)) {
-            ctx_.error(path, "unknown template '" + name + "'");
+            error("unknown template '" + name + "'");
             return {};
         }
         if (resources_.loading(name)) {
-            ctx_.error(path, "template '" + name + "' copies itself");
+            error("template '" + name + "' copies itself");
             return {};
         }
         return resources_.load(name, ctx_.errors);
     }
 
-    void components(GameObject& o, const json& v, const std::string& path) {
+    void components(GameObject& o, const json& v) {
         if (!v.is_array()) {
-            ctx_.error(path, "expected a list of components");
+            error("expected a list of components");
             return;
         }
         for (std::size_t i = 0; i < v.size(); ++i) {
-            std::string p = path + "/" + std::to_string(i);
+            Step s(path_, i);
             const json& c = v[i];
             auto clsIt = c.is_object() ? c.find("class") : c.end();
             if (!c.is_object() || clsIt == c.end() || !clsIt->is_string()) {
-                ctx_.error(p, "expected a component with a \"class\"");
+                error("expected a component with a \"class\"");
                 continue;
             }
             const std::string& cls = clsIt->get_ref<const std::string&>();
             const ClassInfo* info = Registry::instance().find(cls);
             if (!info || !info->create) {
-                ctx_.error(p + "/class", "unknown class '" + cls + "'");
+                errorAt("class", "unknown class '" + cls + "'");
                 continue;
             }
             Behaviour& b = o.addBehaviour(info->create(), false);
             for (auto& item : c.items()) {
                 const std::string& key = item.key();
-                const json& fv = item.value();
                 std::string_view k = key;
                 if (k == "class" || isComment(key)) continue;
+                const json& fv = item.value();
                 if (k == "enabled") {
                     if (fv.is_boolean()) b.setEnabled(fv.get<bool>());
-                    else ctx_.error(p + "/" + key, "expected true or false");
+                    else errorAt(k, "expected true or false");
                     continue;
                 }
                 const FieldInfo* f = info->field(k);
                 if (!f || !f->editor) {
-                    ctx_.error(p + "/" + key, "unknown field of " + cls);
+                    errorAt(k, "unknown field of " + cls);
                     continue;
                 }
-                field(*f, f->addr(&b), fv, p, key);
+                field(*f, f->addr(&b), fv, k);
             }
-            ctx_.loaded.emplace_back(&b, p);
+            ctx_.loaded.emplace_back(&b, path_);
         }
     }
 
-    // Sets `set` to the referenced object once every object of the file exists.
-    void reference(const json& v, const std::string& path, std::function<void(Ref)> set,
-                   const FieldInfo* behaviourOf = nullptr) {
+    // Sets the target to the referenced object once every object of the file exists.
+    void reference(const json& v, Fixup::Target target, void* dst, const FieldInfo* of = nullptr) {
         if (v.is_null()) return;
-        if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
-            Ref t = templateRef(v["template"].get<std::string>(), path + "/template");
-            if (t && behaviourOf && !findBehaviour(t, *behaviourOf)) {
-                ctx_.error(path, "template has no " + behaviourOf->refClass);
+        if (v.is_object() && v.size() == 1) {
+            if (auto it = v.find("template"); it != v.end() && it->is_string()) {
+                Ref t;
+                {
+                    Step s(path_, "template");
+                    t = templateRef(it->get_ref<const std::string&>());
+                }
+                if (!t) return;
+                if (of && !findBehaviour(t, *of)) {
+                    error("template has no " + of->refClass);
+                    return;
+                }
+                Fixup{{}, {}, target, dst, of}.set(t);
                 return;
             }
-            if (t) set(t);
-            return;
+            if (auto it = v.find("ref"); it != v.end() && it->is_string()) {
+                ctx_.fixups.push_back({it->get_ref<const std::string&>(), path_, target, dst, of});
+                return;
+            }
         }
-        if (v.is_object() && v.size() == 1 && v.contains("ref") && v["ref"].is_string()) {
-            std::string id = v["ref"].get<std::string>();
-            ctx_.fixups.push_back([this, id, path, set, behaviourOf] {
-                auto it = ctx_.ids.find(id);
-                if (it == ctx_.ids.end()) {
-                    ctx_.error(path, "dangling reference to id '" + id + "'");
-                    return;
-                }
-                if (behaviourOf && !findBehaviour(it->second, *behaviourOf)) {
-                    ctx_.error(path, "object '" + id + "' has no " + behaviourOf->refClass);
-                    return;
-                }
-                set(it->second);
-            });
-            return;
-        }
-        ctx_.error(path, "expected {\"ref\": id}, {\"template\": name} or null");
-    }
-
-    static Behaviour* findBehaviour(Ref obj, const FieldInfo& f) {
-        GameObject* o = obj.get();
-        if (!o) return nullptr;
-        for (auto& b : o->behaviours())
-            if (f.isA(b.get())) return b.get();
-        return nullptr;
+        error("expected {\"ref\": id}, {\"template\": name} or null");
     }
 
     template <class V, class F>
-    void list(const json& v, const std::string& path, std::vector<V>& out, F each) {
+    void list(const json& v, std::vector<V>& out, F each) {
         if (!v.is_array()) {
-            ctx_.error(path, "expected a list");
+            error("expected a list");
             return;
         }
         out.assign(v.size(), V{});
-        for (std::size_t i = 0; i < v.size(); ++i) each(v[i], path + "/" + std::to_string(i), out, i);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Step s(path_, i);
+            each(v[i], out[i]);
+        }
     }
 
-    // `owner` is the component's path; the field's own path is only built when it is needed.
-    void field(const FieldInfo& f, void* dst, const json& v, const std::string& owner,
-               const std::string& key) {
-        auto at = [&] { return owner + "/" + key; };
-        auto bad = [&] { ctx_.error(at(), std::string("expected ") + fieldTypeName(f.type)); };
+    void field(const FieldInfo& f, void* dst, const json& v, std::string_view key) {
+        Step s(path_, key);
+        auto bad = [&] { error(std::string("expected ") + fieldTypeName(f.type)); };
         switch (f.type) {
             case FieldType::Int:
-                if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
-                    v.get<long long>() <= std::numeric_limits<int>::max())
-                    *static_cast<int*>(dst) = v.get<int>();
-                else bad();
+                if (!readInt(v, *static_cast<int*>(dst))) bad();
                 break;
             case FieldType::Float:
                 if (!readFloat(v, *static_cast<float*>(dst))) bad();
@@ -305,44 +353,32 @@ private:
             case FieldType::Colour:
                 if (!readColour(v, *static_cast<Colour*>(dst))) bad();
                 break;
-            case FieldType::Object: {
-                auto* r = static_cast<Ref*>(dst);
-                reference(v, at(), [r](Ref x) { *r = x; });
+            case FieldType::Object:
+                reference(v, Fixup::Target::Object, dst);
                 break;
-            }
-            case FieldType::BehaviourRef: {
-                auto* h = static_cast<HandleBase*>(dst);
-                reference(v, at(), [h, &f](Ref x) { h->set(findBehaviour(x, f)); }, &f);
+            case FieldType::BehaviourRef:
+                reference(v, Fixup::Target::Behaviour, dst, &f);
                 break;
-            }
-            case FieldType::ObjectList: {
-                auto& out = *static_cast<std::vector<Ref>*>(dst);
-                list(v, at(), out, [&](const json& e, const std::string& p, std::vector<Ref>& o, std::size_t i) {
-                    // The vector is sized before any fixup runs, so the element address is stable.
-                    Ref* slot = &o[i];
-                    reference(e, p, [slot](Ref x) { *slot = x; });
+            case FieldType::ObjectList:
+                // The vector is sized before any fixup runs, so the element addresses are stable.
+                list(v, *static_cast<std::vector<Ref>*>(dst),
+                     [&](const json& e, Ref& slot) { reference(e, Fixup::Target::Object, &slot); });
+                break;
+            case FieldType::IntList:
+                list(v, *static_cast<std::vector<int>*>(dst), [&](const json& e, int& out) {
+                    if (!readInt(e, out)) error("expected an integer");
                 });
                 break;
-            }
-            case FieldType::IntList:
-                list(v, at(), *static_cast<std::vector<int>*>(dst),
-                     [&](const json& e, const std::string& p, std::vector<int>& o, std::size_t i) {
-                         if (e.is_number_integer()) o[i] = e.get<int>();
-                         else ctx_.error(p, "expected an integer");
-                     });
-                break;
             case FieldType::FloatList:
-                list(v, at(), *static_cast<std::vector<float>*>(dst),
-                     [&](const json& e, const std::string& p, std::vector<float>& o, std::size_t i) {
-                         if (!readFloat(e, o[i])) ctx_.error(p, "expected a number");
-                     });
+                list(v, *static_cast<std::vector<float>*>(dst), [&](const json& e, float& out) {
+                    if (!readFloat(e, out)) error("expected a number");
+                });
                 break;
             case FieldType::TextList:
-                list(v, at(), *static_cast<std::vector<std::string>*>(dst),
-                     [&](const json& e, const std::string& p, std::vector<std::string>& o, std::size_t i) {
-                         if (e.is_string()) o[i] = e.get<std::string>();
-                         else ctx_.error(p, "expected a string");
-                     });
+                list(v, *static_cast<std::vector<std::string>*>(dst), [&](const json& e, std::string& out) {
+                    if (e.is_string()) out = e.get_ref<const std::string&>();
+                    else error("expected a string");
+                });
                 break;
             case FieldType::Data:
                 static_cast<JsonData*>(dst)->value = std::make_shared<const json>(v);
@@ -353,10 +389,20 @@ private:
     World& world_;
     Resources& resources_;
     Ctx& ctx_;
+    std::string path_;
 };
 
 void finish(Ctx& ctx) {
-    for (auto& fix : ctx.fixups) fix();
+    for (const Fixup& fix : ctx.fixups) {
+        auto it = ctx.ids.find(fix.id);
+        if (it == ctx.ids.end()) {
+            ctx.error(fix.path, "dangling reference to id '" + fix.id + "'");
+        } else if (fix.of && !findBehaviour(it->second, *fix.of)) {
+            ctx.error(fix.path, "object '" + fix.id + "' has no " + fix.of->refClass);
+        } else {
+            fix.set(it->second);
+        }
+    }
     for (auto& [b, path] : ctx.loaded) {
         std::vector<std::string> problems;
         try {
