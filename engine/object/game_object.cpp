@@ -30,6 +30,7 @@ void GameObject::setTag(std::string_view tag) { tag_ = world_->internTag(tag); }
 bool GameObject::compareTag(std::string_view tag) const { return world_->tagName(tag_) == tag; }
 
 bool GameObject::activeInHierarchy() const {
+    if (realm_ == Realm::Template) return false;  // a template is never part of the scene
     for (const GameObject* o = this; o; o = up(o))
         if (!o->active_ || o->dead_) return false;
     return true;

@@ -35,6 +35,7 @@ public:
     bool compareTag(std::string_view tag) const;
 
     bool activeSelf() const { return active_; }
+    /// Active itself and in all its ancestors, in the scene or kept; never for a template.
     bool activeInHierarchy() const;
     /// Activating runs the creation handlers of objects that become active for the first time.
     void setActive(bool active);

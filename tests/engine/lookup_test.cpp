@@ -50,6 +50,9 @@ TEST_F(LookupTest, KeptObjectsComeBeforeSceneOnesAndTemplatesAreNeverFound) {
     EXPECT_EQ(world().findByTag("x"), kept);
     EXPECT_EQ(find("Only template"), nullptr);
     EXPECT_EQ(world().findByTag("y"), nullptr);
+    // Active itself, but never active in the scene: rules that test "is it shown" skip templates.
+    EXPECT_TRUE(tmpl->activeSelf());
+    EXPECT_FALSE(tmpl->activeInHierarchy());
     world().destroyNow(kept);
     EXPECT_EQ(find("Same"), scene);
 }
