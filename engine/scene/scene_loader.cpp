@@ -26,11 +26,16 @@ Behaviour* findBehaviour(Ref obj, const FieldInfo& f) {
     return nullptr;
 }
 
+/// Where a path lies in Ctx::paths: most are never read, so they share one buffer.
+struct PathSpan {
+    std::size_t at, size;
+};
+
 /// A reference by id, filled in once every object of the file exists.
 struct Fixup {
     enum class Target { Object, Behaviour };
     std::string id;
-    std::string path;
+    PathSpan path;
     Target target;
     void* dst;               // a Ref or a HandleBase
     const FieldInfo* of;     // Behaviour: the field, for the class it points to
@@ -46,11 +51,18 @@ struct Ctx {
     Realm realm;
     std::unordered_map<std::string, Ref> ids;
     std::vector<Fixup> fixups;
-    std::vector<std::pair<Behaviour*, std::string>> loaded;  // behaviour, its JSON path
+    std::vector<std::pair<Behaviour*, PathSpan>> loaded;  // behaviour, its JSON path
+    std::string paths;
 
     void error(const std::string& path, const std::string& reason) {
         errors.push_back(file + (path.empty() ? "" : ":" + path) + ": " + reason);
     }
+    PathSpan keep(const std::string& path) {
+        PathSpan span{paths.size(), path.size()};
+        paths += path;
+        return span;
+    }
+    std::string path(PathSpan span) const { return paths.substr(span.at, span.size); }
 };
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
@@ -277,7 +289,7 @@ private:
                 }
                 field(*f, f->addr(&b), fv, k);
             }
-            ctx_.loaded.emplace_back(&b, path_);
+            ctx_.loaded.emplace_back(&b, ctx_.keep(path_));
         }
     }
 
@@ -300,7 +312,7 @@ private:
                 return;
             }
             if (auto it = v.find("ref"); it != v.end() && it->is_string()) {
-                ctx_.fixups.push_back({it->get_ref<const std::string&>(), path_, target, dst, of});
+                ctx_.fixups.push_back({it->get_ref<const std::string&>(), ctx_.keep(path_), target, dst, of});
                 return;
             }
         }
@@ -396,14 +408,14 @@ void finish(Ctx& ctx) {
     for (const Fixup& fix : ctx.fixups) {
         auto it = ctx.ids.find(fix.id);
         if (it == ctx.ids.end()) {
-            ctx.error(fix.path, "dangling reference to id '" + fix.id + "'");
+            ctx.error(ctx.path(fix.path), "dangling reference to id '" + fix.id + "'");
         } else if (fix.of && !findBehaviour(it->second, *fix.of)) {
-            ctx.error(fix.path, "object '" + fix.id + "' has no " + fix.of->refClass);
+            ctx.error(ctx.path(fix.path), "object '" + fix.id + "' has no " + fix.of->refClass);
         } else {
             fix.set(it->second);
         }
     }
-    for (auto& [b, path] : ctx.loaded) {
+    for (auto& [b, span] : ctx.loaded) {
         std::vector<std::string> problems;
         try {
             b->prepare(problems);
@@ -411,6 +423,8 @@ void finish(Ctx& ctx) {
             // Structured data read with the JSON library throws on a wrong shape: a load error.
             problems.push_back(withoutJsonPrefix(e.what()));
         }
+        if (problems.empty()) continue;
+        std::string path = ctx.path(span);
         for (auto& p : problems) {
             // "/inner/pointer: reason" points inside the component (structured data fields).
             std::size_t split = p.find(": ");
@@ -426,7 +440,7 @@ void finish(Ctx& ctx) {
 
 std::vector<Ref> SceneLoader::loadScene(const json& doc, const std::string& file, Realm realm,
                                         std::vector<std::string>& errors) {
-    Ctx ctx{file, errors, realm, {}, {}, {}};
+    Ctx ctx{file, errors, realm, {}, {}, {}, {}};
     std::vector<Ref> roots;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         ctx.error("", "expected an object with an \"objects\" list");
@@ -443,7 +457,7 @@ std::vector<Ref> SceneLoader::loadScene(const json& doc, const std::string& file
 }
 
 Ref SceneLoader::loadTemplate(const json& doc, const std::string& file, std::vector<std::string>& errors) {
-    Ctx ctx{file, errors, Realm::Template, {}, {}, {}};
+    Ctx ctx{file, errors, Realm::Template, {}, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("object")) {
         ctx.error("", "expected an object with an \"object\"");
         return {};
