@@ -49,17 +49,23 @@ nlohmann::json busyScene() {
                            {"rotation", i % 10 == 5 ? (i * 37) % 360 : 0},
                            {"components", {sprite}}});
     }
+    // A screen's text: a few wrapped sentences, the rest short captions and numbers.
     json labels = json::array();
-    for (int i = 0; i < 20; ++i)
-        labels.push_back(
-            {{"name", numbered("L", i)},
-             {"position", {-500 + (i % 4) * 330, 300 - (i / 4) * 140}},
-             {"components",
-              {{{"class", "UiRect"}, {"size", {300, 120}}},
-               {{"class", "Label"},
-                {"text", numbered("Label ", i, ": the door opens\nwhen the paper is held")},
-                {"fontSize", 28},
-                {"wrap", true}}}}});
+    const char* captions[] = {"Music On", "Sound Off", "Level", "Skip", "Hint"};
+    for (int i = 0; i < 20; ++i) {
+        bool sentence = i % 4 == 0;
+        std::string text = sentence ? numbered("Level ", i, ": the door opens\nwhen the paper is held")
+                                    : numbered(captions[i % 5], i);
+        labels.push_back({{"name", numbered("L", i)},
+                          {"position", {-500 + (i % 4) * 330, 300 - (i / 4) * 140}},
+                          {"components",
+                           {{{"class", "UiRect"}, {"size", {300, 120}}},
+                            {{"class", "Label"},
+                             {"text", text},
+                             {"fontSize", sentence ? 28 : 36},
+                             {"colour", {0.1, 0.1, 0.15, 1}},
+                             {"wrap", true}}}}});
+    }
     objects.push_back({{"name", "Canvas"}, {"components", {{{"class", "Canvas"}}}}, {"children", labels}});
     return {{"objects", objects}};
 }

@@ -17,6 +17,22 @@ namespace {
 constexpr Colour kDefaultBackground{0.12f, 0.13f, 0.17f, 1};
 constexpr int kSolidTile = 64;           // pixels
 constexpr std::size_t kMaxSolids = 256;  // colours
+// A shape of this many triangles or more is cheaper to copy from a stamp than to rasterize.
+constexpr std::size_t kStampTriangles = 4;
+constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
+
+void appendBytes(std::string& key, const void* p, std::size_t n) {
+    key.append(static_cast<const char*>(p), n);
+}
+
+// Quarter pixels relative to the shape's corner, so a moving shape keeps its stamp.
+void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner) {
+    for (Vec2 p : points) {
+        std::int16_t q[2] = {static_cast<std::int16_t>(std::lround((p.x - corner.x) * 4)),
+                             static_cast<std::int16_t>(std::lround((p.y - corner.y) * 4))};
+        appendBytes(key, q, sizeof q);
+    }
+}
 }
 
 SDL_Color toSdl(Colour c) {
@@ -27,7 +43,10 @@ SDL_Color toSdl(Colour c) {
 }
 
 Renderer::Renderer(SDL_Renderer* target, std::string assets)
-    : target_(target), assets_(std::move(assets)), text_(target, assets_ + "/fonts/DejaVuSans.ttf") {
+    : target_(target),
+      assets_(std::move(assets)),
+      text_(target, assets_ + "/fonts/DejaVuSans.ttf"),
+      stamps_(target) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -68,6 +87,50 @@ void Renderer::fillContour(const std::vector<Vec2>& points, const ShapeMesh& mes
     if (!mesh.convex) return fillTriangles(points, mesh.fill, colour);
     stripTriangulate(points, strip_);
     fillTriangles(points, strip_, colour);
+}
+
+void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh,
+                         const std::vector<Vec2>* ring, Colour fill, Colour outline) {
+    if (ring && outline.a <= 0) ring = nullptr;
+    std::size_t triangles = (mesh.convex ? contour.size() - 2 : mesh.fill.size() / 3) +
+                            (ring ? mesh.ringFill.size() / 3 : 0);
+    if (software_ && !painting_ && triangles >= kStampTriangles && !contour.empty()) {
+        Vec2 lo = contour[0], hi = contour[0];
+        for (Vec2 p : contour) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        float w = std::ceil(hi.x - lo.x) + 1, h = std::ceil(hi.y - lo.y) + 1;
+        if (w <= kMaxStamp && h <= kMaxStamp) {
+            SDL_Color colours[2] = {toSdl(fill), toSdl(ring ? outline : Colour{0, 0, 0, 0})};
+            stampKey_.clear();
+            appendBytes(stampKey_, colours, sizeof colours);
+            appendPoints(stampKey_, contour, lo);
+            if (ring) appendPoints(stampKey_, *ring, lo);
+            flush();  // what is queued belongs to the frame, not to a new stamp
+            SDL_Texture* stamp = stamps_.get(stampKey_, static_cast<int>(w), static_cast<int>(h), [&] {
+                painting_ = true;
+                shifted_.clear();
+                for (Vec2 p : contour) shifted_.push_back(p - lo);
+                fillContour(shifted_, mesh, fill);
+                if (ring) {
+                    shiftedRing_.clear();
+                    for (Vec2 p : *ring) shiftedRing_.push_back(p - lo);
+                    fillTriangles(shiftedRing_, mesh.ringFill, outline);
+                }
+                flush();
+                painting_ = false;
+            });
+            if (stamp) {
+                // Whole pixels: the stamp was cut at the shape's own sub-pixel offset.
+                SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
+                             static_cast<int>(w), static_cast<int>(h)};
+                return drawTexture(stamp, dst, {1, 1, 1, 1});
+            }
+        }
+    }
+    fillContour(contour, mesh, fill);
+    if (ring) fillTriangles(*ring, mesh.ringFill, outline);
 }
 
 SDL_Texture* Renderer::solid(SDL_Color c) {
@@ -131,10 +194,13 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
         for (Vec2& p : m.contour) p = {c.x + p.x, c.y - p.y};
         return fillContour(m.contour, m, colour);
     }
-    // A cross of three boxes and a quarter disc in each corner.
-    fillBox(x0 + r, y0, x1 - r, y1, colour);
-    fillBox(x0, y0 + r, x0 + r, y1 - r, colour);
-    fillBox(x1 - r, y0 + r, x1, y1 - r, colour);
+    // A cross of three boxes and a quarter disc in each corner. The boxes reach a pixel into
+    // the discs: the rasterizer snaps triangle corners, which could leave a seam otherwise.
+    float inX0 = std::max(x0, x0 + r - 1), inX1 = std::min(x1, x1 - r + 1);
+    float inY0 = std::max(y0, y0 + r - 1), inY1 = std::min(y1, y1 - r + 1);
+    fillBox(inX0, y0, inX1, y1, colour);
+    fillBox(x0, inY0, inX0, inY1, colour);
+    fillBox(inX1, inY0, x1, inY1, colour);
     int segments = curveDetail({0, 0}, r, 1).corner;
     const float half = 1.5707963f;
     const Vec2 centres[4] = {{x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}, {x1 - r, y0 + r}};
@@ -156,7 +222,7 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
 
 void Renderer::flush() {
     if (indices_.empty()) return;
-    SDL_SetRenderDrawBlendMode(target_, batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(target_, batchOpaque_ || painting_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(target_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
@@ -215,6 +281,7 @@ void Renderer::drawFrame(const World& world) {
     flush();
     SDL_RenderSetClipRect(target_, nullptr);
     text_.endFrame();
+    stamps_.endFrame();
 }
 
 void Renderer::drawWorld(const World& world, const CameraView& view) {
@@ -289,12 +356,15 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     scratch_.clear();
     for (Vec2 p : mesh.contour) scratch_.push_back(toPixel(p));
     bool band = !mesh.ring.empty() && sprite.outline.a > 0;
-    fillContour(scratch_, mesh, sprite.colour);
     if (band) {
-        scratch_.clear();
-        for (Vec2 p : mesh.ring) scratch_.push_back(toPixel(p));
-        fillTriangles(scratch_, mesh.ringFill, sprite.outline);
+        ringPx_.clear();
+        for (Vec2 p : mesh.ring) ringPx_.push_back(toPixel(p));
     }
+    // A turning sprite would need a new stamp every frame; a still one keeps its stamp.
+    if (sprite.sameRotation(o.rotation()) || upright)
+        return drawShape(scratch_, mesh, band ? &ringPx_ : nullptr, sprite.colour, sprite.outline);
+    fillContour(scratch_, mesh, sprite.colour);
+    if (band) fillTriangles(ringPx_, mesh.ringFill, sprite.outline);
 }
 
 }  // namespace eng

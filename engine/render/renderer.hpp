@@ -8,6 +8,7 @@
 
 #include "engine/object/math.hpp"
 #include "engine/render/shapes.hpp"
+#include "engine/render/stamp_cache.hpp"
 #include "engine/render/text_cache.hpp"
 #include "engine/render/view.hpp"
 
@@ -43,6 +44,10 @@ public:
     /// A shape's contour in pixels, filled by its own triangles or, when convex, by a strip
     /// that suits a software rasterizer better.
     void fillContour(const std::vector<Vec2>& points, const ShapeMesh& mesh, Colour colour);
+    /// An upright shape in target pixels with an optional band along its edge (`ring`, laid out
+    /// as the mesh's ring); on a software target drawn from a cached stamp when that is cheaper.
+    void drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh,
+                   const std::vector<Vec2>* ring, Colour fill, Colour outline);
     /// An axis-aligned box from (x0, y0) to (x1, y1); on a software target opaque boxes are
     /// copied from a solid tile, far cheaper than rasterizing two triangles.
     void fillBox(float x0, float y0, float x1, float y1, Colour colour);
@@ -76,6 +81,10 @@ private:
     std::vector<int> strip_;
     std::vector<Vec2> corner_;
     bool batchOpaque_ = true;
+    bool painting_ = false;  // drawing a stamp: colours are written, not blended
+    StampCache stamps_;
+    std::string stampKey_;
+    std::vector<Vec2> ringPx_, shifted_, shiftedRing_;
     bool software_ = false;
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;

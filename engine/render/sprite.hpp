@@ -30,7 +30,16 @@ class Sprite : public Behaviour {
     /// (unknown name, polygon without area).
     const ShapeMesh& mesh(float pixelsPerUnit = 0) const;
 
+    /// True when the sprite is drawn at the same rotation as the last time (then the renderer
+    /// may keep its picture); remembers `degrees`.
+    bool sameRotation(float degrees) const {
+        bool same = degrees == drawnRotation_;
+        drawnRotation_ = degrees;
+        return same;
+    }
+
 private:
+    mutable float drawnRotation_ = -1e30f;
     struct Key {
         std::string shape;
         Vec2 size;

@@ -22,6 +22,23 @@ std::size_t utf8Next(std::string_view s, std::size_t i) {
     return i;
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent.
+SDL_Rect inkBounds(const SDL_Surface* s) {
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+    }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 void trimRight(std::string& s) {
     while (!s.empty() && isSpace(s.back())) s.pop_back();
 }
@@ -186,12 +203,25 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
         }
     }
     TextImage image;
-    image.texture = SDL_CreateTextureFromSurface(renderer_, block);
-    SDL_FreeSurface(block);
-    if (!image.texture) return {};
-    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
     image.w = w;
     image.h = h;
+    SDL_Rect inked = inkBounds(block);
+    if (inked.w > 0) {
+        SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, inked.w, inked.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (cut) {
+            SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(block, &inked, cut, nullptr);
+            image.texture = SDL_CreateTextureFromSurface(renderer_, cut);
+            SDL_FreeSurface(cut);
+        }
+    }
+    SDL_FreeSurface(block);
+    if (!image.texture) return image;  // blank text (spaces only) has a size but no ink
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    image.inkX = inked.x;
+    image.inkY = inked.y;
+    image.inkW = inked.w;
+    image.inkH = inked.h;
     ++rasterized_;
     return image;
 }

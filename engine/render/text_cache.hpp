@@ -18,7 +18,10 @@ enum class TextAlign : std::uint8_t { Left, Centre, Right };
 /// One rasterized text block: glyphs in their colour on transparent.
 struct TextImage {
     SDL_Texture* texture = nullptr;  // none for empty text or a missing font
-    int w = 0, h = 0;                // pixels
+    int w = 0, h = 0;                // the laid-out block, pixels
+    /// Where the texture sits in the block: only the inked part is kept, as copying the empty
+    /// rest costs as much as copying glyphs.
+    int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
 };
 
 /// Rasterizes text blocks with one TrueType font and keeps the textures, so a label that did

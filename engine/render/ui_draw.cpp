@@ -75,7 +75,7 @@ public:
         Vec2 centre = rect.centre();
         points_.clear();
         for (Vec2 v : mesh_.contour) points_.push_back({centre.x + v.x, centre.y - v.y});
-        r_.fillContour(points_, mesh_, c);
+        r_.drawShape(points_, mesh_, nullptr, c, {});
     }
 
     void label(const Label& l, const UiElement& e) {
@@ -102,8 +102,8 @@ public:
         float y = v == VAlign::Top ? rect.y
                   : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
                                         : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
-        SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)),
-                     static_cast<int>(std::lround(y + offset_.y)), t.w, t.h};
+        SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)) + t.inkX,
+                     static_cast<int>(std::lround(y + offset_.y)) + t.inkY, t.inkW, t.inkH};
         r_.drawTexture(t.texture, dst, {1, 1, 1, tint.a});
     }
 

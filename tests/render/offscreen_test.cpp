@@ -142,6 +142,40 @@ TEST(Offscreen, OutlineBandsTheEdge) {
     EXPECT_EQ(target.pixel(640 + 50, 360), kRed);
 }
 
+TEST(Offscreen, StampedShapesKeepTheirPlaceAndWhatCameBefore) {
+    // A spike queued just before a circle that is drawn into a new stamp must land on the frame,
+    // not inside the circle's stamp.
+    auto engine = engineWith(scene(5, 0, R"(,
+        {"name":"Spike","position":[-3,0],"components":[{"class":"Sprite","shape":"triangle","colour":[1,0,0,1],"size":[2,2]}]},
+        {"name":"Ball","position":[3,0],"components":[{"class":"Sprite","shape":"circle","colour":[0,1,0,1],"size":[2,2]}]})"));
+    eng::OffscreenTarget target(PAPERDOOR_ASSETS);
+    for (int frame = 0; frame < 2; ++frame) {
+        target.draw(engine->world());
+        EXPECT_EQ(target.pixel(640 - 216, 360 + 60), kRed) << frame;
+        EXPECT_EQ(target.pixel(640 + 216, 360), rgba(0, 255, 0)) << frame;
+        EXPECT_EQ(target.pixel(640 + 216 + 60, 360 - 60), kBackground) << frame;
+    }
+    // Moved: the picture goes along.
+    engine->world().findByName("Ball")->setPosition(eng::Vec2{3, 3});
+    target.draw(engine->world());
+    EXPECT_EQ(target.pixel(640 + 216, 360), kBackground);
+    EXPECT_EQ(target.pixel(640 + 216, 360 - 216), rgba(0, 255, 0));
+}
+
+TEST(Offscreen, RoundedBoxWithOutlineIsFilledToItsCorners) {
+    auto engine = engineWith(scene(5, 0, R"(,{"name":"Box","components":[{"class":"Sprite",
+        "shape":"roundedRectangle","corner":0.5,"colour":[1,0,0,1],"size":[4,2],
+        "outline":[0,0,0,1],"outlineWidth":0.1}]})"));
+    eng::OffscreenTarget target(PAPERDOOR_ASSETS);
+    target.draw(engine->world());
+    // 288 x 144 pixels with corners of 36 and a band of 7.
+    EXPECT_EQ(target.pixel(640, 360), kRed);
+    EXPECT_EQ(target.pixel(640 - 144 + 20, 360 - 72 + 20), kRed);  // inside a corner's curve
+    EXPECT_EQ(target.pixel(640 - 144 + 3, 360), kBlack);            // the band
+    EXPECT_EQ(target.pixel(640 - 144 + 2, 360 - 72 + 2), kBackground);  // cut off by the curve
+    EXPECT_EQ(target.pixel(640 + 144 - 3, 360 + 20), kBlack);
+}
+
 TEST(Offscreen, WithoutMainCameraTheDefaultViewIsUsed) {
     auto engine = engineWith(R"({"objects":[{"name":"Box","components":[{"class":"Sprite","colour":[1,0,0,1]}]}]})");
     eng::OffscreenTarget target(PAPERDOOR_ASSETS);

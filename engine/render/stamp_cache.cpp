@@ -1,0 +1,55 @@
+#include "engine/render/stamp_cache.hpp"
+
+#include <SDL.h>
+
+namespace eng {
+
+namespace {
+constexpr std::uint64_t kKeepFrames = 300;
+constexpr std::size_t kMaxStamps = 4096;  // a scene that keeps making new looks starts over
+}  // namespace
+
+StampCache::~StampCache() { clear(); }
+
+void StampCache::clear() {
+    for (auto& [key, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+SDL_Texture* StampCache::get(const std::string& key, int w, int h, const std::function<void()>& paint) {
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    if (entries_.size() >= kMaxStamps) clear();
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (t) {
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, t);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        paint();
+        SDL_SetRenderTarget(renderer_, previous);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    entries_.emplace(key, Entry{t, frame_});
+    return t;
+}
+
+void StampCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed + kKeepFrames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng
