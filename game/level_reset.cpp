@@ -35,7 +35,8 @@ void GameManager::ResetObjectStats() {
             int n = countstries;
             if (n >= 1 && n <= 4) {
                 // Indices refer to the children as they are now: removals wait for the frame end.
-                for (int i = 1; i <= n; ++i) world().destroyAtFrameEnd(player->child(static_cast<std::size_t>(i)));
+                for (int i = 1; i <= n; ++i)
+                    world().destroyAtFrameEnd(player->child(static_cast<std::size_t>(i)));
                 if (n == 4) SpawnPaper();
             }
             countstries = 0;
@@ -51,7 +52,8 @@ void GameManager::ResetObjectStats() {
             animatorDoor->setBool("dooropen", true);
             break;
         case 11:
-            if (!findTag("paper")) need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
+            if (!findTag("paper"))
+                need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
             closeDoor();
             break;
         case 16: {

@@ -99,7 +99,8 @@ void GameManager::UpdateLevelObjects() {
         case 23: {
             findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
             findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
-            for (const char* tag : {"ground3", "ground4", "ground5"}) world().destroyAtFrameEnd(findTag(tag));
+            for (const char* tag : {"ground3", "ground4", "ground5"})
+                world().destroyAtFrameEnd(findTag(tag));
             secretlayer = loadTemplate("secretlayer");
             world().instantiate(secretlayer, {6.0f, 4.74f});
             break;

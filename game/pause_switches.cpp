@@ -11,7 +11,8 @@ namespace game {
 
 namespace {
 void setFloors(bool solid) {
-    for (const char* tag : {"ground2", "ground3", "ground4", "ground5"}) collider2D(findTag(tag)).setEnabled(solid);
+    for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
+        collider2D(findTag(tag)).setEnabled(solid);
 }
 
 void setPaperShown(bool shown) {
