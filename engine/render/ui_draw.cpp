@@ -15,8 +15,12 @@ namespace eng {
 
 namespace {
 
-constexpr float kPressedShade = 0.72f;   // a held control darkens, so a touch visibly lands
-constexpr float kDisabledAlpha = 0.5f;   // a control that takes no touches fades
+// A held control changes clearly, so a touch visibly lands: light colours darken, dark ones
+// lighten, and see-through ones turn more solid.
+constexpr float kPressedShade = 0.72f;
+constexpr float kPressedLift = 0.3f;
+constexpr float kPressedSolid = 0.5f;
+constexpr float kDisabledAlpha = 0.5f;  // a control that takes no touches fades
 
 struct ShapeParams {
     ShapeKind kind;
@@ -43,7 +47,13 @@ ShapeParams shapeFor(ImageShape s) {
 Colour stateTint(const GameObject& o, Colour c) {
     const Control* control = o.get<Control>();
     if (!control) return c;
-    if (control->pressed()) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
+    if (control->pressed()) {
+        float luma = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        auto shade = [&](float v) {
+            return luma < 0.35f ? v + (1 - v) * kPressedLift : v * kPressedShade;
+        };
+        c = {shade(c.r), shade(c.g), shade(c.b), c.a + (1 - c.a) * kPressedSolid};
+    }
     if (!control->interactable) c.a *= kDisabledAlpha;
     return c;
 }

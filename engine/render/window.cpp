@@ -2,6 +2,10 @@
 
 namespace eng {
 
+namespace {
+constexpr long kSoftwarePixels = 2560L * 1440;
+}
+
 std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std::string& error) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -10,7 +14,19 @@ std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    // Up to 1440p the software renderer draws a frame in a few milliseconds, starts without
+    // loading a GL driver (about 0.1 s with a software GL under Xvfb) and gives the same pixels
+    // as the off-screen screenshots. Bigger desktops use the GPU. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still decide when set.
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(win);
+    bool big = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+               static_cast<long>(mode.w) * mode.h > kSoftwarePixels;
+    if (!big) {
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(win, -1, 0);
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         error = std::string("cannot make a renderer: ") + SDL_GetError();

@@ -7,7 +7,7 @@
 namespace eng {
 
 /// The game's desktop window with its SDL renderer: resizable, high-DPI aware, with a
-/// fullscreen toggle.
+/// fullscreen toggle. Software rendering up to 1440p desktops, the GPU beyond.
 class Window {
 public:
     /// Opens a window of w × h points; none with `error` set when SDL cannot.
