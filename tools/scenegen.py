@@ -177,11 +177,14 @@ def slide_controller(param, rest, shown, kind="bool", duration=0.35):
 
 
 def fade_in(cls, colour_to, duration):
-    """Starts transparent and fades in (for objects that must be findable but unseen at first)."""
+    """Starts transparent and fades in (for objects that must be findable but unseen at first).
+    A default state starts at its end, so a zero-length "Start" leads into the fade."""
     r, g, b = colour_to[:3]
-    return {"default": "In",
-            "states": {"In": {"duration": duration, "easing": "smooth",
-                              "self": {cls + ".colour": [r, g, b, 1]}}}}
+    return {"default": "Start",
+            "states": {"Start": {"duration": 0},
+                       "In": {"duration": duration, "easing": "smooth",
+                              "self": {cls + ".colour": [r, g, b, 1]}}},
+            "transitions": [{"from": "Start", "to": "In", "atEnd": True}]}
 
 
 def hex_rgb(h):
@@ -206,7 +209,7 @@ DOOR_X, DOOR_W, DOOR_H = 12.5, 1.6, 3.6
 EXIT_PARENT = (-8.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start
 EXIT_WORLD = (17.0, 1.0)
 RED_PARENT = (0.0, 8.0)     # the red button's parent: level 27's local (-3.7, 1.08) is up high
-RED_WORLD = (3.0, -0.55)
+RED_WORLD = (20.2, -8.55)  # the cellar's far right end: out of the way until 26-27
 
 
 def floors(pieces, colour=EARTH, thick=1.0):
@@ -500,9 +503,11 @@ def level_ui():
                   animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
         ui("Ch2Notice", (0.5, 1), (620, 90), (0, -90), oid="ch2ach", active=False,
            comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
-                  animator({"default": "Show", "states": {"Show": {"duration": 3.5},
-                                                          "Gone": {"duration": 0, "self": {"active": {"value": False, "at": "start"}}}},
-                            "transitions": [{"from": "Show", "to": "Gone", "atEnd": True}]})],
+                  animator({"default": "Start",
+                            "states": {"Start": {"duration": 0}, "Show": {"duration": 3.5},
+                                       "Gone": {"duration": 0, "self": {"active": {"value": False, "at": "start"}}}},
+                            "transitions": [{"from": "Start", "to": "Show", "atEnd": True},
+                                            {"from": "Show", "to": "Gone", "atEnd": True}]})],
            children=[caption("New skin unlocked! Pick it in Options.", 28, "#073b4c")]),
         ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
            comps=[image("#000000aa")]),
@@ -526,7 +531,7 @@ def level_ui():
                      text_button("CloseHint", (1, 1), (64, 64), (-14, -14), "X", gm, "closehint", text_size=32)]),
         ui("Flash", (0.5, 0.5), (0, 0), stretch=True,
            comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6))]),
-        ui("LevelTransistion", (0.5, 0.5), (0, 0), (1400, 0), stretch=True, tag="levelslide",
+        ui("LevelTransistion", (0.5, 0.5), (0, 0), (1400, 0), stretch=True, tag="levelslide", oid="slide",
            comps=[image("#118ab2"), animator(slide)],
            children=[caption("Level Clear!", 64)]),
     ]
@@ -558,13 +563,16 @@ def level_scene():
         game_manager(1, door=ref("door"), door2button=ref("door2button"), hiddenbutton=ref("hidden"),
                      black_panel=ref("black"), hintPanel=ref("hint"), ch2ach=ref("ch2ach"),
                      pause_Button=ref("pause"), resume_Button=ref("resume"), animatorDoor=ref("door"),
-                     LevelTextUpdate=ref("title")),
+                     LevelTextUpdate=ref("title"),
+                     # Levels 26-30 do not look these up at scene start: the scene sets them.
+                     animatiorlevelslide=ref("slide"), SlideLevelBackground=ref("slide")),
         audio_manager(),
         obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=False, volume=0.5),
                                   comp("SingleAudio")]),
         door(),
         exit_zone(),
         red_button(),
+        obj("FallCatcher", pos=(0, -40), tag="spike", comps=[box((200, 4), trigger=True)]),
         level_ui(),
     ]
     return {"_": "The level scene: every level is played here (tools/scenegen.py writes it).",

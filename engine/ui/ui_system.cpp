@@ -81,7 +81,8 @@ Control* UiSystem::hitTest(Vec2 p) const {
 
 Control* UiSystem::held(int pointerId) const {
     auto it = pointers_.find(pointerId);
-    return it == pointers_.end() ? nullptr : controlOf(it->second.control);
+    if (it == pointers_.end() || it->second.controls.empty()) return nullptr;
+    return controlOf(it->second.controls.front());
 }
 
 void UiSystem::collectElements(std::vector<UiElement>& out) const {
@@ -91,22 +92,29 @@ void UiSystem::collectElements(std::vector<UiElement>& out) const {
 void UiSystem::grab(int id, Control* c, Vec2 pos) {
     Pointer& p = pointers_[id];
     p.pos = pos;
-    p.control = {};
+    p.controls.clear();
     if (!c) return;
-    p.control.set(c);
-    c->pointerDown();
-    if (auto* axis = dynamic_cast<AxisTouchButton*>(c)) {
-        Handle<AxisTouchButton> h(axis);
-        if (std::find(driven_.begin(), driven_.end(), h) == driven_.end()) driven_.push_back(h);
+    for (auto& b : c->gameObject().behaviours()) {
+        auto* each = dynamic_cast<Control*>(b.get());
+        if (!each || !each->acceptsPointer()) continue;
+        HandleBase h;
+        h.set(each);
+        p.controls.push_back(h);
+        each->pointerDown();
+        if (auto* axis = dynamic_cast<AxisTouchButton*>(each)) {
+            Handle<AxisTouchButton> ah(axis);
+            if (std::find(driven_.begin(), driven_.end(), ah) == driven_.end()) driven_.push_back(ah);
+        }
     }
 }
 
 void UiSystem::letGo(int id, bool tap) {
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;
-    Control* c = controlOf(it->second.control);
+    std::vector<HandleBase> held = std::move(it->second.controls);
     pointers_.erase(it);
-    if (c) c->pointerUp(tap && c->acceptsPointer());
+    for (const HandleBase& h : held)
+        if (Control* c = controlOf(h)) c->pointerUp(tap && c->acceptsPointer());
 }
 
 void UiSystem::handle(const Event& e) {
@@ -138,16 +146,19 @@ void UiSystem::handle(const Event& e) {
 
 void UiSystem::dropHolds(bool all) {
     for (auto it = pointers_.begin(); it != pointers_.end();) {
-        Control* c = controlOf(it->second.control);
-        if (c && !all && c->acceptsPointer()) {
-            ++it;
-            continue;
-        }
-        it = pointers_.erase(it);
-        if (!c) continue;
-        c->pointerUp(false);
-        // A dropped hold stops feeding at once instead of easing back.
-        if (auto* axis = dynamic_cast<AxisTouchButton*>(c); axis && !axis->pressed()) axis->reset();
+        auto& controls = it->second.controls;
+        bool wasHolding = !controls.empty();
+        std::erase_if(controls, [&](const HandleBase& h) {
+            Control* c = controlOf(h);
+            if (c && !all && c->acceptsPointer()) return false;
+            if (!c) return true;
+            c->pointerUp(false);
+            // A dropped hold stops feeding at once instead of easing back.
+            if (auto* axis = dynamic_cast<AxisTouchButton*>(c); axis && !axis->pressed()) axis->reset();
+            return true;
+        });
+        if (wasHolding && controls.empty()) it = pointers_.erase(it);
+        else ++it;
     }
 }
 

@@ -57,11 +57,13 @@ class UiSystem : public System {
         Ref target;
     };
     struct Pointer {
-        HandleBase control;  // none: went down on nothing (or on a blocking image)
+        // Every control on the object it went down on (a resume button that also drives an
+        // axis gets both); empty: it went down on nothing, or on a blocking image.
+        std::vector<HandleBase> controls;
         Vec2 pos;
     };
     void handle(const Event& e);
-    void grab(int id, Control* c, Vec2 pos);
+    void grab(int id, Control* c, Vec2 pos);  // c and every other control on its object
     void letGo(int id, bool tap);
     void dropHolds(bool all);
     void drive(float dt);

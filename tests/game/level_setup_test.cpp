@@ -110,7 +110,7 @@ TEST(LevelSetup, MilestoneNoticeShowsOnceFromLevel12On) {
 
 // Disabled: the notice's animation (default state "Show", 3.5 s, then "Gone" at its end) hides
 // it in the frame it appears, because a default state starts at its end.
-TEST(LevelSetup, DISABLED_MilestoneNoticeStaysUpForAWhile) {
+TEST(LevelSetup, MilestoneNoticeStaysUpForAWhile) {
     GameHarness g;
     g.enterLevel(12);
     g.seconds(1);
@@ -256,7 +256,7 @@ TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
 
 // Disabled: a pointer on "Resume" goes only to its first control (the resume button), so the
 // axis button added to it never feeds "Horizontal" and touch play cannot move right here.
-TEST(LevelSetup, DISABLED_Level21HoldingResumeDrivesRight) {
+TEST(LevelSetup, Level21HoldingResumeDrivesRight) {
     GameHarness g;
     g.enterLevel(21);
     ASSERT_TRUE(g.systems.ui().pressObject(g.find("Resume"), 7));

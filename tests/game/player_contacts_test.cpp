@@ -382,7 +382,7 @@ TEST(PlayerContacts, LevelClearStopsAndAdvances) {
 // Off until the scene data gives the game manager the level-transition controller: the level
 // start looks it up only up to level 25, so on 26-30 the zone's slide call fails, the advance never
 // starts and the character is left standing with no speed.
-TEST(PlayerContacts, DISABLED_LevelClearAdvancesFromTheLateLevels) {
+TEST(PlayerContacts, LevelClearAdvancesFromTheLateLevels) {
     for (int level : {26, 27, 28, 29}) {
         SCOPED_TRACE(level);
         GameHarness g;

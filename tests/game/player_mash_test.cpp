@@ -85,7 +85,7 @@ TEST(PlayerMash, EveryLevelStillMovesAfterMashing) {
 
 // Off until the world's sides are closed: running off the start ledge to the left (or off the
 // landing to the right) falls for ever, with no floor, wall or spike to send the character back.
-TEST(PlayerMash, DISABLED_RunningOffASideLeavesTheLevelWinnable) {
+TEST(PlayerMash, RunningOffASideLeavesTheLevelWinnable) {
     for (eng::Key way : {eng::Key::Left, eng::Key::Right}) {
         for (int level : {1, 10, 21, 29}) {
             SCOPED_TRACE(testing::Message()
