@@ -54,23 +54,24 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
 TextCache::~TextCache() {
     for (auto& [key, e] : entries_)
         if (e.image.texture) SDL_DestroyTexture(e.image.texture);
-    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (font_) TTF_CloseFont(font_);
     if (ttfStarted_) TTF_Quit();
 }
 
 TTF_Font* TextCache::font(int pixelSize) {
     if (!ttfStarted_ || fontMissing_) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 512);
-    auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
-    if (!f) {
-        fontMissing_ = true;  // said once, not every frame
-        logError("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
-        return nullptr;
+    if (!font_) {
+        font_ = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+        if (!font_) {
+            fontMissing_ = true;  // said once, not every frame
+            logError("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
+            return nullptr;
+        }
+        fontSize_ = pixelSize;
     }
-    fonts_.emplace(pixelSize, f);
-    return f;
+    if (pixelSize != fontSize_ && TTF_SetFontSize(font_, pixelSize) == 0) fontSize_ = pixelSize;
+    return font_;
 }
 
 int TextCache::lineHeight(int pixelSize) {
@@ -78,13 +79,20 @@ int TextCache::lineHeight(int pixelSize) {
     return f ? TTF_FontLineSkip(f) : 0;
 }
 
-int TextCache::width(TTF_Font* f, std::string_view line) {
+int TextCache::tabStop(TTF_Font* f) {
+    auto it = tabStops_.find(fontSize_);
+    if (it != tabStops_.end()) return it->second;
     int space = 0;
     TTF_SizeUTF8(f, " ", &space, nullptr);
-    int tab = std::max(1, space * kTabSpaces);
+    return tabStops_[fontSize_] = std::max(1, space * kTabSpaces);
+}
+
+int TextCache::width(TTF_Font* f, std::string_view line) {
+    int tab = tabStop(f);
     int x = 0;
     std::size_t start = 0;
     std::string seg;
+    if (line.empty()) return 0;
     for (;;) {
         std::size_t t = line.find('\t', start);
         seg.assign(line.substr(start, t == std::string_view::npos ? t : t - start));
@@ -172,9 +180,7 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
     if (!block) return {};
     SDL_FillRect(block, nullptr, 0);
 
-    int space = 0;
-    TTF_SizeUTF8(f, " ", &space, nullptr);
-    int tab = std::max(1, space * kTabSpaces);
+    int tab = tabStop(f);
     const SDL_Colour ink{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                          static_cast<Uint8>(rgb), 255};
     std::string seg;

@@ -56,12 +56,15 @@ private:
     };
     TTF_Font* font(int pixelSize);
     int width(TTF_Font* f, std::string_view line);
+    int tabStop(TTF_Font* f);
     TextImage rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
                         std::uint32_t rgb);
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
-    std::map<int, TTF_Font*> fonts_;
+    TTF_Font* font_ = nullptr;  // one face, resized as needed: opening one per size is slow
+    int fontSize_ = 0;
+    std::map<int, int> tabStops_;  // pixel size → width of a tab stop
     bool fontMissing_ = false;
     bool ttfStarted_ = false;
     std::unordered_map<std::string, Entry> entries_;
