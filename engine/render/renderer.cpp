@@ -21,6 +21,9 @@ constexpr std::size_t kMaxSolids = 256;  // colours
 constexpr std::size_t kStampTriangles = 4;
 constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
 
+// Rounds to the nearest whole number without a library call (this runs for every point drawn).
+int nearest(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
+
 void appendBytes(std::string& key, const void* p, std::size_t n) {
     key.append(static_cast<const char*>(p), n);
 }
@@ -28,8 +31,8 @@ void appendBytes(std::string& key, const void* p, std::size_t n) {
 // Quarter pixels relative to the shape's corner, so a moving shape keeps its stamp.
 void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner) {
     for (Vec2 p : points) {
-        std::int16_t q[2] = {static_cast<std::int16_t>(std::lround((p.x - corner.x) * 4)),
-                             static_cast<std::int16_t>(std::lround((p.y - corner.y) * 4))};
+        std::int16_t q[2] = {static_cast<std::int16_t>(nearest((p.x - corner.x) * 4)),
+                             static_cast<std::int16_t>(nearest((p.y - corner.y) * 4))};
         appendBytes(key, q, sizeof q);
     }
 }
@@ -37,7 +40,7 @@ void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner
 
 SDL_Color toSdl(Colour c) {
     auto byte = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255));
+        return static_cast<Uint8>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255 + 0.5f);
     };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
@@ -123,7 +126,7 @@ void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh
             });
             if (stamp) {
                 // Whole pixels: the stamp was cut at the shape's own sub-pixel offset.
-                SDL_Rect dst{static_cast<int>(std::lround(lo.x)), static_cast<int>(std::lround(lo.y)),
+                SDL_Rect dst{nearest(lo.x), nearest(lo.y),
                              static_cast<int>(w), static_cast<int>(h)};
                 return drawTexture(stamp, dst, {1, 1, 1, 1});
             }
