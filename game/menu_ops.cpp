@@ -11,7 +11,7 @@ namespace game {
 namespace {
 // The maker's profile page, a build setting.
 #ifndef PAPERDOOR_FOLLOW_LINK
-#define PAPERDOOR_FOLLOW_LINK "https://www.instagram.com/paperdoor.game/"
+#define PAPERDOOR_FOLLOW_LINK "https://paperdoor.example/follow"
 #endif
 }  // namespace
 
