@@ -5,7 +5,7 @@
 namespace game {
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
-#define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoor0lvl01"
+#define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"
 #endif
 
 const std::string& PlayService::leaderboardId() {
