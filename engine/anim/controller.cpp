@@ -61,7 +61,7 @@ class ControllerReader {
         if (auto it = j.find("transitions"); it != j.end()) transitions(*it, base + "/transitions");
     }
 
-    ControllerSpec spec;
+    ControllerSpec parsed;
 
   private:
     void fail(const std::string& pointer, const std::string& reason) {
@@ -82,7 +82,7 @@ class ControllerReader {
                 fail(p + "/" + pointerKey(name), "expected \"bool\", \"trigger\", true or false");
                 continue;
             }
-            spec.params.push_back(std::move(param));
+            parsed.params.push_back(std::move(param));
         }
     }
 
@@ -96,7 +96,7 @@ class ControllerReader {
             StateSpec st;
             st.name = name;
             state(s, sp, st);
-            spec.states.push_back(std::move(st));
+            parsed.states.push_back(std::move(st));
         }
     }
 
@@ -167,13 +167,13 @@ class ControllerReader {
     void defaultState(const json& j, const std::string& base) {
         auto it = j.find("default");
         if (it == j.end()) {
-            if (spec.states.size() > 1) fail(base, "expected \"default\": the starting state");
+            if (parsed.states.size() > 1) fail(base, "expected \"default\": the starting state");
             return;
         }
         if (!it->is_string()) return fail(base + "/default", "expected a state name");
-        int s = spec.state(it->get<std::string>());
+        int s = parsed.state(it->get<std::string>());
         if (s < 0) return fail(base + "/default", "unknown state '" + it->get<std::string>() + "'");
-        spec.defaultState = s;
+        parsed.defaultState = s;
     }
 
     void transitions(const json& v, const std::string& p) {
@@ -181,7 +181,7 @@ class ControllerReader {
         for (std::size_t i = 0; i < v.size(); ++i) {
             TransitionSpec t;
             if (transition(v[i], p + "/" + std::to_string(i), t))
-                spec.transitions.push_back(std::move(t));
+                parsed.transitions.push_back(std::move(t));
         }
     }
 
@@ -207,13 +207,13 @@ class ControllerReader {
             } else if (key == "when" || key == "set") {
                 bools(c, kp, key == "when" ? t.when : t.set);
             } else if (key == "trigger") {
-                t.trigger = c.is_string() ? spec.param(c.get<std::string>()) : -1;
+                t.trigger = c.is_string() ? parsed.param(c.get<std::string>()) : -1;
                 if (!c.is_string())
                     fail(kp, "expected a parameter name");
                 else if (t.trigger < 0)
                     fail(kp, "unknown parameter '" + c.get<std::string>() + "'");
                 else
-                    spec.params[static_cast<std::size_t>(t.trigger)].callable = true;
+                    parsed.params[static_cast<std::size_t>(t.trigger)].callable = true;
             } else if (key == "atEnd") {
                 if (c.is_boolean())
                     t.atEnd = c.get<bool>();
@@ -235,7 +235,7 @@ class ControllerReader {
             fail(p, "expected a state name");
             return 0;
         }
-        int s = spec.state(c.get<std::string>());
+        int s = parsed.state(c.get<std::string>());
         if (s < 0) fail(p, "unknown state '" + c.get<std::string>() + "'");
         return s < 0 ? 0 : s;
     }
@@ -245,10 +245,10 @@ class ControllerReader {
         for (auto& [name, value] : c.items()) {
             if (isComment(name)) continue;
             std::string np = p + "/" + pointerKey(name);
-            int i = spec.param(name);
+            int i = parsed.param(name);
             if (i < 0)
                 fail(np, "unknown parameter '" + name + "'");
-            else if (spec.params[static_cast<std::size_t>(i)].isTrigger)
+            else if (parsed.params[static_cast<std::size_t>(i)].isTrigger)
                 fail(np, "'" + name + "' is a trigger: name it in \"trigger\"");
             else if (!value.is_boolean())
                 fail(np, "expected true or false");
@@ -268,7 +268,7 @@ std::shared_ptr<const ControllerSpec> parseController(const json& j, const std::
     ControllerReader reader(problems);
     reader.read(j, base);
     if (problems.size() != before) return nullptr;
-    return std::make_shared<const ControllerSpec>(std::move(reader.spec));
+    return std::make_shared<const ControllerSpec>(std::move(reader.parsed));
 }
 
 }  // namespace eng
