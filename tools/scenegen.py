@@ -29,6 +29,7 @@ WOOD_DARK = "#3d2c1e"
 GOLD = "#ffd166"
 WHITE = "#ffffff"
 PANEL = "#14213dee"
+PANEL_SEE_THROUGH = "#14213d8c"
 BUTTON = "#ffffff33"
 BUTTON_SOLID = "#fca311"
 
@@ -204,6 +205,10 @@ BALCONY = ("Balcony", "ground5", 13.8, 19.5, 4.2)    # above the exit: (16.48, 5
 CELLAR = ("Cellar", "ground", -21.3, 21.3, -9.0)     # the lower floor: (-17.28, -5.76) ...
 STEPS = [("StepL1", "ground", -11.0, -9.8, -6.5), ("StepL2", "ground", -8.2, -7.0, -4.0),
          ("StepR1", "ground", 8.8, 10.0, -6.5), ("StepR2", "ground", 5.0, 6.2, -4.0)]
+# A crate in front of the door: the only way up to the balcony (the closed door and the balcony
+# seal the exit side), for the second door (17), the paper by the pause control (19), the laser
+# paper (24) and the grave (28).
+CRATE = ("Crate", "ground", 10.0, 11.7, 0.4)
 
 DOOR_X, DOOR_W, DOOR_H = 12.5, 1.6, 3.6
 EXIT_PARENT = (-8.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start
@@ -215,6 +220,17 @@ RED_WORLD = (20.2, -8.55)  # the cellar's far right end: out of the way until 26
 def floors(pieces, colour=EARTH, thick=1.0):
     return [floor(n, t, x0, x1, top, thick=(0.6 if n in ("Balcony",) else thick), colour=colour)
             for (n, t, x0, x1, top) in pieces]
+
+
+def crate():
+    x0, x1, top = CRATE[2:]
+    w, h = x1 - x0, top - LANDING[4]
+    return obj(CRATE[0], pos=((x0 + x1) / 2, top - h / 2), tag=CRATE[1],
+               comps=[box((w, h), friction=0.0),
+                      sprite(WOOD, (w, h), shape="roundedRectangle", corner=0.1, order=0,
+                             outline=WOOD_DARK, outlineWidth=0.08)],
+               children=[obj("Slat", pos=(0, 0), rot=r, comps=[sprite(WOOD_DARK, (0.12, h * 1.1), order=1)])
+                         for r in (50, -50)])
 
 
 def scenery():
@@ -260,15 +276,19 @@ def background_map():
     """The common map ("BackGround"): child 0 "Map" > child 0 "Floors" > child 0 "Extras".
     Level 25 hides Floors (the fake ending has its own strip), level 23 hides Extras."""
     pieces = [LEDGE, BRIDGE, LANDING, LOWSHELF, HIGHSHELF, BALCONY, CELLAR] + STEPS
-    fl = obj("Floors", children=[extras()] + floors(pieces) + hazards())
+    fl = obj("Floors", children=[extras()] + floors(pieces) + [crate()] + hazards())
     return obj("BackGround", tag="BackGround", children=[obj("Map", children=[fl, scenery()])])
 
 
 def night_map():
     """Levels 26-28: the same ground in the evening, without the high shelf (stairs help)."""
     pieces = [LEDGE, BRIDGE, LANDING, BALCONY, CELLAR] + STEPS
-    fl = obj("Floors", children=floors(pieces, colour="#4a4e69") + hazards())
-    sky = obj("Moon", pos=(15, 9), comps=[sprite("#f1faee", (2.4, 2.4), shape="circle", order=-20)])
+    # Standing on the crate in front of the door: once the red button is pressed (26-27), the
+    # door button shows inside any zone, and this one is where a player looks for a way in.
+    x0, x1, top = CRATE[2:]
+    step = obj("DoorStep", pos=((x0 + x1) / 2, top + 1.2), comps=[box((x1 - x0, 2.4), trigger=True)])
+    fl = obj("Floors", children=floors(pieces, colour="#4a4e69") + [crate(), step] + hazards())
+    sky = obj("Moon", pos=(-16, 8), comps=[sprite("#f1faee", (2.4, 2.4), shape="circle", order=-20)])
     return obj("bg2", children=[obj("Map", children=[fl, sky])])
 
 
@@ -290,9 +310,10 @@ def tower_map():
 
 
 def ending_map():
-    kids = [floor("Meadow", "ground", -22.0, 22.0, -4.0, colour="#588157"),
-            obj("Sun", pos=(0, 6), comps=[sprite(GOLD, (5, 5), shape="circle", order=-20)])]
-    kids += [obj("Flower", pos=(x, -3.6), comps=[sprite(c, (0.6, 0.6), shape="circle", order=3)])
+    # The meadow meets the scene's door at y -1; the sun stays clear of the gold ending text.
+    kids = [floor("Meadow", "ground", -22.0, 22.0, -1.0, thick=11.0, colour="#588157"),
+            obj("Sun", pos=(-14, 6.5), comps=[sprite(GOLD, (5, 5), shape="circle", order=-20)])]
+    kids += [obj("Flower", pos=(x, -0.6), comps=[sprite(c, (0.6, 0.6), shape="circle", order=3)])
              for x, c in ((-12, "#ff70a6"), (-6, "#ffd670"), (3, "#70d6ff"), (9, "#ff9770"), (15, "#e9ff70"))]
     return obj("bg4", children=kids)
 
@@ -476,14 +497,15 @@ def level_ui():
            comps=[label("", 36)]),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
         text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
-        ui("PauseButton", (1, 1), (64, 64), (-20, -16), oid="pause",
+        # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
+        ui("PauseButton", (1, 1), (64, 64), (-109, -59), oid="pause",
            comps=[image(BUTTON, "rounded", cornerRadius=14), button(gm, "pauseGame")],
            children=[ui("Bar", (0.5, 0.5), (10, 32), (-9, 0), comps=[image(WHITE)]),
                      ui("Bar", (0.5, 0.5), (10, 32), (9, 0), comps=[image(WHITE)])]),
-        ui("Music", (1, 1), (64, 64), (-96, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
+        ui("Music", (1, 1), (64, 64), (-20, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
                                                          button(gm, "muteMusic")],
            children=[caption("\u266b", 34, "#14213d")]),
-        ui("Sound", (1, 1), (64, 64), (-172, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
+        ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[image(WHITE, "rounded", cornerRadius=14),
                                                           button(gm, "muteSound")],
            children=[ui("Box", (0.5, 0.5), (12, 14), (-10, 0), comps=[image("#14213d")]),
                      ui("Cone", (0.5, 0.5), (18, 30), (0, 0), comps=[image("#14213d", "triangle-left")]),
@@ -494,7 +516,7 @@ def level_ui():
            children=[ui("Arrow", (0.5, 0.5), (46, 54), (4, 0), comps=[image("#ffffffcc", "triangle-right")])]),
         ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[image(BUTTON, "circle"), comp("JumpButton")],
            children=[ui("Arrow", (0.5, 0.5), (60, 50), (0, 4), comps=[image("#ffffffcc", "triangle-up")])]),
-        ui("HiddenButton", (0.5, 1), (70, 70), (470, -40), oid="hidden", active=False,
+        ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
                     oid="door2button", active=False, colour="#c77dff"),
@@ -511,8 +533,9 @@ def level_ui():
            children=[caption("New skin unlocked! Pick it in Options.", 28, "#073b4c")]),
         ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
            comps=[image("#000000aa")]),
+        # See-through: levels 14, 16, 21 and 27 are played with this panel down.
         ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
-           comps=[image(PANEL, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
+           comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
                      text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume"),
                      text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
