@@ -276,8 +276,9 @@ def background_map():
     """The common map ("BackGround"): child 0 "Map" > child 0 "Floors" > child 0 "Extras".
     Level 25 hides Floors (the fake ending has its own strip), level 23 hides Extras."""
     pieces = [LEDGE, BRIDGE, LANDING, LOWSHELF, HIGHSHELF, BALCONY, CELLAR] + STEPS
-    fl = obj("Floors", children=[extras()] + floors(pieces) + [crate()] + hazards())
-    return obj("BackGround", tag="BackGround", children=[obj("Map", children=[fl, scenery()])])
+    # The scenery goes with the floors, so the fake ending of level 25 shows only its own night.
+    fl = obj("Floors", children=[extras()] + floors(pieces) + [crate()] + hazards() + [scenery()])
+    return obj("BackGround", tag="BackGround", children=[obj("Map", children=[fl])])
 
 
 def night_map():
@@ -321,7 +322,7 @@ def ending_map():
 def fake_end_map():
     """Level 25 ("THE END"), copied at (0, 0) with scale 5: a quiet curtain of stars."""
     stars = [obj("Star", pos=(x, y), comps=[sprite("#ffffffaa", (0.08, 0.08), shape="circle", order=-19)])
-             for x, y in ((-3.5, 1.8), (-1.2, 2.1), (0.8, 1.5), (2.9, 2.0), (3.9, 0.9), (-2.6, 0.4), (1.7, 0.6))]
+             for x, y in ((-3.5, 1.8), (-1.2, 1.6), (0.8, 1.5), (2.9, 2.0), (3.9, 0.9), (-2.6, 0.4), (1.7, 0.6))]
     return obj("bg1", children=[obj("Night", comps=[sprite("#0b132b", (9, 5), order=-25)])] + stars)
 
 
