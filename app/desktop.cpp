@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/runner.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/frame_pacer.hpp"
@@ -138,6 +139,9 @@ int runDesktop(eng::Engine& engine, const Options& options) {
                 !saveWindowFrame(window->renderer(), options.screenshot))
                 status = 2;
             window->present();
+            // Sound comes once the first picture is up: opening the device can take a while.
+            if (frames == 1 && !last)
+                if (auto* audio = eng::AudioSystem::current()) audio->openDevice();
             pacer.waitForNextFrame();
         }
         engine.services().openLink = [](const std::string&) { return false; };

@@ -30,8 +30,8 @@ int run(const Options& o) {
     eng::Engine engine(config);
     game::applyGameSettings(engine);
 
-    // Headless runs and scripts are silent; the window plays sound.
-    eng::StandardSystems systems(engine, o.headless);
+    // Every run starts silent; the window opens the sound device after its first picture.
+    eng::StandardSystems systems(engine, true);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());

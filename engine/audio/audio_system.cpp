@@ -30,6 +30,28 @@ AudioSystem::AudioSystem(bool silent) {
     g_audio = this;
 }
 
+bool AudioSystem::openDevice() {
+    if (!silent_) return true;
+    std::string error;
+    std::unique_ptr<AudioBackend> device = SdlMixerBackend::open(error);
+    if (!device) {
+        logInfo("audio: no sound device (" + error + "), playing silently");
+        return false;
+    }
+    std::vector<Voice> carried;
+    for (const Voice& v : voices_) {
+        AudioSource* src = v.owner.get();
+        if (!v.main || !src || !src->loop || !backend_->playing(v.id)) continue;
+        if (auto clip = clipNamed(src->clip))
+            if (VoiceId id = device->start(clip, unit(src->volume), true))
+                carried.push_back({id, v.owner, true});
+    }
+    voices_ = std::move(carried);
+    backend_ = std::move(device);
+    silent_ = nullptr;
+    return true;
+}
+
 AudioSystem::~AudioSystem() {
     if (g_audio == this) g_audio = nullptr;
 }

@@ -32,6 +32,11 @@ class AudioSystem : public System {
     /// The silent backend when it is the one in use (tests read what played), else null.
     SilentBackend* silentBackend() { return silent_; }
 
+    /// Opens the sound device now, for a system made silent: the desktop app calls it once its
+    /// first picture is up, so a slow (or missing) device never delays the window. Looping clips
+    /// that are sounding carry over; a one-shot under way is left out. False when no device opens.
+    bool openDevice();
+
     void afterUpdate(float dt) override;
     void sceneUnloaded() override;
 

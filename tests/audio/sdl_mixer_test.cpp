@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 
@@ -74,6 +75,35 @@ TEST(AudioSystemDevice, NoDeviceFallsBackToSilentWithOneInfoLine) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+
+namespace {
+
+// The window opens the device after its first picture: the menu music already playing goes on.
+TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::registerAudioClasses();
+    eng::Engine engine;
+    eng::AudioSystem audio(true);
+    engine.addSystem(&audio);
+    std::vector<std::string> errors;
+    nlohmann::json objs = {{{"name", "Music"},
+                            {"components", {{{"class", "AudioSource"}, {"clip", "menu_tune"}, {"loop", true}}}}},
+                           {{"name", "Click"},
+                            {"components", {{{"class", "AudioSource"}, {"clip", "click"}, {"playOnAwake", true}}}}}};
+    ASSERT_TRUE(engine.loadSceneData({{"objects", objs}}, "t.json", 0, errors));
+    engine.frame(1.0f / 60);
+    auto& music = *engine.world().findByName("Music")->get<eng::AudioSource>();
+    ASSERT_TRUE(music.isPlaying());
+    if (!audio.openDevice()) GTEST_SKIP() << "no dummy audio device";
+    EXPECT_EQ(audio.silentBackend(), nullptr);
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_FALSE(engine.world().findByName("Click")->get<eng::AudioSource>()->isPlaying());
+    EXPECT_TRUE(audio.openDevice());  // a second call keeps the device
+    engine.removeSystem(&audio);
 }
 
 }  // namespace
