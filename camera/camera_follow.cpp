@@ -10,6 +10,7 @@
 namespace game {
 
 void CameraFollow::onStart() {
+    world().markSteppedMover(object());  // drawn between its steps, so the picture does not judder
     target = findTag("player");
     offset = GameManager::Instance->getCurrentLevel() == 29 ? eng::Vec3{0.4f, 10.28f, -1}
                                                              : eng::Vec3{0.4f, 0.5f, -1};

@@ -112,6 +112,7 @@ void Engine::frame(float realSeconds) {
         for (Behaviour* b : scratch_)
             if (b->isActiveAndEnabled()) world_.invoke(*b, "onFixedUpdate", [b] { b->onFixedUpdate(); });
         for (auto* s : systems_) s->fixedStep(clock_.fixedDeltaTime);
+        world_.recordSteppedMovers();
         clock_.setInFixedStep(false);
         world_.runPendingStarts();
     }

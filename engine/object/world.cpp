@@ -418,4 +418,32 @@ void World::unloadScene() {
     graveyard_.clear();
 }
 
+void World::markSteppedMover(Ref obj) {
+    GameObject* o = obj.get();
+    if (!o) return;
+    for (auto& m : steppedMovers_)
+        if (m.obj.sameId(obj)) return;
+    Vec2 at = o->position().xy();
+    steppedMovers_.push_back({obj, at, at, 0});
+}
+
+void World::recordSteppedMovers() {
+    std::erase_if(steppedMovers_, [](const SteppedMover& m) { return !m.obj.alive(); });
+    for (auto& m : steppedMovers_) {
+        m.previous = m.current;
+        m.current = m.obj.get()->position().xy();
+        ++m.steps;
+    }
+}
+
+Vec2 World::steppedDrawOffset(const GameObject& o, float alpha) const {
+    for (const auto& m : steppedMovers_) {
+        if (m.obj.get() != &o) continue;
+        Vec2 at = o.position().xy();
+        if (m.steps < 2 || !(at == m.current)) return {0, 0};
+        return Vec2{lerp(m.previous.x, m.current.x, alpha), lerp(m.previous.y, m.current.y, alpha)} - at;
+    }
+    return {0, 0};
+}
+
 }  // namespace eng

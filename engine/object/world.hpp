@@ -105,6 +105,14 @@ public:
     /// physics layer sets it so that moving bodies are drawn between their last two steps;
     /// no rule ever reads it.
     std::function<Vec2(const GameObject&)> drawOffset;
+    /// Marks an object that a per-step handler moves (a following camera): it is drawn between
+    /// its last two steps like a body. Drawing only.
+    void markSteppedMover(Ref obj);
+    /// After each fixed step: remember where the stepped movers stand.
+    void recordSteppedMovers();
+    /// How far from its position a stepped mover is drawn at `alpha` (0..1) of the next step;
+    /// zero for other objects and for one moved outside the steps since.
+    Vec2 steppedDrawOffset(const GameObject& o, float alpha) const;
     /// True while unloadScene removes the scene's objects (systems skip per-object reactions).
     bool unloadingScene() const { return unloadingScene_; }
 
@@ -143,6 +151,12 @@ private:
     std::unordered_map<std::string, int> tagIds_;
     Scheduler scheduler_;
     double now_ = 0;
+    struct SteppedMover {
+        Ref obj;
+        Vec2 previous, current;
+        int steps = 0;
+    };
+    std::vector<SteppedMover> steppedMovers_;
     std::uint32_t generationBase_ = 1;
     std::uint64_t transformEpoch_ = 0;
     bool unloadingScene_ = false;

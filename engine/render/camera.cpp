@@ -1,7 +1,9 @@
 #include "engine/render/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 
 namespace eng {
@@ -30,7 +32,10 @@ CameraView mainCameraView(const World& world, int targetW, int targetH) {
     const Camera* cam = mainCamera(world);
     view.viewport = fitViewport(targetW, targetH, cam ? cam->aspect : 0);
     if (cam) {
-        view.centre = cam->gameObject().position().xy();
+        const GameObject& o = cam->gameObject();
+        // A camera that follows in physics steps is drawn between its steps, like the bodies.
+        float alpha = Engine::current() ? Engine::current()->clock().interpolation() : 1.0f;
+        view.centre = o.position().xy() + world.steppedDrawOffset(o, std::clamp(alpha, 0.0f, 1.0f));
         view.size = cam->orthographicSize;
     }
     return view;

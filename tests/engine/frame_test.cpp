@@ -294,5 +294,31 @@ TEST_F(FrameTest, CheckingTheAssetsLeavesTheRunningWorldCurrent) {
     EXPECT_TRUE(journal().empty()) << "checking runs no handlers: " << journal().front();
 }
 
+// Moved once per physics step, like a following camera.
+class StepMover : public eng::Behaviour {
+    ENG_BEHAVIOUR(StepMover)
+    static void reflect(eng::ClassBuilder<StepMover>&) {}
+    void onFixedUpdate() override {
+        eng::Vec3 p = gameObject().position();
+        gameObject().setPosition(eng::Vec3{p.x + 1, p.y, p.z});
+    }
+};
+
+TEST_F(FrameTest, ASteppedMoverIsDrawnBetweenItsLastTwoSteps) {
+    eng::Ref cam = world().create("Cam");
+    cam->add<StepMover>();
+    world().markSteppedMover(cam);
+    for (int i = 0; i < 6; ++i) frame();
+    float x = cam->position().x;
+    // Half way into the next step it is drawn half a step behind where it stands.
+    EXPECT_NEAR(world().steppedDrawOffset(*cam, 0.5f).x, -0.5f, 1e-4f);
+    EXPECT_NEAR(world().steppedDrawOffset(*cam, 1.0f).x, 0.0f, 1e-4f);
+    // Placed by hand between steps: drawn where it was put.
+    cam->setPosition(eng::Vec3{x + 10, 0, 0});
+    EXPECT_EQ(world().steppedDrawOffset(*cam, 0.5f), (eng::Vec2{0, 0}));
+    // Anything else is drawn where it stands.
+    EXPECT_EQ(world().steppedDrawOffset(*world().create("Other"), 0.5f), (eng::Vec2{0, 0}));
+}
+
 }  // namespace
 }  // namespace coretest
