@@ -2,7 +2,9 @@
 // A whole game in a test: the real assets, every system (silent), an in-memory store.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -56,6 +58,16 @@ struct GameHarness {
         return l ? l->text : "<no label>";
     }
     std::string title() { return text("GameLevelText"); }
+    /// Every scene object with that name, active or not (the game's lookups skip inactive ones).
+    std::vector<eng::Ref> allNamed(std::string_view name) {
+        std::vector<eng::Ref> out;
+        std::function<void(eng::Ref)> visit = [&](eng::Ref r) {
+            if (r->name() == name) out.push_back(r);
+            for (const eng::Ref& c : r->children()) visit(c);
+        };
+        for (const eng::Ref& r : engine.world().roots(eng::Realm::Scene)) visit(r);
+        return out;
+    }
 };
 
 }  // namespace game::test

@@ -14,16 +14,6 @@
 namespace game::test {
 namespace {
 
-std::vector<eng::Ref> named(GameHarness& g, std::string_view name) {
-    std::vector<eng::Ref> out;
-    std::function<void(eng::Ref)> visit = [&](eng::Ref r) {
-        if (r->name() == name) out.push_back(r);
-        for (const eng::Ref& c : r->children()) visit(c);
-    };
-    for (const eng::Ref& r : g.engine.world().roots(eng::Realm::Scene)) visit(r);
-    return out;
-}
-
 bool doorOpen(GameHarness& g) {
     return g.gm().animatorDoor->getBool("dooropen");
 }
@@ -79,7 +69,7 @@ TEST(LevelReset, PaperComesBackAndDoorFollows) {
         g.gm().ResetObjectStats();
         EXPECT_EQ(doorOpen(g), r.doorOpen);
         g.frames(1);
-        std::vector<eng::Ref> papers = named(g, "paper");
+        std::vector<eng::Ref> papers = g.allNamed("paper");
         ASSERT_EQ(papers.size(), 1u);
         EXPECT_NEAR(papers[0]->position().x, r.x, 1e-3f);
         EXPECT_NEAR(papers[0]->position().y, r.y, 1e-3f);
@@ -145,7 +135,7 @@ TEST(LevelReset, Level28ActivatesTheStairsTemplateOnly) {
     GameHarness g;
     g.enterLevel(28);
     GameManager& gm = g.gm();
-    eng::Ref stairs = named(g, "pvtstairs").at(0);
+    eng::Ref stairs = g.allNamed("pvtstairs").at(0);
     stairs->setActive(false);
     gm.secretlayer->setActive(false);
     gm.ResetObjectStats();
@@ -176,7 +166,7 @@ TEST(LevelReset, Level4TakesTheCollectedPapersOff) {
         for (int i = 0; i <= collected; ++i)
             g.engine.world().create("carried", eng::Realm::Scene, player);
         std::size_t children = player->childCount();
-        std::size_t papers = named(g, "paper").size();
+        std::size_t papers = g.allNamed("paper").size();
         gm.countstries = collected;
         setDoor(g, true);
         gm.ResetObjectStats();
@@ -186,7 +176,7 @@ TEST(LevelReset, Level4TakesTheCollectedPapersOff) {
         std::size_t removed = collected >= 1 && collected <= 4 ? collected : 0;
         EXPECT_EQ(player->childCount(), children - removed);
         EXPECT_EQ(player->child(0)->name(), "Body");
-        std::vector<eng::Ref> now = named(g, "paper");
+        std::vector<eng::Ref> now = g.allNamed("paper");
         ASSERT_EQ(now.size(), papers + (collected == 4 ? 1 : 0));
         if (collected == 4) {
             EXPECT_NE(placeOf(now.back()), -1);

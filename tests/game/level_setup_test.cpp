@@ -18,19 +18,8 @@
 namespace game::test {
 namespace {
 
-// Every scene object with that name, active or not (the game's lookups skip inactive ones).
-std::vector<eng::Ref> named(GameHarness& g, std::string_view name) {
-    std::vector<eng::Ref> out;
-    std::function<void(eng::Ref)> visit = [&](eng::Ref r) {
-        if (r->name() == name) out.push_back(r);
-        for (const eng::Ref& c : r->children()) visit(c);
-    };
-    for (const eng::Ref& r : g.engine.world().roots(eng::Realm::Scene)) visit(r);
-    return out;
-}
-
 eng::Ref onlyNamed(GameHarness& g, std::string_view name) {
-    std::vector<eng::Ref> all = named(g, name);
+    std::vector<eng::Ref> all = g.allNamed(name);
     EXPECT_EQ(all.size(), 1u) << name;
     return all.empty() ? eng::Ref{} : all.front();
 }
@@ -62,7 +51,7 @@ TEST(LevelSetup, FlashAndEndingTextSurviveOnlyOnTheirLevels) {
     for (int level = 1; level <= 30; ++level) {
         SCOPED_TRACE(level);
         g.enterLevel(level);
-        std::vector<eng::Ref> flash = named(g, "Flash"), ending = named(g, "EndingText");
+        std::vector<eng::Ref> flash = g.allNamed("Flash"), ending = g.allNamed("EndingText");
         bool flashKept = level == 28 || level == 29;
         ASSERT_EQ(flash.size(), flashKept ? 1u : 0u);
         ASSERT_EQ(ending.size(), level == 30 ? 1u : 0u);
@@ -142,7 +131,7 @@ TEST(LevelSetup, PaperPlaceAndLookByLevel) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.level);
         g.enterLevel(r.level);
-        std::vector<eng::Ref> papers = named(g, "paper");
+        std::vector<eng::Ref> papers = g.allNamed("paper");
         ASSERT_EQ(papers.size(), r.present ? 1u : 0u);
         if (!r.present) continue;
         eng::Ref p = papers[0];
@@ -241,7 +230,7 @@ TEST(LevelSetup, Level18StartsBalancedWithoutPaper) {
 TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
     GameHarness g;
     g.enterLevel(21);
-    EXPECT_TRUE(named(g, "Right").empty());
+    EXPECT_TRUE(g.allNamed("Right").empty());
     auto* axis = onlyNamed(g, "Resume")->get<eng::AxisTouchButton>();
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->axisName, "Horizontal");
@@ -250,7 +239,7 @@ TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
     EXPECT_FLOAT_EQ(axis->returnToCenterSpeed, 1e15f);
 
     g.enterLevel(20);
-    EXPECT_EQ(named(g, "Right").size(), 1u);
+    EXPECT_EQ(g.allNamed("Right").size(), 1u);
     EXPECT_EQ(onlyNamed(g, "Resume")->get<eng::AxisTouchButton>(), nullptr);
 }
 
@@ -291,7 +280,7 @@ TEST(LevelSetup, Level24LasersStartHidden) {
     GameHarness g;
     g.enterLevel(24);
     EXPECT_EQ(g.gm().secretlayer, templ(g, "laser"));
-    std::vector<eng::Ref> lasers = named(g, "laser");
+    std::vector<eng::Ref> lasers = g.allNamed("laser");
     ASSERT_EQ(lasers.size(), 2u);
     eng::Ref a = lasers[0], b = lasers[1];
     for (eng::Ref l : lasers) EXPECT_FALSE(l->activeSelf());
@@ -320,7 +309,7 @@ TEST(LevelSetup, Level25FakeEnding) {
     EXPECT_FALSE(strip->get<eng::BoxCollider2D>()->isTrigger);
 
     // Two level-clear zones: the scene's own, untouched, and the far copy.
-    std::vector<eng::Ref> exits = named(g, "levelclear");
+    std::vector<eng::Ref> exits = g.allNamed("levelclear");
     ASSERT_EQ(exits.size(), 2u);
     expectAt(exits[0]->position(), 17, 1);
     expectAt(exits[1]->position(), 22.13f, -8.03f);
@@ -355,16 +344,16 @@ TEST(LevelSetup, GraveLevels) {
     GameHarness g;
     g.enterLevel(28);
     GameManager& gm = g.gm();
-    EXPECT_TRUE(named(g, "Red Button").empty());
-    EXPECT_TRUE(named(g, "redbuttonpressed").empty());
+    EXPECT_TRUE(g.allNamed("Red Button").empty());
+    EXPECT_TRUE(g.allNamed("redbuttonpressed").empty());
     EXPECT_EQ(gm.secretlayer, templ(g, "pvtstairs"));
     EXPECT_EQ(gm.door, templ(g, "grave"));
     expectAt(onlyNamed(g, "pvtstairs")->position(), -8, -4.14f);
     expectAt(onlyNamed(g, "grave")->position(), 17.66f, 4.26f);
 
     g.enterLevel(29);
-    EXPECT_TRUE(named(g, "Red Button").empty());
-    EXPECT_TRUE(named(g, "redbuttonpressed").empty());
+    EXPECT_TRUE(g.allNamed("Red Button").empty());
+    EXPECT_TRUE(g.allNamed("redbuttonpressed").empty());
     EXPECT_EQ(g.gm().backgroundmap, templ(g, "bg3"));
     expectAt(onlyNamed(g, "bg3")->position(), 15.1f, 0);
 
