@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
+#include "app/script_parse.hpp"
+#include "app/script_run.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 
@@ -108,6 +112,19 @@ inline void registerClasses() {
     GameManager::Instance = nullptr;
     GameManager::isSkip = false;
     InputWatcher::frames.clear();
+}
+
+/// Parses, checks and plays a script text the way the runner does; its exit status.
+inline int runText(eng::Engine& engine, app::script::Devices& devices, const std::string& text,
+                   std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto script = app::script::parseScript(text, "t.pds", error);
+    if (!script ||
+        !app::script::checkScript(*script, eng::Registry::instance(), engine.sceneCount(), error)) {
+        err << error << "\n";
+        return app::script::CannotRun;
+    }
+    return app::script::play(engine, *script, devices, out, err);
 }
 
 }  // namespace scripttest

@@ -56,14 +56,7 @@ class ScriptRun : public ::testing::Test {
     int run(const std::string& text) {
         out.str("");
         err.str("");
-        std::string error;
-        auto script = parseScript(text, "t.pds", error);
-        if (!script ||
-            !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
-            err << error << "\n";
-            return CannotRun;
-        }
-        return play(*engine, *script, *devices, out, err);
+        return scripttest::runText(*engine, *devices, text, out, err);
     }
     eng::GameObject& object(const char* name) { return *engine->world().findByName(name).get(); }
 

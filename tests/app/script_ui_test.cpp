@@ -46,14 +46,7 @@ class ScriptUi : public ::testing::Test {
 
     int run(const std::string& text) {
         err.str("");
-        std::string error;
-        auto script = parseScript(text, "t.pds", error);
-        if (!script ||
-            !checkScript(*script, eng::Registry::instance(), engine->sceneCount(), error)) {
-            err << error << "\n";
-            return CannotRun;
-        }
-        return play(*engine, *script, *devices, out, err);
+        return scripttest::runText(*engine, *devices, text, out, err);
     }
 
     std::unique_ptr<eng::Engine> engine;
