@@ -10,7 +10,7 @@ namespace eng {
 class Registry;
 }
 
-// Scripts for `paperdoor --headless --script FILE` (commands: /work/shared/automation.md).
+// Scripts for `paperdoor --headless --script FILE` (the commands and exit codes: docs/scripting.md).
 // Where that leaves room, the runner decides:
 // - The whole file is parsed and its class, field and operation names checked before the first
 //   command runs, so a bad line anywhere is exit 2 with nothing played.
