@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/systems.hpp"
@@ -32,6 +33,7 @@ int run(const Options& o) {
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::StandardSystems systems(engine, true);
+    if (!o.renderAudio.empty()) return renderAudio(systems.audio(), o.renderAudio);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
