@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/sdl_mixer_backend.hpp"
-
 namespace eng {
 
 namespace {
@@ -19,26 +17,19 @@ constexpr float kMusicFade = 0.25f;
 constexpr float kCutFade = 0.01f;
 }  // namespace
 
-AudioSystem::AudioSystem(bool silent) {
+AudioSystem::AudioSystem() {
     clips_.addBuiltins();
     if (Engine* e = Engine::current()) clips_.loadFolder(e->config().assets + "/sounds");
-    if (!silent) {
-        std::string error;
-        backend_ = SdlMixerBackend::open(error);
-        if (!backend_) logInfo("audio: no sound device (" + error + "), playing silently");
-    }
-    if (!backend_) {
-        auto s = std::make_unique<SilentBackend>();
-        silent_ = s.get();
-        backend_ = std::move(s);
-    }
+    auto s = std::make_unique<SilentBackend>();
+    silent_ = s.get();
+    backend_ = std::move(s);
     g_audio = this;
 }
 
-bool AudioSystem::openDevice() {
+bool AudioSystem::openDevice(Platform& platform) {
     if (!silent_) return true;
     std::string error;
-    std::unique_ptr<AudioBackend> device = SdlMixerBackend::open(error);
+    std::unique_ptr<AudioBackend> device = platform.openAudioDevice(error);
     if (!device) {
         logInfo("audio: no sound device (" + error + "), playing silently");
         return false;
