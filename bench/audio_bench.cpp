@@ -1,26 +1,32 @@
-// Start-up cost of the built-in sounds: they are synthesized every time the game starts.
+// Start-up cost of the game's sounds: the sound book is synthesized every time the game starts
+// (the effects at once, each tune when it is first played).
 #include <benchmark/benchmark.h>
 
 #include "engine/audio/audio_clips.hpp"
-#include "engine/audio/builtin_clips.hpp"
+
+#ifndef PAPERDOOR_ASSETS
+#define PAPERDOOR_ASSETS "assets"
+#endif
 
 namespace {
 
-void BM_SynthesizeBuiltinClips(benchmark::State& state) {
-    for (auto _ : state) {
-        auto clips = eng::synthesizeBuiltinClips();
-        benchmark::DoNotOptimize(clips.data());
-    }
-}
-BENCHMARK(BM_SynthesizeBuiltinClips)->Unit(benchmark::kMillisecond);
-
-void BM_ClipLibraryStartUp(benchmark::State& state) {
+void BM_SoundBookEffects(benchmark::State& state) {
     for (auto _ : state) {
         eng::AudioClips clips;
-        clips.addBuiltins();
+        clips.loadBook(PAPERDOOR_ASSETS "/sounds/sounds.json");
         benchmark::DoNotOptimize(clips.find("click"));
     }
 }
-BENCHMARK(BM_ClipLibraryStartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundBookEffects)->Unit(benchmark::kMillisecond);
+
+void BM_SoundBookTune(benchmark::State& state, const char* tune) {
+    for (auto _ : state) {
+        eng::AudioClips clips;
+        clips.loadBook(PAPERDOOR_ASSETS "/sounds/sounds.json");
+        benchmark::DoNotOptimize(clips.find(tune));
+    }
+}
+BENCHMARK_CAPTURE(BM_SoundBookTune, menu, "menu_tune")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundBookTune, level, "level_tune")->Unit(benchmark::kMillisecond);
 
 }  // namespace

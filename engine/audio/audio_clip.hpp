@@ -11,6 +11,7 @@ struct AudioClip {
     std::vector<float> samples;
     int rate = 44100;
     int channels = 1;
+    bool loops = false;  ///< made to repeat: its end runs on into its start without a seam
 
     std::size_t frames() const {
         return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;

@@ -18,8 +18,10 @@ constexpr float kCutFade = 0.01f;
 }  // namespace
 
 AudioSystem::AudioSystem() {
-    clips_.addBuiltins();
-    if (Engine* e = Engine::current()) clips_.loadFolder(e->config().assets + "/sounds");
+    if (Engine* e = Engine::current()) {
+        clips_.loadBook(e->config().assets + "/sounds/sounds.json");
+        clips_.loadFolder(e->config().assets + "/sounds");
+    }
     auto s = std::make_unique<SilentBackend>();
     silent_ = s.get();
     backend_ = std::move(s);

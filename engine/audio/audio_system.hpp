@@ -18,8 +18,9 @@ namespace eng {
 /// `engine.addSystem(&audio)`; without one, sources play nothing.
 class AudioSystem : public System {
   public:
-    /// Synthesizes the built-in clips and loads `<assets>/sounds/*.wav` (assets from the running
-    /// engine's config). It plays silently until a platform opens the sound device.
+    /// Synthesizes the clips of `<assets>/sounds/sounds.json` and loads `<assets>/sounds/*.wav`
+    /// (assets from the running engine's config). It plays silently until a platform opens the
+    /// sound device.
     AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     ~AudioSystem() override;

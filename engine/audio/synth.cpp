@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 namespace eng::synth {
 
@@ -10,7 +12,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Smooths the jump of a square wave around phase 0 (t in cycles, dt = cycle per sample).
+// Smooths the jump of a square or saw wave around phase 0 (t in cycles, dt = cycle per sample).
 double polyBlep(double t, double dt) {
     if (t < dt) {
         t /= dt;
@@ -34,12 +36,12 @@ double sineCycle(double p) {
     return x * (1 - x2 / 6 * (1 - x2 / 20 * (1 - x2 / 42 * (1 - x2 / 72))));
 }
 
-// One oscillator per note; the shape is a template argument so each note's loop is tight.
+// One oscillator; the shape is a template argument so each note's loop is tight.
 template <Wave W>
 class Oscillator {
   public:
-    explicit Oscillator(const Tone& t)
-        : duty_(std::clamp(static_cast<double>(t.duty), 0.05, 0.95)), offset_(2 * duty_ - 1) {}
+    Oscillator(double duty, std::uint32_t seed)
+        : duty_(std::clamp(duty, 0.05, 0.95)), offset_(2 * duty_ - 1), seed_(seed | 1u) {}
 
     double next(double dt) {
         double v;
@@ -49,6 +51,8 @@ class Oscillator {
             double fall = phase_ + 1.0 - duty_;
             v -= polyBlep(fall >= 1.0 ? fall - 1.0 : fall, dt);
             v -= offset_;  // a narrow pulse averages above zero: centre it
+        } else if constexpr (W == Wave::Saw) {
+            v = 2.0 * phase_ - 1.0 - polyBlep(phase_, dt);
         } else if constexpr (W == Wave::Triangle) {
             // Shifted a quarter cycle so the wave starts at zero.
             double q = phase_ + 0.75;
@@ -59,9 +63,7 @@ class Oscillator {
             seed_ ^= seed_ << 13;
             seed_ ^= seed_ >> 17;
             seed_ ^= seed_ << 5;
-            double white = static_cast<double>(seed_) / 2147483648.0 - 1.0;
-            low_ += 0.25 * (white - low_);  // a soft rustle rather than a hiss
-            v = low_;
+            v = static_cast<double>(seed_) / 2147483648.0 - 1.0;
         }
         phase_ += dt;  // dt stays below half a cycle per sample
         if (phase_ >= 1.0) phase_ -= 1.0;
@@ -71,16 +73,33 @@ class Oscillator {
   private:
     double duty_;
     double offset_;
+    std::uint32_t seed_;
     double phase_ = 0;
-    std::uint32_t seed_ = 0x9E3779B9u;
-    double low_ = 0;
+};
+
+// A two-pole low-pass (Butterworth, by the bilinear transform).
+class LowPass {
+  public:
+    LowPass(double hz, int rate) {
+        const double k = std::tan(3.141592653589793 * std::min(hz, 0.45 * rate) / rate);
+        const double norm = 1.0 / (1.0 + std::sqrt(2.0) * k + k * k);
+        b0_ = k * k * norm;
+        a1_ = 2.0 * (k * k - 1.0) * norm;
+        a2_ = (1.0 - std::sqrt(2.0) * k + k * k) * norm;
+    }
+    double operator()(double x) {
+        const double y = b0_ * (x + 2.0 * x1_ + x2_) - a1_ * y1_ - a2_ * y2_;
+        x2_ = x1_, x1_ = x, y2_ = y1_, y1_ = y;
+        return y;
+    }
+
+  private:
+    double b0_, a1_, a2_;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
 template <Wave W>
-void addTone(std::vector<float>& out, const Tone& t, int rate) {
-    const auto first = static_cast<std::int64_t>(std::lround(t.start * rate));
-    const auto count = static_cast<std::int64_t>(std::lround(t.length * rate));
-    if (count <= 1 || t.freq <= 0) return;
+std::vector<float> renderNote(const Tone& t, std::int64_t count, int rate) {
     const double attack = std::max(1.0, static_cast<double>(t.env.attack) * rate);
     const double perAttack = 1.0 / attack;
     const double perRelease = 1.0 / std::max(1.0, static_cast<double>(t.env.release) * rate);
@@ -88,12 +107,28 @@ void addTone(std::vector<float>& out, const Tone& t, int rate) {
     const double sustain = t.env.sustain;
     const double endHz = t.freqEnd > 0 ? t.freqEnd : t.freq;
     const double glide = std::pow(endHz / t.freq, 1.0 / static_cast<double>(count));
-    Oscillator<W> osc(t);
-    double dt = std::min(0.5, static_cast<double>(t.freq) / rate);  // at most Nyquist
+    const auto seed = static_cast<std::uint32_t>(t.freq * 977.0f) ^ 0x9E3779B9u;
+    Oscillator<W> osc(t.duty, seed);
+    Oscillator<W> twin(t.duty, seed * 2654435761u);
+    const bool twinOn = t.detune != 0 && W != Wave::Noise;
+    const double twinRatio = std::pow(2.0, t.detune / 1200.0);
+    const double mainGain = twinOn ? 0.6 : 1.0;
+    LowPass lowpass(t.lowpass > 0 ? t.lowpass : 1.0f, rate);
+    const double hpR = t.highpass > 0 ? 1.0 - kTwoPi * t.highpass / rate : 0.0;
+    double hpX = 0, hpY = 0;
+    const double vibStep = static_cast<double>(t.vibratoHz) / rate;
+    const double vibDelay = static_cast<double>(t.vibratoDelay) * rate;
+    double vibPhase = 0;
+    std::vector<float> out;
+    double hz = t.freq;
     double fall = 1.0;
-    const auto size = static_cast<std::int64_t>(out.size());
-    const std::int64_t last = std::min(count, size - first);
-    for (std::int64_t i = 0; i < last; ++i) {
+    // With no sustain a note is silent (under -90 dB) long before its end: stop rendering there.
+    if (sustain <= 0) {
+        const double heard = attack + 10.5 * std::max(1.0, static_cast<double>(t.env.decay) * rate);
+        count = std::min(count, static_cast<std::int64_t>(heard) + 1);
+    }
+    out.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
         const double di = static_cast<double>(i);
         double level;
         if (di < attack) {
@@ -103,41 +138,119 @@ void addTone(std::vector<float>& out, const Tone& t, int rate) {
             fall *= fallStep;
         }
         level *= std::min(1.0, static_cast<double>(count - 1 - i) * perRelease);
-        double v = osc.next(dt) * level * t.gain;
-        if (glide != 1.0) dt = std::min(0.5, dt * glide);
-        if (first + i >= 0) out[static_cast<std::size_t>(first + i)] += static_cast<float>(v);
+        double bend = 1.0;
+        if (t.vibratoDepth != 0 && di > vibDelay) {
+            const double depth = t.vibratoDepth * std::min(1.0, (di - vibDelay) / (0.2 * rate));
+            bend = 1.0 + depth * 0.0578 * sineCycle(vibPhase);  // ~2^(depth/12) for small depths
+            vibPhase += vibStep;
+            if (vibPhase >= 1.0) vibPhase -= 1.0;
+        }
+        const double dt = std::min(0.45, hz * bend / rate);
+        double v = osc.next(dt) * mainGain;
+        if (twinOn) v += 0.6 * twin.next(std::min(0.45, dt * twinRatio));
+        if (t.lowpass > 0) v = lowpass(v);
+        if (hpR > 0) {
+            const double y = v - hpX + hpR * hpY;
+            hpX = v;
+            hpY = y;
+            v = y;
+        }
+        out.push_back(static_cast<float>(v * level * t.gain));
+        hz *= glide;
+    }
+    return out;
+}
+
+std::vector<float> renderNote(const Tone& t, std::int64_t count, int rate) {
+    switch (t.wave) {
+        case Wave::Sine: return renderNote<Wave::Sine>(t, count, rate);
+        case Wave::Triangle: return renderNote<Wave::Triangle>(t, count, rate);
+        case Wave::Square: return renderNote<Wave::Square>(t, count, rate);
+        case Wave::Saw: return renderNote<Wave::Saw>(t, count, rate);
+        case Wave::Noise: return renderNote<Wave::Noise>(t, count, rate);
+    }
+    return {};
+}
+
+// Everything that makes a note sound as it does, except where and on which side it sounds.
+auto soundOf(const Tone& t, std::int64_t count) {
+    return std::make_tuple(static_cast<int>(t.wave), count, t.freq, t.freqEnd, t.gain, t.duty,
+                           t.env.attack, t.env.decay, t.env.sustain, t.env.release, t.lowpass,
+                           t.highpass, t.vibratoHz, t.vibratoDepth, t.vibratoDelay, t.detune);
+}
+
+// Adds `mono` into stereo `out` from frame `first`, wrapping around when `loop`.
+void mixIn(std::vector<float>& out, std::size_t frames, const std::vector<float>& mono,
+           std::int64_t first, float left, float right, bool loop) {
+    const auto total = static_cast<std::int64_t>(frames);
+    if (total == 0) return;
+    std::int64_t at = loop ? ((first % total) + total) % total : first;
+    std::size_t i = 0;
+    if (at < 0) i = static_cast<std::size_t>(-at), at = 0;  // only a one-shot starts early
+    while (i < mono.size()) {
+        if (at >= total) {
+            if (!loop) return;
+            at = 0;
+        }
+        const std::size_t run = std::min(mono.size() - i, static_cast<std::size_t>(total - at));
+        float* o = out.data() + static_cast<std::size_t>(at) * 2;
+        const float* m = mono.data() + i;
+        for (std::size_t k = 0; k < run; ++k) {
+            o[2 * k] += m[k] * left;
+            o[2 * k + 1] += m[k] * right;
+        }
+        i += run;
+        at += static_cast<std::int64_t>(run);
     }
 }
 
-void addTone(std::vector<float>& out, const Tone& t, int rate) {
-    switch (t.wave) {
-        case Wave::Square:
-            addTone<Wave::Square>(out, t, rate);
-            break;
-        case Wave::Triangle:
-            addTone<Wave::Triangle>(out, t, rate);
-            break;
-        case Wave::Sine:
-            addTone<Wave::Sine>(out, t, rate);
-            break;
-        case Wave::Noise:
-            addTone<Wave::Noise>(out, t, rate);
-            break;
+void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_t frames,
+             int rate, bool loop, const Echo& e) {
+    const std::size_t delay[2] = {std::max<std::size_t>(1, std::lround(e.left * rate)),
+                                  std::max<std::size_t>(1, std::lround(e.right * rate))};
+    for (int c = 0; c < 2; ++c) {
+        // A loop first runs its last seconds through the echo, so the echo is already ringing
+        // where the loop starts again (by then older repeats have died away).
+        const std::size_t d = delay[c];
+        const std::size_t primed = loop ? std::min(frames, static_cast<std::size_t>(rate) * 4) : 0;
+        std::vector<float> line(d, 0.0f);
+        LowPass dull(e.lowpass, rate);
+        std::size_t head = 0;
+        for (std::size_t n = 0; n < primed + frames; ++n) {
+            const std::size_t f = n < primed ? frames - primed + n : n - primed;
+            const float echoed = line[head];
+            const float in = send[f * 2 + static_cast<std::size_t>(c)];
+            line[head] = static_cast<float>(dull(in + echoed * e.feedback));
+            if (++head == d) head = 0;
+            if (n >= primed) out[f * 2 + static_cast<std::size_t>(c)] += echoed * e.mix;
+        }
     }
 }
 
 }  // namespace
 
-std::vector<float> render(const std::vector<Tone>& tones, float seconds, int rate, float peak) {
-    std::vector<float> out(static_cast<std::size_t>(std::max(0L, std::lround(seconds * rate))),
-                           0.0f);
-    for (const Tone& t : tones) addTone(out, t, rate);
-    float loudest = 0;
-    for (float s : out) loudest = std::max(loudest, std::abs(s));
-    if (loudest > peak) {
-        float k = peak / loudest;
-        for (float& s : out) s *= k;
+std::vector<float> renderStereo(const std::vector<Tone>& tones, std::size_t frames, int rate,
+                                bool loop, const Echo& echo) {
+    std::vector<float> out(frames * 2, 0.0f);
+    const bool echoOn = echo.left > 0 || echo.right > 0;
+    std::vector<float> send(echoOn ? frames * 2 : 0, 0.0f);
+    std::map<decltype(soundOf(Tone{}, 0)), std::vector<float>> rendered;
+    for (const Tone& t : tones) {
+        const auto count = static_cast<std::int64_t>(std::lround(t.length * rate));
+        if (count <= 1 || t.freq <= 0) continue;
+        auto key = soundOf(t, count);
+        auto it = rendered.find(key);
+        if (it == rendered.end()) it = rendered.emplace(key, renderNote(t, count, rate)).first;
+        // Equal loudness across the field, each side at full level in the middle.
+        const double angle = (std::clamp(t.pan, -1.0f, 1.0f) + 1.0) * kTwoPi / 8;
+        const auto left = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
+        const auto right = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
+        const auto first = static_cast<std::int64_t>(std::lround(t.start * rate));
+        mixIn(out, frames, it->second, first, left, right, loop);
+        if (echoOn && t.send > 0)
+            mixIn(send, frames, it->second, first, left * t.send, right * t.send, loop);
     }
+    if (echoOn) addEcho(out, send, frames, rate, loop, echo);
     return out;
 }
 
@@ -155,7 +268,7 @@ void removeDc(std::vector<float>& samples, int channels, int rate, bool loop) {
             continue;
         }
         // A one-pole high-pass at 10 Hz, well under anything heard.
-        const double r = 1.0 - 6.283185307179586 * 10.0 / rate;
+        const double r = 1.0 - kTwoPi * 10.0 / rate;
         double x1 = 0, y1 = 0;
         for (std::size_t i = c; i < samples.size(); i += step) {
             const double y = samples[i] - x1 + r * y1;
@@ -171,28 +284,25 @@ void removeDc(std::vector<float>& samples, int channels, int rate, bool loop) {
         const float k = static_cast<float>(f) / static_cast<float>(tail);
         for (std::size_t c = 0; c < step; ++c) samples[(frames - 1 - f) * step + c] *= k;
     }
-}
-
-float midiHz(int note) {
-    return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
-}
-
-float addLine(std::vector<Tone>& out, const std::vector<Step>& steps, float bpm, const Tone& voice,
-              float legato) {
-    const float beat = 60.0f / bpm;
-    float at = 0;
-    for (const Step& s : steps) {
-        if (s.note != kRest) {
-            Tone t = voice;
-            t.start = voice.start + at * beat;
-            t.length = s.beats * beat * legato;
-            t.freq = midiHz(s.note);
-            t.freqEnd = 0;
-            out.push_back(t);
-        }
-        at += s.beats;
+    // What the cut-off tail leaves is taken out as one slow swell, silent at both ends.
+    if (frames < 3) return;
+    std::vector<double> swell(frames);
+    double swellSum = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        swell[f] = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(f) / static_cast<double>(frames - 1));
+        swellSum += swell[f];
     }
-    return at;
+    for (std::size_t c = 0; c < step; ++c) {
+        double sum = 0;
+        for (std::size_t f = 0; f < frames; ++f) sum += samples[f * step + c];
+        const double k = sum / swellSum;
+        for (std::size_t f = 0; f < frames; ++f)
+            samples[f * step + c] -= static_cast<float>(k * swell[f]);
+    }
+}
+
+float midiHz(float note) {
+    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
 }
 
 }  // namespace eng::synth

@@ -1,10 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace eng::synth {
 
-/// Oscillator shapes; the square is band-limited so it stays soft on high notes.
-enum class Wave { Square, Triangle, Sine, Noise };
+/// Oscillator shapes; square and saw are band-limited so they stay soft on high notes.
+enum class Wave { Sine, Triangle, Square, Saw, Noise };
 
 /// Loudness over a note's life: a linear rise, an exponential fall towards `sustain`, and a
 /// linear fade over the last `release` seconds, so every note is silent at its end.
@@ -25,30 +26,37 @@ struct Tone {
     float gain = 0.3f;
     float duty = 0.5f;  ///< square only: the high part of a cycle, 0..1
     Envelope env;
+    float pan = 0;           ///< -1 left .. 1 right
+    float lowpass = 0;       ///< Hz, a gentle two-pole low-pass; 0: none
+    float highpass = 0;      ///< Hz, a one-pole high-pass; 0: none
+    float vibratoHz = 0;     ///< pitch wobble per second
+    float vibratoDepth = 0;  ///< semitones, reached after `vibratoDelay`
+    float vibratoDelay = 0;  ///< seconds
+    float detune = 0;        ///< cents: a second oscillator this far above, for width; 0: none
+    float send = 0;          ///< 0..1 of the note that also goes to the echo
 };
 
-/// Mixes the tones into `seconds` of mono samples at `rate` Hz; scaled down when the loudest
-/// sample passes `peak`, so the result never clips.
-std::vector<float> render(const std::vector<Tone>& tones, float seconds, int rate,
-                          float peak = 0.9f);
+/// A stereo echo: each side repeats after its own delay, each repeat `feedback` as loud and a
+/// little duller than the one before.
+struct Echo {
+    float left = 0;  ///< seconds; 0 on both sides: no echo
+    float right = 0;
+    float feedback = 0.3f;
+    float mix = 0.3f;        ///< level of the echoes in the result
+    float lowpass = 3000.0f; ///< Hz, on each repeat
+};
+
+/// Mixes the tones into `frames` stereo frames (interleaved) at `rate` Hz. With `loop`, sound
+/// that runs past the end comes back in at the start (the clip repeats without a seam), and
+/// the echo runs on around the loop too. Identical notes are rendered once.
+std::vector<float> renderStereo(const std::vector<Tone>& tones, std::size_t frames, int rate,
+                                bool loop, const Echo& echo = {});
 
 /// Takes any constant offset out of interleaved samples: a loop loses its mean (which keeps its
 /// seam whole); a one-shot goes through a gentle high-pass and ends on zero.
 void removeDc(std::vector<float>& samples, int channels, int rate, bool loop);
 
-/// Frequency in Hz of a MIDI note number (69 is A4, 440 Hz).
-float midiHz(int note);
-
-constexpr int kRest = -1;
-/// One step of a melody line: a MIDI note (or kRest) lasting `beats`.
-struct Step {
-    int note;
-    float beats;
-};
-
-/// Appends a melody line as tones shaped like `voice`, from beat 0 at `bpm`; each note sounds
-/// for `legato` of its step. Returns the line's length in beats.
-float addLine(std::vector<Tone>& out, const std::vector<Step>& steps, float bpm, const Tone& voice,
-              float legato = 0.9f);
+/// Frequency in Hz of a MIDI note number (69 is A4, 440 Hz); fractions bend between notes.
+float midiHz(float note);
 
 }  // namespace eng::synth

@@ -1,100 +1,96 @@
-// The built-in sounds cannot be listened to here, so their shape is checked instead: no sample
-// clips, each starts and ends silent (no pop), and the tunes loop without a jump.
+// The synthesizer's promises, on small sounds: notes start and end silent, a loop carries what
+// runs past its end back to its start, and DC goes.
 #include "engine/audio/synth.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
-#include "engine/audio/builtin_clips.hpp"
+#include <numeric>
 
 namespace {
 
+using eng::synth::Tone;
+using eng::synth::Wave;
+
+// The loudest sample of frames [from, to) of a stereo buffer.
 float loudest(const std::vector<float>& s, std::size_t from, std::size_t to) {
     float m = 0;
-    for (std::size_t i = from; i < to && i < s.size(); ++i) m = std::max(m, std::abs(s[i]));
+    for (std::size_t i = from * 2; i < to * 2 && i < s.size(); ++i) m = std::max(m, std::abs(s[i]));
     return m;
 }
 
-bool isTune(const std::string& name) {
-    return name.ends_with("_tune");
+Tone note(Wave w, float start, float length) {
+    Tone t;
+    t.wave = w;
+    t.start = start;
+    t.length = length;
+    t.gain = 0.5f;
+    return t;
 }
 
-TEST(BuiltinClips, EveryNameIsMade) {
-    std::vector<eng::AudioClip> clips = eng::synthesizeBuiltinClips();
-    ASSERT_EQ(clips.size(), std::size(eng::kBuiltinClipNames));
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        EXPECT_EQ(clips[i].name, eng::kBuiltinClipNames[i]);
-        EXPECT_EQ(clips[i].channels, 1);
-        EXPECT_GT(clips[i].frames(), 0u);
+TEST(Synth, ANoteIsSilentBeforeAndAfterItAndHeardBetween) {
+    for (Wave w : {Wave::Sine, Wave::Triangle, Wave::Square, Wave::Saw, Wave::Noise}) {
+        Tone t = note(w, 0.1f, 0.2f);
+        t.lowpass = 3000;
+        t.detune = 7;
+        std::vector<float> s = eng::synth::renderStereo({t}, 4000, 8000, false);
+        EXPECT_EQ(loudest(s, 0, 800), 0.0f) << static_cast<int>(w);
+        EXPECT_EQ(loudest(s, 2400, 4000), 0.0f) << static_cast<int>(w);
+        EXPECT_GT(loudest(s, 900, 2300), 0.1f) << static_cast<int>(w);
+        EXPECT_LT(std::abs(s[2 * 2399]), 0.01f) << "ends on its release";
     }
 }
 
-TEST(BuiltinClips, NoSampleClipsAndNoneIsSilent) {
-    for (const eng::AudioClip& c : eng::synthesizeBuiltinClips()) {
-        float peak = loudest(c.samples, 0, c.samples.size());
-        EXPECT_LE(peak, 1.0f) << c.name;
-        EXPECT_GT(peak, 0.2f) << c.name;
-        EXPECT_TRUE(std::all_of(c.samples.begin(), c.samples.end(), [](float s) {
-            return std::isfinite(s);
-        })) << c.name;
-    }
+TEST(Synth, PanMovesANoteAcrossAndTheMiddleIsFullOnBothSides) {
+    Tone t = note(Wave::Sine, 0, 0.5f);
+    auto sides = [&](float pan) {
+        t.pan = pan;
+        std::vector<float> s = eng::synth::renderStereo({t}, 4000, 8000, false);
+        float l = 0, r = 0;
+        for (std::size_t i = 0; i < s.size(); i += 2) l = std::max(l, s[i]), r = std::max(r, s[i + 1]);
+        return std::pair{l, r};
+    };
+    auto [l0, r0] = sides(0);
+    EXPECT_NEAR(l0, r0, 1e-4f);
+    auto [lLeft, rLeft] = sides(-1);
+    EXPECT_GT(lLeft, l0);
+    EXPECT_NEAR(rLeft, 0, 1e-6f);
 }
 
-TEST(BuiltinClips, EachStartsAndEndsSilent) {
-    for (const eng::AudioClip& c : eng::synthesizeBuiltinClips()) {
-        const std::size_t ms = static_cast<std::size_t>(c.rate / 1000);
-        const std::size_t n = c.samples.size();
-        const float peak = loudest(c.samples, 0, n);
-        EXPECT_LT(std::abs(c.samples.front()), 1e-3f) << c.name;
-        EXPECT_LT(std::abs(c.samples.back()), 1e-3f) << c.name;
-        // Its first and last quarter millisecond only rise from and fall to silence.
-        EXPECT_LT(loudest(c.samples, 0, ms / 4), peak / 4) << c.name;
-        EXPECT_LT(loudest(c.samples, n - ms / 4, n), peak / 4) << c.name;
+TEST(Synth, ALoopBringsWhatRunsPastItsEndBackToItsStart) {
+    Tone t = note(Wave::Sine, 0.4f, 0.2f);  // runs 0.1 s past a 0.5 s loop
+    std::vector<float> once = eng::synth::renderStereo({t}, 8000, 8000, false);
+    std::vector<float> loop = eng::synth::renderStereo({t}, 4000, 8000, true);
+    for (std::size_t f = 0; f < 4000; ++f) {
+        const float expected = once[2 * f] + once[2 * (f + 4000)];
+        ASSERT_NEAR(loop[2 * f], expected, 1e-6f) << f;
     }
+    // An echo rings on around the loop: the start already holds the end's repeats.
+    eng::synth::Echo echo{0.05f, 0.07f, 0.4f, 0.5f, 3000};
+    t.send = 1;
+    t.start = 0.3f;
+    t.length = 0.1f;
+    std::vector<float> echoed = eng::synth::renderStereo({t}, 4000, 8000, true, echo);
+    EXPECT_GT(loudest(echoed, 0, 400), 0.001f);
 }
 
-TEST(BuiltinClips, EffectsAreShortAndTunesAreAFewBars) {
-    for (const eng::AudioClip& c : eng::synthesizeBuiltinClips()) {
-        if (isTune(c.name)) {
-            EXPECT_GT(c.duration(), 4.0f) << c.name;
-            EXPECT_LT(c.duration(), 12.0f) << c.name;
-        } else {
-            EXPECT_LT(c.duration(), 1.0f) << c.name;
+TEST(Synth, DcIsTakenOutOfLoopsAndOneShots) {
+    for (bool loop : {true, false}) {
+        std::vector<float> s(2 * 44100, 0.3f);
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] += 0.2f * std::sin(static_cast<float>(i) * 0.05f);
+        if (!loop)  // a one-shot rises from silence and falls back to it
+            for (std::size_t f = 0; f < 44100; ++f) {
+                const float k = std::min(1.0f, std::min(f, 44099 - f) / 441.0f);
+                s[2 * f] *= k, s[2 * f + 1] *= k;
+            }
+        eng::synth::removeDc(s, 2, 44100, loop);
+        const double mean = std::accumulate(s.begin(), s.end(), 0.0) / static_cast<double>(s.size());
+        EXPECT_LT(std::abs(mean), 0.002) << loop;
+        if (!loop) {
+            EXPECT_EQ(s.back(), 0.0f);
         }
     }
-}
-
-TEST(BuiltinClips, TunesLoopWithoutAJump) {
-    for (const eng::AudioClip& c : eng::synthesizeBuiltinClips()) {
-        if (!isTune(c.name)) continue;
-        EXPECT_LT(std::abs(c.samples.back() - c.samples.front()), 1e-3f) << c.name;
-    }
-}
-
-TEST(Synth, LoudMixesAreScaledBelowThePeak) {
-    std::vector<eng::synth::Tone> tones;
-    for (int i = 0; i < 8; ++i)
-        tones.push_back({eng::synth::Wave::Square,
-                         0,
-                         0.5f,
-                         220.0f * static_cast<float>(i + 1),
-                         0,
-                         0.8f,
-                         0.5f,
-                         {}});
-    std::vector<float> s = eng::synth::render(tones, 0.5f, 22050, 0.9f);
-    EXPECT_LE(loudest(s, 0, s.size()), 0.9f + 1e-6f);
-}
-
-TEST(Synth, ANoteIsSilentAtBothEnds) {
-    eng::synth::Tone t{eng::synth::Wave::Square, 0.1f, 0.2f, 440, 0, 0.5f, 0.5f, {}};
-    std::vector<float> s = eng::synth::render({t}, 0.5f, 8000);
-    EXPECT_EQ(loudest(s, 0, 800), 0.0f);      // before it
-    EXPECT_EQ(loudest(s, 2400, 4000), 0.0f);  // after it
-    EXPECT_GT(loudest(s, 900, 2300), 0.2f);
 }
 
 }  // namespace

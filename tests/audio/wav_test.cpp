@@ -167,11 +167,11 @@ class SoundsFolder : public testing::Test {
     std::filesystem::path dir;
 };
 
-TEST_F(SoundsFolder, AWavReplacesTheBuiltInOfItsName) {
+TEST_F(SoundsFolder, AWavReplacesTheSynthesizedClipOfItsName) {
     write("click.wav", makeWav({}));
     write("readme.txt", {'h', 'i'});
     eng::AudioClips clips;
-    clips.addBuiltins();
+    clips.loadBook(PAPERDOOR_ASSETS "/sounds/sounds.json");
     clips.loadFolder(dir.string());
     ASSERT_NE(clips.find("click"), nullptr);
     EXPECT_EQ(clips.find("click")->rate, 8000);
@@ -183,7 +183,7 @@ TEST_F(SoundsFolder, AWavReplacesTheBuiltInOfItsName) {
 TEST_F(SoundsFolder, ABadWavIsOneErrorLineAndPlaysNothing) {
     write("poster.wav", {'n', 'o', 'p', 'e'});
     eng::AudioClips clips;
-    clips.addBuiltins();
+    clips.loadBook(PAPERDOOR_ASSETS "/sounds/sounds.json");
     clips.loadFolder(dir.string());
     EXPECT_EQ(clips.find("poster"), nullptr);
     EXPECT_TRUE(clips.failed("poster"));

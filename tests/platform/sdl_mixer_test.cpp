@@ -96,7 +96,9 @@ namespace {
 TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::registerAudioClasses();
-    eng::Engine engine;
+    eng::EngineConfig config;
+    config.assets = PAPERDOOR_ASSETS;  // the game's sound book makes the menu tune
+    eng::Engine engine(config);
     eng::AudioSystem audio;
     MixerPlatform platform;
     engine.addSystem(&audio);
