@@ -78,6 +78,14 @@ def sprite(colour, size, shape="rectangle", order=0, **extra):
     return comp("Sprite", shape=shape, colour=colour, size=list(size), sortOrder=order, **extra)
 
 
+def art(file, size, order=0, tint=None, **extra):
+    """A picture from assets/art (hand-drawn SVG), stretched over `size` world units."""
+    c = comp("Sprite", image=file, size=list(size), sortOrder=order, **extra)
+    if tint:
+        c["colour"] = tint
+    return c
+
+
 def box(size, offset=None, trigger=False, **extra):
     c = comp("BoxCollider2D", size=list(size), isTrigger=trigger, **extra)
     if offset:
@@ -356,29 +364,17 @@ def character(name, body):
                       comp("Rigidbody2D", bodyType="dynamic", gravityScale=3.2, freezeRotation=True),
                       comp("CapsuleCollider2D", size=[0.9, 1.6], friction=0.0),
                       animator(walk)],
-               children=[obj("Body", children=body)])
+               children=[obj("Body", comps=body)])
 
 
-def eyes(y, colour="#14213d", dx=0.18, size=0.16):
-    return [obj("Eye", pos=(x, y), comps=[sprite(colour, (size, size * 1.4), shape="circle", order=7)])
-            for x in (dx - 0.05, dx + 0.22)]
+# The character's picture is a little larger than its capsule (0.9 x 1.6): feet and arms show.
+CHARACTER_ART = (1.1, 1.7)
 
 
 def skins():
-    sunny = [obj("Torso", comps=[sprite("#f4a261", (0.9, 1.5), shape="roundedRectangle", corner=0.4, order=5,
-                                        outline="#9c4f1c", outlineWidth=0.06)]),
-             obj("Cheek", pos=(0.32, 0.1), comps=[sprite("#e76f51", (0.18, 0.12), shape="circle", order=6)])] + eyes(0.35)
-    blue = [obj("Ball", pos=(0, -0.25), comps=[sprite("#4cc9f0", (1.0, 1.0), shape="circle", order=5,
-                                                      outline="#1d4e89", outlineWidth=0.06)]),
-            obj("Head", pos=(0, 0.45), comps=[sprite("#4cc9f0", (0.7, 0.7), shape="circle", order=5,
-                                                     outline="#1d4e89", outlineWidth=0.06)])] + eyes(0.5, dx=0.08, size=0.12)
-    robo = [obj("Chassis", comps=[sprite("#9b5de5", (0.9, 1.4), shape="rectangle", order=5,
-                                         outline="#3c096c", outlineWidth=0.07)]),
-            obj("Antenna", pos=(0, 0.85), comps=[sprite("#3c096c", (0.08, 0.4), order=4)]),
-            obj("Bulb", pos=(0, 1.05), comps=[sprite("#f15bb5", (0.2, 0.2), shape="circle", order=6)]),
-            obj("Visor", pos=(0.2, 0.3), comps=[sprite("#00f5d4", (0.5, 0.22), shape="roundedRectangle", corner=0.08, order=6)])]
-    return {"Player": character("Player", sunny), "Player2": character("Player2", blue),
-            "Player3": character("Player3", robo)}
+    look = lambda skin: [comp("Sprite", image="character/%s_idle.svg" % skin, size=list(CHARACTER_ART), sortOrder=5)]
+    return {"Player": character("Player", look("sunny")), "Player2": character("Player2", look("blue")),
+            "Player3": character("Player3", look("robo"))}
 
 
 def paper_template():
@@ -609,7 +605,7 @@ def menu_ui():
     side = slide_controller("donateslide", (0, 0), (-420, 0))
     skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
                                  comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
-                                 children=[ui("Look", (0.5, 0.5), (70, 100), (0, 24), comps=[image(look, "rounded", cornerRadius=22)]),
+                                 children=[ui("Look", (0.5, 0.5), (84, 130), (0, 22), comps=[comp("Image", file="character/%s_idle.svg" % look, blocksPointer=False)]),
                                            ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
                                               comps=[label("Select", 26)])])
     main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
@@ -632,7 +628,7 @@ def menu_ui():
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
-                           skin(0, -220, "#f4a261"), skin(1, 0, "#4cc9f0"), skin(2, 220, "#9b5de5"),
+                           skin(0, -220, "sunny"), skin(1, 0, "blue"), skin(2, 220, "robo"),
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),

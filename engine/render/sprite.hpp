@@ -7,8 +7,8 @@
 
 namespace eng {
 
-/// A flat picture on its object: a shape in one colour, or a PNG image from <assets>/images
-/// tinted by the colour. Drawn while enabled and its object is active.
+/// A picture on its object: a vector picture (SVG) from <assets>/art tinted by the colour, or a
+/// shape in one colour. Drawn while enabled and its object is active.
 class Sprite : public Behaviour {
     ENG_BEHAVIOUR(Sprite)
     static void reflect(ClassBuilder<Sprite>& c);
@@ -17,7 +17,8 @@ class Sprite : public Behaviour {
     Colour colour;                    ///< fill colour; tints an image
     Vec2 size{1, 1};                  ///< world units before the object's scale
     int sortOrder = 0;                ///< higher draws later (on top)
-    std::string image;                ///< file under <assets>/images; empty: draw the shape
+    std::string image;                ///< file under <assets>/art; empty: draw the shape
+    float tile = 0;                   ///< world units: the picture repeats along x; 0: stretched
     std::vector<float> points;        ///< polygon: x, y pairs in units of size
     float corner = 0.2f;              ///< rounded rectangle corner radius, world units
     Colour outline{0, 0, 0, 0};       ///< band along the inside of the edge; alpha 0: none

@@ -68,9 +68,10 @@ public:
         rect.x += offset_.x;
         rect.y += offset_.y;
         if (!img.file.empty()) {
-            SDL_Rect dst{static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
-                         static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h))};
-            r_.drawTexture(r_.texture(img.file), dst, c);
+            path_ = "art/" + img.file;
+            Vec2 corners[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+                               {rect.x, rect.y + rect.h}};
+            r_.drawArt(path_, corners, c);
             return;
         }
         ImageShape kind = img.shapeKind();
@@ -122,6 +123,7 @@ private:
     Vec2 offset_;
     ShapeMesh mesh_;
     std::vector<Vec2> points_;
+    std::string path_;
     float lineRatio_ = 0;
 };
 

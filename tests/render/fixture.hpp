@@ -18,11 +18,12 @@
 namespace rendertest {
 
 inline std::unique_ptr<eng::Engine> engineWith(const std::string& sceneJson,
-                                              std::vector<std::string>* errorsOut = nullptr) {
+                                              std::vector<std::string>* errorsOut = nullptr,
+                                              const std::string& assets = PAPERDOOR_ASSETS) {
     eng::registerRenderClasses();
     eng::registerUiClasses();
     eng::EngineConfig config;
-    config.assets = PAPERDOOR_ASSETS;
+    config.assets = assets;
     auto engine = std::make_unique<eng::Engine>(config);
     std::vector<std::string> errors;
     engine->loadSceneData(nlohmann::json::parse(sceneJson), "fixture.json", 0, errors);
