@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 #include "fixture.hpp"
 
 using rendertest::engineWith;
@@ -53,6 +54,9 @@ TEST(ShippedArt, EverySvgDraws) {
         for (const char* unsupported : {"<text", "<filter", "<use", "<style", "<image", "<mask", "<clipPath"})
             EXPECT_EQ(text.find(unsupported), std::string::npos) << name << " uses " << unsupported;
         EXPECT_NE(text.find("viewBox"), std::string::npos) << name << " has no view box";
+        // The rasteriser reads a gradient's plain numbers as pixels, not as fractions of the shape.
+        static const std::regex plainGradientNumber(R"(<(linear|radial)Gradient[^>]*\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="-?[0-9.]+")");
+        EXPECT_FALSE(std::regex_search(text, plainGradientNumber)) << name << ": gradient positions need a % sign";
         SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
         SDL_Surface* plain = IMG_LoadSizedSVG_RW(rw, 64, 64);
         SDL_RWclose(rw);
