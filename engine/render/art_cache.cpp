@@ -157,6 +157,16 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
     return img;
 }
 
+ArtImage ArtCache::document(const std::string& svg, int w, int h) {
+    if (w <= 0 || h <= 0) return {};
+    key_ = "\x01";  // no file name starts so
+    key_ += svg;
+    auto found = sources_.find(key_);
+    if (found == sources_.end()) found = sources_.emplace(key_, Source{svg, true, true}).first;
+    std::string name = key_;
+    return get(name, w, h);
+}
+
 void ArtCache::endFrame() {
     ++frame_;
     if (frame_ % 60 != 0) return;

@@ -35,6 +35,8 @@ public:
     /// `path` (under the assets folder) at `w` × `h` pixels, mirrored as asked. Bitmaps keep
     /// their own size and are stretched when drawn. A file that cannot be read is reported once.
     ArtImage get(const std::string& path, int w, int h, bool flipX = false, bool flipY = false);
+    /// An SVG document made by the program (a shape of the UI) at `w` × `h`, cached by its text.
+    ArtImage document(const std::string& svg, int w, int h);
     /// Drops sizes unused for a while; call once per drawn frame.
     void endFrame();
     std::size_t size() const { return entries_.size(); }

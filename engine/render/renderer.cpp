@@ -358,8 +358,18 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     float c = std::cos(rad), s = std::sin(rad);
     float k = view.scale();
     Vec2 origin = view.worldToPixel(pos);
+    // The sprite's own effects first (stretch and tilt about its pivot, then its offset), so an
+    // effect never moves the object itself.
+    bool effects = sprite.stretch != Vec2{1, 1} || sprite.tilt != 0 || sprite.offset != Vec2{0, 0};
+    float tr = sprite.tilt * kDegToRad;
+    float tc = std::cos(tr), ts = std::sin(tr);
+    auto effect = [&](Vec2 l) {
+        float x = (l.x - sprite.pivot.x) * sprite.stretch.x, y = (l.y - sprite.pivot.y) * sprite.stretch.y;
+        return Vec2{sprite.pivot.x + tc * x - ts * y + sprite.offset.x, sprite.pivot.y + ts * x + tc * y + sprite.offset.y};
+    };
     // Local units → target pixels: scale, rotate, then the camera's mapping (y up → y down).
     auto toPixel = [&](Vec2 l) {
+        if (effects) l = effect(l);
         float x = l.x * scale.x, y = l.y * scale.y;
         return Vec2{origin.x + (c * x - s * y) * k, origin.y - (s * x + c * y) * k};
     };
@@ -383,7 +393,7 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     const ShapeMesh& mesh = sprite.mesh(zoom);
     if (mesh.contour.empty()) return;
     // Upright boxes (floors, walls, doors) take the cheap path.
-    bool upright = std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f;
+    bool upright = (std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f) && sprite.tilt == 0;
     if (upright && (sprite.shape == "rectangle" || sprite.shape == "roundedRectangle")) {
         Vec2 a = toPixel({-sprite.size.x * 0.5f, -sprite.size.y * 0.5f});
         Vec2 b = toPixel({sprite.size.x * 0.5f, sprite.size.y * 0.5f});

@@ -16,7 +16,11 @@ void Sprite::reflect(ClassBuilder<Sprite>& c) {
         .field("points", &Sprite::points)
         .field("corner", &Sprite::corner)
         .field("outline", &Sprite::outline)
-        .field("outlineWidth", &Sprite::outlineWidth);
+        .field("outlineWidth", &Sprite::outlineWidth)
+        .field("offset", &Sprite::offset)
+        .field("stretch", &Sprite::stretch)
+        .field("pivot", &Sprite::pivot)
+        .field("tilt", &Sprite::tilt);
 }
 
 void Sprite::prepare(std::vector<std::string>& problems) {

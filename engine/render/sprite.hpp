@@ -23,6 +23,11 @@ class Sprite : public Behaviour {
     float corner = 0.2f;              ///< rounded rectangle corner radius, world units
     Colour outline{0, 0, 0, 0};       ///< band along the inside of the edge; alpha 0: none
     float outlineWidth = 0.08f;       ///< world units
+    // Drawing only (effects): the object, its collider and its transform stay where they are.
+    Vec2 offset{0, 0};   ///< world units before the object's scale, added where it is drawn
+    Vec2 stretch{1, 1};  ///< factors on x and y about `pivot`
+    Vec2 pivot{0, 0};    ///< local units: the point stretching and tilting keep in place
+    float tilt = 0;      ///< degrees about `pivot`, counter-clockwise on screen
 
     void prepare(std::vector<std::string>& problems) override;
 
