@@ -61,7 +61,7 @@ using Fades = AudioTest;
 
 TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
     ASSERT_TRUE(load({sourceObject("music", {{"clip", "long"}, {"loop", true}}),
-            sourceObject("sfx", {{"clip", "long"}, {"playOnAwake", false}})}));
+                      sourceObject("sfx", {{"clip", "long"}, {"playOnAwake", false}})}));
     source("sfx").play();
     source("sfx").playOneShot("beep", 1);
     auto& silent = *audio.silentBackend();
