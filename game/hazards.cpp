@@ -3,6 +3,7 @@
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "game/spike_movement.hpp"
+#include "menu/feel_sounds.hpp"
 
 namespace game {
 
@@ -27,14 +28,17 @@ eng::Sequence GameManager::spawnfakespike() {
 eng::Sequence GameManager::blinkLaser(eng::Ref t, eng::Ref t2) {
     co_await eng::Wait{2.0f};
     t->setActive(true);
+    playFeel(engine(), Feel::Trick);
     co_await eng::Wait{1.0f};
     t->setActive(false);
     t2->setActive(true);
+    playFeel(engine(), Feel::Trick);
     co_await eng::Wait{0.5f};
     t2->setActive(false);
     co_await eng::Wait{0.8f};
     t->setActive(true);
     t2->setActive(true);
+    playFeel(engine(), Feel::Trick);
     co_await eng::Wait{1.0f};
     t->setActive(false);
     t2->setActive(false);
@@ -43,6 +47,7 @@ eng::Sequence GameManager::blinkLaser(eng::Ref t, eng::Ref t2) {
 
 void GameManager::Flash() {
     papersprite->setActive(true);
+    playFeel(engine(), Feel::Trick);
     startSequence(nnextlevel());
 }
 
@@ -55,6 +60,7 @@ void GameManager::spawnwall(eng::Vec2 pos) {
     door = engine().resources().load("pvtstairs");
     eng::Ref stairs = world().instantiate(door, {pos.x + 3.5f, pos.y + 1.0f});
     world().destroyAfter(stairs, 5.0f);
+    playFeel(engine(), Feel::Trick);
 }
 
 eng::Sequence GameManager::destroyplayer() {

@@ -5,6 +5,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/label.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/feel_sounds.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "services/ad_manager.hpp"
@@ -143,7 +144,10 @@ void GameManager::newGame() {
 
 void GameManager::mainMenu() { engine().requestScene(0); }
 
-void GameManager::DoorOpenAnim() { animatorDoor->setBool("dooropen", true); }
+void GameManager::DoorOpenAnim() {
+    if (!animatorDoor->getBool("dooropen")) playFeel(engine(), Feel::Door);
+    animatorDoor->setBool("dooropen", true);
+}
 
 void GameManager::LevelSlideAnim() { animatiorlevelslide->setTrigger("SlideLevel"); }
 

@@ -6,6 +6,7 @@
 #include "game/game_manager.hpp"
 #include "game/physics_access.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/feel_sounds.hpp"
 
 namespace game {
 
@@ -33,9 +34,13 @@ void GameManager::pauseGame() {
                 enablecollide = false;
                 black_panel->setActive(false);
                 setFloors(true);
+                playFeel(engine(), Feel::Trick);
             }
             break;
-        case 16: setPaperShown(true); break;
+        case 16:
+            setPaperShown(true);
+            playFeel(engine(), Feel::Trick);
+            break;
         case 18: startSequence(pause()); break;
         case 21: black_panel->setActive(false); break;
         case 27: ispause = true; break;
@@ -74,6 +79,7 @@ eng::Sequence GameManager::disableblackpanel() {
 
 void GameManager::dooor() {
     clickSound();
+    playFeel(engine(), Feel::Trick);
     eng::Ref second = findTag("door2");
     if (backgroundmap->activeInHierarchy()) {
         findTag("player")->setPosition(eng::Vec3{-15.0f, -2.48f, 0});

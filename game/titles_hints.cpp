@@ -1,10 +1,12 @@
 // Level titles and hints; several of them are the trick of their level.
 #include <string>
+#include <string_view>
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "menu/feel_sounds.hpp"
 
 namespace game {
 
@@ -49,6 +51,9 @@ void GameManager::UpdateLevelText(int levelcode) {
             if (x < 0.25f) title = "THE END.. Thanks For Playing :)";
             else if (x > 0.25f && x <= 7.0f) title = "Wait What? Where Are You Going? :/ Stop Dude.";
             else title = "Ok Just Watch... >:}";
+            // The fake ending turns: heard as the title gives the game away.
+            if (LevelTextUpdate->text.starts_with("THE END") && !std::string_view(title).starts_with("THE END"))
+                playFeel(engine(), Feel::Trick);
             break;
         }
         case 26: title = "26. Press The Button"; break;

@@ -3,6 +3,7 @@
 #include "engine/ui/label.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"
 
 namespace game {
@@ -10,6 +11,8 @@ namespace game {
 namespace {
 constexpr eng::Vec3 kSpikeRespawn{-17.29f, 2.13f, 0};
 constexpr eng::Vec3 kSecretLayerRespawn{-15.0f, -0.2f, 0};
+// Physics steps in the air (0.2 s) before meeting the ground again is heard as a landing.
+constexpr int kStepsBeforeALanding = 10;
 
 bool isGround(const eng::GameObject& o) {
     for (const char* t : {"ground", "ground2", "ground3", "ground4", "ground5"})
@@ -24,7 +27,10 @@ void showDoorButton(const eng::Ref& button, bool on) {
 }  // namespace
 
 void PlayerControls::onContactStay(eng::GameObject& other) {
-    if (isGround(other)) isgrounded = true;
+    if (!isGround(other)) return;
+    isgrounded = true;
+    if (airSteps > kStepsBeforeALanding) playFeel(engine(), Feel::Land);
+    airSteps = 0;
 }
 
 void PlayerControls::onContactEnd(eng::GameObject&) {
@@ -69,6 +75,8 @@ void PlayerControls::onZoneEnter(eng::GameObject& other) {
             gm.spawnspike();
         }
     } else if (other.compareTag("spike")) {
+        playFeel(engine(), Feel::Spike);
+        playFeel(engine(), Feel::Respawn);
         gameObject().setPosition(kSpikeRespawn);
         if (ispaper) {
             if (level != 4) world().destroyAtFrameEnd(gameObject().child(1));
@@ -78,13 +86,15 @@ void PlayerControls::onZoneEnter(eng::GameObject& other) {
     } else if (other.compareTag("levelclear")) {
         speed = 0;
         jumpforce = 0;
+        playFeel(engine(), Feel::Clear);
         gameObject().child(0)->setActive(false);
         gm.LevelSlideAnim();
         startSequence(gm.NextLevel());
     } else if (other.compareTag("paper")) {
         ispaper = true;
         if (level != 3) attachpaper();
-        if (level == 3) return;
+        if (level == 3) return;  // a decoy: it stays where it is, and takes nothing
+        playFeel(engine(), Feel::Paper);
         world().destroyAtFrameEnd(findTag(other.tag()));
         switch (level) {
             case 4:

@@ -30,6 +30,7 @@ private:
     bool isleft = false;
     eng::Handle<GameManager> gamemanager;
     eng::Handle<eng::Animator> playeranim;
+    int airSteps = 0;  // physics steps since the last ground contact, for the landing sound
 
 public:
     bool ispaper = false;

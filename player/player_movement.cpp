@@ -6,6 +6,7 @@
 #include "engine/physics/colliders.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"
 
 namespace game {
@@ -42,6 +43,7 @@ void PlayerControls::onUpdate() {
         if (level == 2 && gamemanager->jumpcounts > 2) isgrounded = false;
         if (isgrounded) {
             player->setVelocity({0, jumpforce});
+            playFeel(engine(), Feel::Jump);
             gamemanager->jumpcounts += 1;
             gamemanager->UpdateLevelText(gamemanager->getCurrentLevel());
         }
@@ -50,6 +52,7 @@ void PlayerControls::onUpdate() {
     switch (level) {
         case 13:
             if (input().backKeyDown()) {
+                playFeel(engine(), Feel::Clear);
                 gameObject().child(0)->setActive(false);
                 need<eng::CapsuleCollider2D>(object()).setEnabled(false);
                 gamemanager->LevelSlideAnim();
@@ -72,6 +75,7 @@ void PlayerControls::onUpdate() {
 }
 
 void PlayerControls::onFixedUpdate() {
+    ++airSteps;  // a ground contact in this step sets it back to 0
     player->setRotation(0);
     player->setVelocity({dirX, player->velocity().y});
     flipPlayer();

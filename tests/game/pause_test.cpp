@@ -9,6 +9,7 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
+#include "menu/feel_sounds.hpp"
 #include "tests/game/game_harness.hpp"
 
 namespace game::test {
@@ -33,12 +34,13 @@ bool doorOpen(GameHarness& g) {
     return g.gm().animatorDoor->getBool("dooropen");
 }
 
-// Sound effects played since the last call (music aside), each at full volume.
+// Sound effects played since the last call (music and the level's own event sounds aside),
+// each at full volume.
 std::vector<std::string> sounds(GameHarness& g) {
     eng::SilentBackend& audio = *g.systems.audio().silentBackend();
     std::vector<std::string> out;
     for (const eng::PlayedClip& p : audio.played()) {
-        if (p.loop) continue;
+        if (p.loop || game::isFeelClip(p.clip)) continue;
         EXPECT_FLOAT_EQ(p.volume, 1) << p.clip;
         out.push_back(p.clip);
     }
