@@ -107,6 +107,9 @@ const Entry kEntries[] = {
     {"expect log", Kind::ExpectLog, "expect log \"TEXT\"", 1, 1},
     {"expect nolog", Kind::ExpectNolog, "expect nolog \"TEXT\"", 1, 1},
     {"mark log", Kind::MarkLog, "mark log", 0, 0},
+    {"expect sound", Kind::ExpectSound, "expect sound NAME", 1, 1},
+    {"expect nosound", Kind::ExpectNosound, "expect nosound [NAME]", 0, 1},
+    {"mark sound", Kind::MarkSound, "mark sound", 0, 0},
 };
 
 bool twoWordCommand(std::string_view first) {
@@ -244,6 +247,12 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         case Kind::PrintTimescale:
         case Kind::PrintObjects:
         case Kind::MarkLog:
+        case Kind::MarkSound:
+            return true;
+        case Kind::ExpectSound:
+            return a.nonEmpty(0, c.text, "sound name");
+        case Kind::ExpectNosound:
+            if (a.size() == 1) return a.nonEmpty(0, c.text, "sound name");
             return true;
         case Kind::PrintField:
             return a.target(0, c.target) && a.path(1, c.path);

@@ -91,6 +91,9 @@ enum class Kind {
     ExpectLog,
     ExpectNolog,
     MarkLog,
+    ExpectSound,
+    ExpectNosound,
+    MarkSound,
 };
 
 enum class HoldDir { None, Left, Right };

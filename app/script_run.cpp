@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -126,6 +127,25 @@ class Player {
         }
     }
 
+    // The one-shot sounds started so far (music aside), oldest first; headless runs are silent,
+    // so the silent backend's record is what a player would have heard.
+    std::vector<std::string> playedSounds() const {
+        std::vector<std::string> out;
+        eng::AudioSystem* audio = eng::AudioSystem::current();
+        eng::SilentBackend* silent = audio ? audio->silentBackend() : nullptr;
+        if (!silent) return out;
+        for (const eng::PlayedClip& p : silent->played())
+            if (!p.loop) out.push_back(p.clip);
+        return out;
+    }
+    // A clip is the sound itself or one of its variants ("jump" is heard as "jump-2").
+    static bool isSoundOf(const std::string& clip, const std::string& sound) {
+        if (clip == sound) return true;
+        if (clip.size() <= sound.size() + 1 || clip.compare(0, sound.size(), sound) != 0) return false;
+        if (clip[sound.size()] != '-') return false;
+        return clip.find_first_not_of("0123456789", sound.size() + 1) == std::string::npos;
+    }
+
     eng::GameObject* find(const Target& t) const {
         auto& w = engine_.world();
         return (t.byTag ? w.findByTag(t.key) : w.findByName(t.key)).get();
@@ -185,6 +205,7 @@ class Player {
     std::map<std::string, int> held_;  // target as written → the pointer holding it
     int nextPointer_ = 1;
     std::size_t cursor_ = 0;
+    std::size_t soundCursor_ = 0;  // into playedSounds()
 };
 
 // A press on a control that takes no touches does nothing, as a real tap would; a note says so.
@@ -307,6 +328,9 @@ int Player::step(const Command& c) {
         case Kind::MarkLog:
             cursor_ = eng::Log::instance().lines().size();
             return Held;
+        case Kind::MarkSound:
+            soundCursor_ = playedSounds().size();
+            return Held;
         default:
             return expect(c);
     }
@@ -422,6 +446,26 @@ int Player::expect(const Command& c) {
             }
             return fail(c, "log " + text + " after the log cursor",
                         "none in the " + std::to_string(lines.size() - from) + " lines after it");
+        }
+        case Kind::ExpectSound:
+        case Kind::ExpectNosound: {
+            const std::vector<std::string> played = playedSounds();
+            std::size_t at = std::min(soundCursor_, played.size());
+            while (at < played.size() && !c.text.empty() && !isSoundOf(played[at], c.text)) ++at;
+            const bool found = at < played.size();
+            const std::string name = c.text.empty() ? "sound" : "sound " + c.text;
+            if (c.kind == Kind::ExpectNosound) {
+                if (!found) return Held;
+                return fail(c, "no " + name + " after the sound cursor", "'" + played[at] + "'");
+            }
+            if (found) {
+                soundCursor_ = at + 1;
+                return Held;
+            }
+            std::string heard;
+            for (std::size_t i = std::min(soundCursor_, played.size()); i < played.size(); ++i)
+                heard += (heard.empty() ? "" : " ") + played[i];
+            return fail(c, name + " after the sound cursor", heard.empty() ? "no sound" : heard);
         }
         default:
             return cannot(c, "unhandled command");
