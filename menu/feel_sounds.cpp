@@ -64,7 +64,7 @@ void playFeel(eng::Engine& engine, Feel what) {
     const Sound s = soundOf(what);
     eng::Random& random = feelRandom(engine, player);
     std::string clip = s.clip;
-    if (s.variants > 1) clip += "-" + std::to_string(random.range(1, s.variants + 1));
+    if (s.variants > 1) clip.append("-").append(std::to_string(random.range(1, s.variants + 1)));
     const float volume = 0.85f + 0.01f * static_cast<float>(random.range(0, 16));
     source->playOneShot(clip, volume);
 }
