@@ -9,6 +9,7 @@
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
 #include "game/spike_movement.hpp"
+#include "player/character_pose.hpp"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<CharacterPose>();
 }
 
 }  // namespace game

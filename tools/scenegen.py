@@ -357,7 +357,12 @@ def temp_map():
 
 
 # ---------------------------------------------------------------- templates
-def character(name, body):
+def effect(name, file, size, order):
+    """A picture the character's pose shows for a moment (off until then)."""
+    return obj(name, comps=[comp("Sprite", image=file, size=list(size), sortOrder=order, enabled=False)])
+
+
+def character(name, body, pose):
     walk = {"parameters": {"iswalk": "bool"}, "default": "Idle",
             "states": {"Idle": {"duration": 0.1, "children": {"Body": {"position": [0, 0]}}},
                        "StepA": {"duration": 0.12, "easing": "smooth", "children": {"Body": {"position": [0, 0.12]}}},
@@ -370,8 +375,14 @@ def character(name, body):
                comps=[comp("PlayerControls", speed=8.0, jumpforce=17.0),
                       comp("Rigidbody2D", bodyType="dynamic", gravityScale=3.2, freezeRotation=True),
                       comp("CapsuleCollider2D", size=[0.9, 1.6], friction=0.0),
-                      animator(walk)],
-               children=[obj("Body", comps=body)])
+                      animator(walk), pose],
+               # The body is the only child: the rules hide it as child 0 and take a carried paper
+               # as child 1, so the pose's effects ride inside it.
+               children=[obj("Body", comps=body, children=[
+                   effect("Dust", "object/dust.svg", (1.2, 0.5), 4),
+                   effect("Burst", "object/burst.svg", (1.6, 1.6), 9),
+                   effect("Appear", "object/appear.svg", (2.6, 2.6), 9),
+                   effect("Marker", "ui/offscreen_marker.svg", (0.7, 0.7), 20)])])
 
 
 # The character's picture is a little larger than its capsule (0.9 x 1.6): feet and arms show.
@@ -380,8 +391,10 @@ CHARACTER_ART = (1.1, 1.7)
 
 def skins():
     look = lambda skin: [comp("Sprite", image="character/%s_idle.svg" % skin, size=list(CHARACTER_ART), sortOrder=5)]
-    return {"Player": character("Player", look("sunny")), "Player2": character("Player2", look("blue")),
-            "Player3": character("Player3", look("robo"))}
+    pose = lambda skin: comp("CharacterPose", **{p: "character/%s_%s.svg" % (skin, p) for p in ("idle", "walk", "jump")})
+    return {"Player": character("Player", look("sunny"), pose("sunny")),
+            "Player2": character("Player2", look("blue"), pose("blue")),
+            "Player3": character("Player3", look("robo"), pose("robo"))}
 
 
 def paper_template():
