@@ -643,7 +643,7 @@ def menu_backdrop():
                     children=[obj("Leaf", pos=(-0.5, -0.05), scale=(0.35, 1),
                                   comps=[art("object/door_leaf.svg", (1.6, 3.6), order=2)])]))
     kids.append(obj("MenuPaper", pos=(-13, -3.0), rot=12,
-                    comps=[art("object/paper.svg", (0.9, 1.15), order=3), comp("Bob", height=0.2, period=2.4)]))
+                    comps=[art("object/paper.svg", (0.9, 1.15), order=3)]))
     kids += [obj("MenuCharacter", pos=(-16.5, -5.15), comps=[art("character/sunny_idle.svg", CHARACTER_ART, order=3)])]
     return obj("Backdrop", children=kids)
 
