@@ -105,3 +105,18 @@ void levelSceneLoad(benchmark::State& state) {
 BENCHMARK(levelSceneLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// A whole level frame drawn from scratch every time (nothing skipped), after a first sight.
+void levelFullRedraw(benchmark::State& state) {
+    Game g;
+    if (!g.start(state, static_cast<int>(state.range(0)))) return;
+    for (auto _ : state) {
+        g.target.renderer().invalidate();
+        g.target.draw(g.engine.world());
+    }
+}
+BENCHMARK(levelFullRedraw)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
