@@ -10,6 +10,7 @@
 #include "services/play_service.hpp"
 #include "game/spike_movement.hpp"
 #include "player/character_pose.hpp"
+#include "game/laser_cue.hpp"
 
 namespace game {
 
@@ -26,6 +27,7 @@ void registerGameClasses() {
     r.add<PlayService>();
     r.add<SpikeMovement>();
     r.add<CharacterPose>();
+    r.add<LaserCue>();
 }
 
 }  // namespace game
