@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/systems.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/classes.hpp"
 #include "game/game_settings.hpp"
 
@@ -39,11 +40,12 @@ int run(const Options& o) {
     }
     if (!o.script.empty()) return runScript(engine, o);
     if (!o.headless) return runDesktop(engine, o);
+    systems.ui().setWindowSize(o.windowW, o.windowH);
     for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested(); ++n)
         engine.frame(kHeadlessFrame);
     if (!o.screenshot.empty()) {
         std::string error;
-        if (!eng::saveScreenshot(engine, o.screenshot, error)) {
+        if (!eng::saveScreenshot(engine, o.screenshot, error, o.windowW, o.windowH)) {
             std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
             return 2;
         }

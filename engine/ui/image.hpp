@@ -25,7 +25,9 @@ class Image : public Behaviour {
     std::string shape = "rect";
     float cornerRadius = 12;    // reference pixels, "rounded" only
     std::string file;           // optional picture under the assets folder; drawn instead of shape
-    bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
+    /// Outside every control the image is a panel that swallows pointers, so nothing under it is
+    /// hit; false lets them through. A control's own pictures never swallow its pointers.
+    bool blocksPointer = true;
 
     /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
     ImageShape shapeKind() const;
