@@ -489,6 +489,11 @@ def red_button():
                           outline="#ffba08", outlineWidth=0.06)])])
 
 
+# A thumb a little off the move and jump art still lands: their hit area reaches this much
+# further, where no other control is.
+REACH = 1.3
+
+
 def level_ui():
     gm = "gm"
     pause_panel = slide_controller("PanelSlideDown", (0, 0), (0, -560))
@@ -511,11 +516,11 @@ def level_ui():
            children=[ui("Box", (0.5, 0.5), (12, 14), (-10, 0), comps=[image("#14213d")]),
                      ui("Cone", (0.5, 0.5), (18, 30), (0, 0), comps=[image("#14213d", "triangle-left")]),
                      ui("Wave", (0.5, 0.5), (6, 18), (14, 0), comps=[image("#14213d", "rounded", cornerRadius=3)])]),
-        ui("Left", (0, 0), (132, 132), (28, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=-1.0)],
+        ui("Left", (0, 0), (132, 132), (28, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=-1.0, hitScale=REACH)],
            children=[ui("Arrow", (0.5, 0.5), (46, 54), (-4, 0), comps=[image("#ffffffcc", "triangle-left")])]),
-        ui("Right", (0, 0), (132, 132), (180, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=1.0)],
+        ui("Right", (0, 0), (132, 132), (180, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=1.0, hitScale=REACH)],
            children=[ui("Arrow", (0.5, 0.5), (46, 54), (4, 0), comps=[image("#ffffffcc", "triangle-right")])]),
-        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[image(BUTTON, "circle"), comp("JumpButton")],
+        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[image(BUTTON, "circle"), comp("JumpButton", hitScale=REACH)],
            children=[ui("Arrow", (0.5, 0.5), (60, 50), (0, 4), comps=[image("#ffffffcc", "triangle-up")])]),
         ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),

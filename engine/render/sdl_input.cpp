@@ -177,6 +177,12 @@ bool SdlInput::handle(const SDL_Event& e) {
             return true;
         case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis.which, e.caxis.axis, e.caxis.value); return true;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
+                // The mouse left the window while down: it lets go, with no click.
+                mouseDown_ = false;
+                if (pointers_.up) pointers_.up(kMousePointer, {-1, -1});
+                return true;
+            }
             if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
             releaseAll();
             return true;
