@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/engine.hpp"
+#include "engine/platform/headless/screenshot.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/screenshot.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/ui_system.hpp"
 

@@ -10,13 +10,13 @@
 #include <ostream>
 
 #include "engine/engine.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace app::script {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTolerance = 0.001f;
 
 // Values print the way fields do, so `print position` and `print field` agree.
@@ -127,7 +127,7 @@ class Player {
                     devices_.pointer(Devices::Pointer::Up, p.pointer, p.at);
                 return true;
             });
-            engine_.frame(kFrame);
+            eng::frameStep(engine_, platform_);
             for (Pending& p : pending_) --p.framesLeft;
         }
     }
@@ -184,6 +184,7 @@ class Player {
     int touch(const Command& c);
 
     eng::Engine& engine_;
+    eng::HeadlessPlatform platform_;
     const Script& script_;
     Devices& devices_;
     std::ostream& out_;
