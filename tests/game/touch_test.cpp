@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/anim/animator.hpp"
-#include "engine/render/sdl_input.hpp"
+#include "engine/platform/sdl/sdl_input.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game_harness.hpp"
 
