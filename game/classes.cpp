@@ -3,6 +3,7 @@
 #include "camera/camera_follow.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "game/game_manager.hpp"
+#include "game/pause_keys.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
 #include "player/player_controls.hpp"
@@ -24,6 +25,7 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<PauseKeys>();
 }
 
 }  // namespace game

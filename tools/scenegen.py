@@ -572,7 +572,10 @@ def game_manager(scene, **refs):
               "paper": tmpl("paper"), "papersprite": tmpl("papersprite"), "fakeSpike": tmpl("fakeSpike"),
               "spike": tmpl("spike"), "door2": tmpl("door2")}
     fields.update(refs)
-    return obj("GameManager", oid="gm", comps=[comp("GameManager", **fields), comp("AdjustScreen")])
+    comps = [comp("GameManager", **fields), comp("AdjustScreen")]
+    if scene == 1:
+        comps.append(comp("PauseKeys"))  # P and a gamepad's Start tap pause / resume
+    return obj("GameManager", oid="gm", comps=comps)
 
 
 def camera(music=None):
