@@ -6,6 +6,7 @@
 #include "game/pause_keys.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
+#include "menu/skin_card.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
@@ -26,6 +27,7 @@ void registerGameClasses() {
     r.add<PlayService>();
     r.add<SpikeMovement>();
     r.add<PauseKeys>();
+    r.add<SkinCard>();
 }
 
 }  // namespace game

@@ -615,11 +615,24 @@ def level_scene():
 def menu_ui():
     gm = "gm"
     side = slide_controller("donateslide", (0, 0), (-420, 0))
-    skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
-                                 comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
-                                 children=[ui("Look", (0.5, 0.5), (70, 100), (0, 24), comps=[image(look, "rounded", cornerRadius=22)]),
-                                           ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
-                                              comps=[label("Select", 26)])])
+    def skin(i, x, character):
+        """A skin card: the whole card is the control, its preview is the character it gives,
+        and a gold frame marks the chosen one."""
+        n = i + 1
+        t = 5  # frame thickness, reference pixels
+        frame = ui("Mark", (0.5, 0.5), (0, 0), stretch=True, oid="mark%d" % n, active=False,
+                   children=[ui("Edge", a, s, comps=[image(GOLD)])
+                             for a, s in (((0.5, 1), (170, t)), ((0.5, 0), (170, t)),
+                                          ((0, 0.5), (t, 200)), ((1, 0.5), (t, 200)))]
+                   + [ui("Tick", (1, 1), (34, 34), (-9, -9),
+                         comps=[image(GOLD, "circle")], children=[caption("\u2713", 24, "#14213d")])])
+        return ui("Skin%d" % n, (0.5, 0.5), (170, 200), (x, 10),
+                  comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % n),
+                         comp("SkinCard", label=ref("pt%d" % n), mark=ref("mark%d" % n))],
+                  children=[ui("Look", (0.5, 0.5), (110, 120), (0, 22), comps=[comp("Preview", of=tmpl(character))]),
+                            ui("Label", (0.5, 0), (160, 40), (0, 8), oid="pt%d" % n,
+                               comps=[label("Select", 26)]),
+                            frame])
     main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
               comps=[animator(side)],
               children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
@@ -640,7 +653,7 @@ def menu_ui():
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
-                           skin(0, -220, "#f4a261"), skin(1, 0, "#4cc9f0"), skin(2, 220, "#9b5de5"),
+                           skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),

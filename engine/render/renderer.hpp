@@ -15,6 +15,7 @@
 namespace eng {
 
 class World;
+class GameObject;
 class Sprite;
 
 /// Draws frames onto an SDL renderer (a window's or a software one on a surface): the world's
@@ -29,6 +30,9 @@ public:
 
     /// Clears the target and draws one whole frame of `world`.
     void drawFrame(const World& world);
+    /// Draws the sprites of `root` and its active children through `view`, in sort order (a
+    /// template shown in the UI, say).
+    void drawTree(const GameObject& root, const CameraView& view);
     /// The view the last frame was drawn with (pixels of the target).
     const CameraView& lastView() const { return view_; }
 
@@ -61,6 +65,7 @@ public:
 private:
     void drawWorld(const World& world, const CameraView& view);
     void drawSprite(const Sprite& sprite, const CameraView& view);
+    void drawSorted(const CameraView& view);  // sprites_, in draw order
     bool drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);

@@ -86,7 +86,7 @@ void addBounds(const GameObject& o, Vec2& lo, Vec2& hi, bool& any) {
 
 bool drawnBounds(const GameObject& o, Vec2& lo, Vec2& hi) {
     bool any = false;
-    if (o.activeInHierarchy()) addBounds(o, lo, hi, any);
+    if (o.activeSelf()) addBounds(o, lo, hi, any);
     return any;
 }
 

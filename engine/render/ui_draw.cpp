@@ -10,6 +10,8 @@
 #include "engine/ui/control.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/preview.hpp"
+#include "engine/render/sprite.hpp"
 
 namespace eng {
 
@@ -88,6 +90,24 @@ public:
         r_.drawShape(points_, mesh_, nullptr, c, {});
     }
 
+    void preview(const Preview& p, const UiElement& e) {
+        const GameObject* shown = p.of.get();
+        Vec2 lo, hi;
+        if (!shown || !drawnBounds(*shown, lo, hi) || e.rect.w < 1 || e.rect.h < 1) return;
+        // The whole tree fits in the rectangle, less the margin, at the tree's own proportions.
+        float keep = std::clamp(1 - 2 * p.margin, 0.05f, 1.0f);
+        Vec2 size{std::max(hi.x - lo.x, 1e-3f), std::max(hi.y - lo.y, 1e-3f)};
+        float halfHeight = std::max(size.y, size.x * e.rect.h / e.rect.w) * 0.5f / keep;
+        CameraView view;
+        view.viewport = {static_cast<int>(std::lround(e.rect.x + offset_.x)),
+                         static_cast<int>(std::lround(e.rect.y + offset_.y)),
+                         static_cast<int>(std::lround(e.rect.w)), static_cast<int>(std::lround(e.rect.h))};
+        view.centre = (lo + hi) * 0.5f;
+        view.size = halfHeight;
+        r_.flush();
+        r_.drawTree(*shown, view);
+    }
+
     void label(const Label& l, const UiElement& e) {
         if (l.text.empty() || !(l.fontSize > 0)) return;
         TextCache& text = r_.text();
@@ -138,6 +158,10 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
         for (auto& b : e.object->behaviours()) {
             if (!b->enabled()) continue;
             if (auto* img = dynamic_cast<const Image*>(b.get())) paint.image(*img, e);
+        }
+        for (auto& b : e.object->behaviours()) {
+            if (!b->enabled()) continue;
+            if (auto* p = dynamic_cast<const Preview*>(b.get())) paint.preview(*p, e);
         }
         for (auto& b : e.object->behaviours()) {
             if (!b->enabled()) continue;
