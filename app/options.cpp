@@ -14,6 +14,7 @@ const char* usage() {
            "  --assets DIR        folder with scenes/ and resources/\n"
            "  --window W H        the headless screen in pixels (default 1280 720)\n"
            "  --screenshot PATH   write the last frame as a PNG of that size\n"
+           "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
            "  --help              this text\n";
 }
 
@@ -69,7 +70,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                         " pixels";
                 return std::nullopt;
             }
-        } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot") {
+        } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot" ||
+                   a == "--render-audio") {
             auto* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -80,6 +82,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--prefs") o.prefs = *v, o.prefsGiven = true;
             if (a == "--assets") o.assets = *v;
             if (a == "--screenshot") o.screenshot = *v;
+            if (a == "--render-audio") o.renderAudio = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

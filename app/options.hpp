@@ -19,6 +19,7 @@ struct Options {
     std::string assets;
     std::string screenshot;
     int windowW = 1280, windowH = 720;  // the headless screen, window pixels
+    std::string renderAudio;  // a folder: write every clip there as WAV and stop
     bool help = false;
 };
 

@@ -57,7 +57,7 @@ TEST_F(HitRuleTest, APointerReachesTheControlWhoseDrawnAreaItLandsOn) {
         {"nothing at all", {caption("Title")}, "Title", "", "nothing"},
     };
     for (const HitCase& c : cases) {
-        loadOk(canvasScene(c.elements));
+        ASSERT_TRUE(load(canvasScene(c.elements)));
         eng::Hit hit = ui.hitAt(centreOf(c.probe));
         std::string reached = hit.control ? hit.control->gameObject().name() : "";
         EXPECT_EQ(reached, c.reaches) << c.what;
@@ -79,7 +79,7 @@ TEST_F(HitRuleTest, AHitScaleReachesPastTheArtOnlyWhereNothingElseIs) {
                                  {{"class", "HoldButton"}, {"hitScale", 1.3}, {"value", -1}}},
                         {-125, 0});
     // 100 × 100 at the centre (640, 360): the reach ends 65 pixels from the centre.
-    loadOk(canvasScene({pad, left}));
+    ASSERT_TRUE(load(canvasScene({pad, left})));
     struct Probe {
         eng::Vec2 at;
         const char* reaches;
@@ -96,7 +96,7 @@ TEST_F(HitRuleTest, AHitScaleReachesPastTheArtOnlyWhereNothingElseIs) {
         EXPECT_EQ(c ? c->gameObject().name() : "", p.reaches) << p.at.x << " " << p.at.y;
     }
     // Where something is drawn, the drawn thing decides.
-    loadOk(canvasScene({pad, picture("Wall", {110, 0}), button("Other", {}, {0, 110})}));
+    ASSERT_TRUE(load(canvasScene({pad, picture("Wall", {110, 0}), button("Other", {}, {0, 110})})));
     EXPECT_EQ(ui.hitTest({640 + 60, 360}), nullptr) << "a panel blocks the reach";
     eng::Control* c = ui.hitTest({640, 360 - 62});
     EXPECT_EQ(c ? c->gameObject().name() : "", "Other") << "a control's art wins over a reach";
@@ -105,7 +105,7 @@ TEST_F(HitRuleTest, AHitScaleReachesPastTheArtOnlyWhereNothingElseIs) {
 TEST_F(HitRuleTest, PointsOffTheWindowReachNothing) {
     json full = element("Full", {{{"class", "Button"}}});
     full["components"][0]["stretch"] = true;
-    loadOk(canvasScene({full}));
+    ASSERT_TRUE(load(canvasScene({full})));
     for (eng::Vec2 p : {eng::Vec2{-1, 10}, eng::Vec2{10, -0.5f}, eng::Vec2{1281, 10},
                         eng::Vec2{10, 1e9f}, eng::Vec2{NAN, 10}, eng::Vec2{10, INFINITY}}) {
         eng::Hit hit = ui.hitAt(p);
