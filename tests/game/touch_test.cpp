@@ -138,12 +138,12 @@ TEST(Touch, TouchDevicesWithAnyIdWork) {
     const SDL_TouchID devices[] = {0, -7, INT64_MAX, INT64_MIN};
     for (SDL_TouchID d : devices) {
         g.down(INT64_MAX, g.centre("Right"), d);
-        g.down(-1, g.centre("JumpButton"), d + 1);  // another device, another finger
+        g.down(-1, g.centre("JumpButton"), d ^ 1);  // another device, another finger
         g.frame();
         EXPECT_FLOAT_EQ(g.axis(), 1) << d;
         EXPECT_TRUE(g.jumpHeld()) << d;
         g.up(INT64_MAX, g.centre("Right"), d);
-        g.up(-1, g.centre("JumpButton"), d + 1);
+        g.up(-1, g.centre("JumpButton"), d ^ 1);
         g.frame();
         EXPECT_FLOAT_EQ(g.axis(), 0) << d;
         EXPECT_EQ(g.ui.pointersDown(), 0u) << d;
