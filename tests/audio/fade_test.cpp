@@ -78,8 +78,7 @@ TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
 }
 
 TEST_F(Fades, MusicOfARemovedObjectFadesToo) {
-    ASSERT_TRUE(
-        load(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})})));
+    ASSERT_TRUE(load(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})})));
     engine.world().destroyNow(engine.world().findByName("music"));
     run(0.05f);
     ASSERT_EQ(audio.silentBackend()->stopped().size(), 1u);
