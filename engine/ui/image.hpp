@@ -16,6 +16,10 @@ enum class ImageShape {
     TriangleDown
 };
 
+/// The problem with naming `name` as a picture: it must be a file under <assets>/art; empty when
+/// it is one. `field` starts the message.
+std::string artFileProblem(const std::string& field, const std::string& name);
+
 /// A filled shape (or a picture file tinted by the colour) covering the element's rectangle.
 class Image : public Behaviour {
     ENG_BEHAVIOUR(Image)
@@ -24,10 +28,15 @@ class Image : public Behaviour {
     /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
     std::string shape = "rect";
     float cornerRadius = 12;    // reference pixels, "rounded" only
+<<<<<<< HEAD
     std::string file;           // optional picture under the assets folder; drawn instead of shape
     /// Outside every control the image is a panel that swallows pointers, so nothing under it is
     /// hit; false lets them through. A control's own pictures never swallow its pointers.
     bool blocksPointer = true;
+=======
+    std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
+    bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
+>>>>>>> main
 
     /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
     ImageShape shapeKind() const;
