@@ -28,15 +28,10 @@ class Image : public Behaviour {
     /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
     std::string shape = "rect";
     float cornerRadius = 12;    // reference pixels, "rounded" only
-<<<<<<< HEAD
-    std::string file;           // optional picture under the assets folder; drawn instead of shape
+    std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
     /// Outside every control the image is a panel that swallows pointers, so nothing under it is
     /// hit; false lets them through. A control's own pictures never swallow its pointers.
     bool blocksPointer = true;
-=======
-    std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
-    bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
->>>>>>> main
 
     /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
     ImageShape shapeKind() const;
