@@ -151,6 +151,7 @@ private:
     void StartGame();
     void spawnPlayer();
     void UpdateLevelObjects();
+    void showPanelControls();  // the pause panel's controls this level uses
     void clickSound();  // every button operation starts with the click
     eng::Sequence pause();
     eng::Sequence disableblackpanel();

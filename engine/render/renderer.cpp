@@ -305,9 +305,11 @@ void Renderer::drawFrame(const World& world) {
     SDL_RenderSetClipRect(target_, &clip);
 
     drawWorld(world, view_);
-    drawCanvases(*this, world, vp);
     flush();
+    // The canvases cover the whole target: the controls sit at its edges, bars or not.
     SDL_RenderSetClipRect(target_, nullptr);
+    drawCanvases(*this, world, PixelRect{0, 0, w, h});
+    flush();
     text_.endFrame();
     art_.endFrame();
     stamps_.endFrame();

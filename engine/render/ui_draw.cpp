@@ -63,6 +63,34 @@ Colour stateTint(const GameObject& o, Colour c) {
     return c;
 }
 
+// Rasterizes a label's text and says where its ink lands (window pixels, plus `offset`).
+bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uint32 rgb, TextImage& t,
+               SDL_Rect& dst) {
+    if (l.text.empty() || !(l.fontSize > 0)) return false;
+    TextCache& text = r.text();
+    // The font size is the line height; TrueType sizes are em sizes, a little smaller.
+    float lineRatio = std::max(1, text.lineHeight(100)) / 100.0f;
+    int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio));
+    if (px <= 0) return false;
+    HAlign h = l.hAlign();
+    TextAlign align = h == HAlign::Left ? TextAlign::Left
+                      : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
+    int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
+    t = text.get(l.text, px, wrap, align, rgb);
+    if (!t.texture) return false;
+    Rect rect = e.rect;
+    float x = h == HAlign::Left ? rect.x
+              : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
+                                   : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
+    VAlign v = l.vAlign();
+    float y = v == VAlign::Top ? rect.y
+              : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
+                                    : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
+    dst = {static_cast<int>(std::lround(x + offset.x)) + t.inkX,
+           static_cast<int>(std::lround(y + offset.y)) + t.inkY, t.inkW, t.inkH};
+    return true;
+}
+
 class UiPainter {
 public:
     UiPainter(Renderer& r, PixelRect vp) : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
@@ -114,31 +142,12 @@ public:
     }
 
     void label(const Label& l, const UiElement& e) {
-        if (l.text.empty() || !(l.fontSize > 0)) return;
-        TextCache& text = r_.text();
-        // The font size is the line height; TrueType sizes are em sizes, a little smaller.
-        if (lineRatio_ == 0) lineRatio_ = std::max(1, text.lineHeight(100)) / 100.0f;
-        int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio_));
-        if (px <= 0) return;
-        HAlign h = l.hAlign();
-        TextAlign align = h == HAlign::Left ? TextAlign::Left
-                          : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
-        int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
         Colour tint = stateTint(*e.object, l.colour);
         SDL_Color ink = toSdl(tint);
-        TextImage t = text.get(l.text, px, wrap, align,
-                               (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b);
-        if (!t.texture) return;
-        Rect rect = e.rect;
-        float x = h == HAlign::Left ? rect.x
-                  : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
-                                       : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
-        VAlign v = l.vAlign();
-        float y = v == VAlign::Top ? rect.y
-                  : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
-                                        : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
-        SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)) + t.inkX,
-                     static_cast<int>(std::lround(y + offset_.y)) + t.inkY, t.inkW, t.inkH};
+        TextImage t;
+        SDL_Rect dst;
+        if (!placeText(r_, l, e, offset_, (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b, t, dst))
+            return;
         r_.drawTexture(t.texture, dst, {1, 1, 1, tint.a});
     }
 
@@ -214,7 +223,6 @@ private:
     ShapeMesh mesh_;
     std::vector<Vec2> points_;
     std::string path_;
-    float lineRatio_ = 0;
 };
 
 }  // namespace
@@ -241,6 +249,15 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
         }
     }
     renderer.flush();
+}
+
+bool labelInk(Renderer& renderer, const Label& label, const UiElement& e, Rect& out) {
+    TextImage t;
+    SDL_Rect dst;
+    if (!placeText(renderer, label, e, {0, 0}, 0xffffff, t, dst)) return false;
+    out = {static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+           static_cast<float>(dst.h)};
+    return true;
 }
 
 }  // namespace eng
