@@ -11,6 +11,8 @@
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
 #include "game/spike_movement.hpp"
+#include "player/character_pose.hpp"
+#include "game/laser_cue.hpp"
 
 namespace game {
 
@@ -28,6 +30,8 @@ void registerGameClasses() {
     r.add<SpikeMovement>();
     r.add<PauseKeys>();
     r.add<SkinCard>();
+    r.add<CharacterPose>();
+    r.add<LaserCue>();
 }
 
 }  // namespace game
