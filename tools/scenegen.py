@@ -178,6 +178,14 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
               children=[caption(text, text_size, text_colour)], active=active, oid=oid)
 
 
+def resume_button(gm):
+    """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
+    b = text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume")
+    b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
+                            comps=[icon("moves_right.svg", blocksPointer=False)]))
+    return b
+
+
 def animator(controller, unscaled=False):
     c = comp("Animator", controller=controller)
     if unscaled:
@@ -555,7 +563,7 @@ def level_ui():
         ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
-                     text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume"),
+                     resume_button(gm),
                      text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
                      text_button("Home", (0.5, 1), (300, 70), (0, -286), "Main Menu", gm, "mainMenu",
