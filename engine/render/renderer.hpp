@@ -16,6 +16,7 @@
 namespace eng {
 
 class World;
+class GameObject;
 class Sprite;
 
 /// Draws frames onto an SDL renderer (a window's or a software one on a surface): the world's
@@ -31,6 +32,9 @@ public:
     /// Clears the target and draws one whole frame of `world`, unless it would put down exactly
     /// the pixels of the last one (then the target keeps them and nothing is drawn).
     void drawFrame(const World& world);
+    /// Draws the sprites of `root` and its active children through `view`, in sort order (a
+    /// template shown in the UI, say).
+    void drawTree(const GameObject& root, const CameraView& view);
     /// False when the last drawFrame found nothing changed (a window then need not present).
     bool drewLastFrame() const { return drewLast_; }
     /// The next frame is drawn whatever it holds (the window's pixels were lost, say).
@@ -69,10 +73,12 @@ public:
 private:
     void drawWorld(const World& world, const CameraView& view);
     void drawSprite(const Sprite& sprite, const CameraView& view);
+    void drawSorted(const CameraView& view);  // sprites_, in draw order
     bool drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);
     void drawAll(const World& world);
+    void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
     void mix(const void* p, std::size_t n);
     void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
     template <class T>
@@ -105,6 +111,8 @@ private:
     CameraView view_;
     // A frame is first walked without drawing, hashing every primitive it would put down.
     bool hashing_ = false, haveLast_ = false, drewLast_ = true;
+    bool leading_ = false, skipClear_ = false;
+    std::vector<std::pair<int, int>> cover_;  // x spans of opaque pictures under everything
     std::uint64_t hash_ = 0, lastHash_ = 0;
     int sinceDrawn_ = 0;
 };
