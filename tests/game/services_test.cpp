@@ -40,7 +40,7 @@ struct ServicesGame {
 
     explicit ServicesGame(Answer answer = Answer::Succeed, std::unique_ptr<eng::sdk::Sdks> sdks = nullptr,
                           eng::EngineConfig config = test::harnessConfig())
-        : engine(std::move(config)), systems(engine, true) {
+        : engine(std::move(config)), systems(engine) {
         if (sdks) engine.setSdks(std::move(sdks));
         applyGameSettings(engine);
         if (auto* l = local()) l->setAnswer(answer);
@@ -296,7 +296,7 @@ TEST(PlayService, EveryLevelStartReportsItsLevelBeforeTheBannerAndTheCharacter) 
     for (bool signInWorks : {true, false}) {
         eng::EngineConfig config = test::harnessConfig();
         eng::Engine engine(config);
-        eng::StandardSystems systems(engine, true);
+        eng::StandardSystems systems(engine);
         auto owned = std::make_unique<SpiedSdks>(engine.world(), engine.input());
         Spy& spy = owned->spy;
         spy.answer = signInWorks;
