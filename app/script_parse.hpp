@@ -91,6 +91,11 @@ enum class Kind {
     ExpectLog,
     ExpectNolog,
     MarkLog,
+    // The ad networks' and the game services' stand-ins (script_services.cpp).
+    ExpectBanner,
+    ExpectScore,
+    AdsMode,
+    AdsEnd,
 };
 
 enum class HoldDir { None, Left, Right };
