@@ -1,7 +1,7 @@
 #include "app/script_services.hpp"
 
 #include "engine/engine.hpp"
-#include "engine/sdk/local_sdks.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 
 namespace app::script {
 

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics/physics_system.hpp"
-#include "engine/sdk/local_sdks.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace eng {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/sdk/local_sdks.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "engine/systems.hpp"
 #include "game/classes.hpp"
 #include "game/game_manager.hpp"

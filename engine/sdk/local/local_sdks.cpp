@@ -1,4 +1,4 @@
-#include "engine/sdk/local_sdks.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -13,14 +13,12 @@
 #include "engine/object/world.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/prefs.hpp"
-#include "engine/sdk/sdk_screens.hpp"
+#include "engine/sdk/local/sdk_screens.hpp"
 #include "engine/ui/label.hpp"
 
 namespace eng::sdk {
 
 namespace {
-
-GameServices* g_social = nullptr;
 
 int today() {
     std::time_t t = std::time(nullptr);
@@ -37,9 +35,6 @@ std::string dayText(int yyyymmdd) {
 }
 
 }  // namespace
-
-GameServices* socialPlatform() { return g_social; }
-void setSocialPlatform(GameServices* platform) { g_social = platform; }
 
 class LocalAdNetwork;
 class LocalPlacements;

@@ -1,4 +1,4 @@
-#include "engine/sdk/sdk_screens.hpp"
+#include "engine/sdk/local/sdk_screens.hpp"
 
 #include "engine/object/world.hpp"
 #include "engine/ui/canvas.hpp"
