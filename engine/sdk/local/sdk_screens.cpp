@@ -35,7 +35,7 @@ Ref element(World& world, Ref parent, const std::string& name, Vec2 anchor, Vec2
     return o;
 }
 
-Label& text(Ref o, const std::string& s, float size, Colour ink, const char* align = "center") {
+Label& text(Ref o, const std::string& s, float size, Colour ink, HAlign align = HAlign::Center) {
     auto& l = o->add<Label>();
     l.text = s;
     l.fontSize = size;
@@ -55,7 +55,7 @@ void closeControl(World& world, Ref root, const std::string& caption, std::funct
     Ref o = element(world, root, root->name() + ".close", {1, 1}, {200, 76}, {-28, -28});
     auto& img = o->add<Image>();
     img.colour = kCloseFill;
-    img.shape = "rounded";
+    img.shape = ImageShape::Rounded;
     img.cornerRadius = 18;
     text(o, caption, 34, kCloseInk);
     o->add<SdkButton>().onTap = std::move(onClose);
@@ -100,9 +100,9 @@ Ref makeLeaderboardScreen(World& world, const std::vector<BoardRow>& rows, bool 
     auto row = [&](const std::string& name, const std::string& a, const std::string& b,
                    const std::string& c, Colour ink) {
         Ref line = element(world, root, name, {0.5f, 1}, {900, 56}, {0, y});
-        text(element(world, line, name + ".board", {0, 0.5f}, {420, 56}), a, 34, ink, "left");
+        text(element(world, line, name + ".board", {0, 0.5f}, {420, 56}), a, 34, ink, HAlign::Left);
         text(element(world, line, name + ".score", {0.5f, 0.5f}, {200, 56}, {90, 0}), b, 34, ink);
-        text(element(world, line, name + ".date", {1, 0.5f}, {260, 56}), c, 34, ink, "right");
+        text(element(world, line, name + ".date", {1, 0.5f}, {260, 56}), c, 34, ink, HAlign::Right);
         y -= 64;
     };
     row("sdk.leaderboard.head", "Player", "Best", "Reached", kDimInk);
