@@ -103,7 +103,7 @@ def floor(name, tag, x0, x1, top, thick=1.0, style="day"):
     """A solid floor piece spanning x0..x1 whose top surface is at `top`: a repeated middle
     (scenery/floor_<style>.svg, square copies) between two rounded ends."""
     w, cx, cy = x1 - x0, (x0 + x1) / 2, top - thick / 2
-    middle = max(w - 2 * FLOOR_END, 0.1)
+    middle = max(w - 2 * FLOOR_END + 0.04, 0.1)  # tucked a little under the ends: no seam
     ends = [obj("End", pos=(side * (w - FLOOR_END) / 2, 0), scale=(-side, 1),
                 comps=[art("scenery/floor_%s_end.svg" % style, (FLOOR_END, thick), order=0)])
             for side in (-1, 1)]
