@@ -115,7 +115,7 @@ std::vector<float> renderNote(const Tone& t, std::int64_t count, int rate) {
     const double mainGain = twinOn ? 0.6 : 1.0;
     LowPass lowpass(t.lowpass > 0 ? t.lowpass : 1.0f, rate);
     const double hpR = t.highpass > 0 ? 1.0 - kTwoPi * t.highpass / rate : 0.0;
-    double hpX = 0, hpY = 0;
+    double hpX = 0, hpY = 0, hpX2 = 0, hpY2 = 0;
     const double vibStep = static_cast<double>(t.vibratoHz) / rate;
     const double vibDelay = static_cast<double>(t.vibratoDelay) * rate;
     double vibPhase = 0;
@@ -149,11 +149,14 @@ std::vector<float> renderNote(const Tone& t, std::int64_t count, int rate) {
         double v = osc.next(dt) * mainGain;
         if (twinOn) v += 0.6 * twin.next(std::min(0.45, dt * twinRatio));
         if (t.lowpass > 0) v = lowpass(v);
-        if (hpR > 0) {
+        if (hpR > 0) {  // two one-pole stages: 12 dB an octave, so a hat keeps out of the bass
             const double y = v - hpX + hpR * hpY;
             hpX = v;
             hpY = y;
-            v = y;
+            const double z = y - hpX2 + hpR * hpY2;
+            hpX2 = y;
+            hpY2 = z;
+            v = z;
         }
         out.push_back(static_cast<float>(v * level * t.gain));
         hz *= glide;

@@ -28,7 +28,7 @@ struct Tone {
     Envelope env;
     float pan = 0;           ///< -1 left .. 1 right
     float lowpass = 0;       ///< Hz, a gentle two-pole low-pass; 0: none
-    float highpass = 0;      ///< Hz, a one-pole high-pass; 0: none
+    float highpass = 0;      ///< Hz, a gentle two-pole high-pass; 0: none
     float vibratoHz = 0;     ///< pitch wobble per second
     float vibratoDepth = 0;  ///< semitones, reached after `vibratoDelay`
     float vibratoDelay = 0;  ///< seconds
