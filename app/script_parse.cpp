@@ -113,11 +113,12 @@ const Entry kEntries[] = {
     {"touch move", Kind::TouchMove, "touch move ID X Y", 3, 3},
     {"touch up", Kind::TouchUp, "touch up ID", 1, 1},
     {"print rect", Kind::PrintRect, "print rect TARGET", 1, 1},
+    {"wait load", Kind::WaitLoad, "wait load", 0, 0},
 };
 
 bool twoWordCommand(std::string_view first) {
     return first == "print" || first == "expect" || first == "pref" || first == "mark" ||
-           first == "touch";
+           first == "touch" || first == "wait";
 }
 
 std::string subcommands(std::string_view first) {
@@ -312,6 +313,8 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             return a.integer(0, c.number);
         case Kind::PrintRect:
             return a.target(0, c.target);
+        case Kind::WaitLoad:
+            return true;
     }
     return a.fail("unhandled command");
 }

@@ -100,6 +100,7 @@ enum class Kind {
     TouchMove,
     TouchUp,
     PrintRect,
+    WaitLoad,
 };
 
 enum class HoldDir { None, Left, Right };

@@ -18,6 +18,9 @@ namespace app::script {
 namespace {
 
 constexpr float kTolerance = 0.001f;
+constexpr int kWaitLoadFrames = 10 * 60;
+// The physics accumulator one frame after a script's first `load`: 1/60 s of a 1/50 s step.
+constexpr float kLoadBeat = (1.0f / 60.0f) / 0.02f;
 
 // Values print the way fields do, so `print position` and `print field` agree.
 std::string valueText(eng::FieldType type, const void* value) {
@@ -290,6 +293,23 @@ int Player::step(const Command& c) {
         case Kind::TouchMove:
         case Kind::TouchUp:
             return touch(c);
+        case Kind::WaitLoad: {
+            // A scene load brings a new game manager: run frames until it is there.
+            eng::Behaviour* before = manager();
+            eng::Ref was = before ? before->gameObject().ref() : eng::Ref{};
+            for (int i = 0; i < kWaitLoadFrames; ++i) {
+                runFrames(1);
+                eng::Behaviour* now = manager();
+                if (!now || now->gameObject().ref() == was) continue;
+                // Then onto the beat of physics steps a script's `load` starts on (one frame of
+                // 1/60 s held, no step yet), so a recorded solution traces the same path.
+                for (int k = 0; k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
+                    runFrames(1);
+                return Held;
+            }
+            return fail(c, "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
+                        "none");
+        }
         case Kind::PrintRect: {
             eng::GameObject* obj = find(c.target);
             eng::Rect r;

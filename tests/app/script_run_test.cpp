@@ -328,6 +328,16 @@ TEST_F(ScriptRun, TapAndTouchesPutPointersAnywhere) {
               "4: up #4 1 2\n");
 }
 
+TEST_F(ScriptRun, WaitLoadRunsFramesUntilTheNextSceneHasLoaded) {
+    ASSERT_EQ(run("call NextLevel\nload 0\nwait load\nexpect level 0\nprint level"), Held) << err.str();
+    EXPECT_EQ(out.str(), "0\n") << "a fresh game manager came with the scene";
+    std::uint64_t frames = engine->clock().frameCount();
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(frames, 7u) << "the load, then at most six frames onto the beat of the steps";
+    EXPECT_EQ(run("wait load"), Failed);
+    EXPECT_EQ(err.str(), "t.pds:1: expected a scene load within 10 seconds, got none\n");
+}
+
 TEST_F(ScriptRun, PrintRectGivesTheScreenRectangleOrNone) {
     ASSERT_EQ(run("print rect \"Play Button\"\nprint rect Music\nprint rect Nobody"), Held);
     EXPECT_EQ(out.str(), "100 100 200 50\nnone\nnone\n");
