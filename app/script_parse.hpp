@@ -101,6 +101,11 @@ enum class Kind {
     TouchUp,
     PrintRect,
     WaitLoad,
+    // The ad networks' and the game services' stand-ins (script_services.cpp).
+    ExpectBanner,
+    ExpectScore,
+    AdsMode,
+    AdsEnd,
 };
 
 enum class HoldDir { None, Left, Right };
