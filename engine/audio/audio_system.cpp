@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/sdl_mixer_backend.hpp"
 
 namespace eng {
 
@@ -14,26 +13,19 @@ float unit(float v) {
 }
 }  // namespace
 
-AudioSystem::AudioSystem(bool silent) {
+AudioSystem::AudioSystem() {
     clips_.addBuiltins();
     if (Engine* e = Engine::current()) clips_.loadFolder(e->config().assets + "/sounds");
-    if (!silent) {
-        std::string error;
-        backend_ = SdlMixerBackend::open(error);
-        if (!backend_) logInfo("audio: no sound device (" + error + "), playing silently");
-    }
-    if (!backend_) {
-        auto s = std::make_unique<SilentBackend>();
-        silent_ = s.get();
-        backend_ = std::move(s);
-    }
+    auto s = std::make_unique<SilentBackend>();
+    silent_ = s.get();
+    backend_ = std::move(s);
     g_audio = this;
 }
 
-bool AudioSystem::openDevice() {
+bool AudioSystem::openDevice(Platform& platform) {
     if (!silent_) return true;
     std::string error;
-    std::unique_ptr<AudioBackend> device = SdlMixerBackend::open(error);
+    std::unique_ptr<AudioBackend> device = platform.openAudioDevice(error);
     if (!device) {
         logInfo("audio: no sound device (" + error + "), playing silently");
         return false;

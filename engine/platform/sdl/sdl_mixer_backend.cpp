@@ -1,4 +1,4 @@
-#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/sdl_mixer_backend.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
