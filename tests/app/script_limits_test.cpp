@@ -36,13 +36,13 @@ TEST(ScriptLimits, OneCommandRunsAtMostAMillionFrames) {
 }
 
 TEST(ScriptLimits, AScriptOver16MBIsRefusedWhole) {
-    std::string text;
-    while (text.size() <= kMaxScriptBytes) text += "frames 0\n";
+    // One long comment: the size counts, not the lines.
+    std::string text = "frames 1\n#" + std::string(kMaxScriptBytes - 10, 'x');
     std::string error;
+    EXPECT_TRUE(parseScript(text, "t.pds", error)) << error;
+    text += '\n';
     EXPECT_FALSE(parseScript(text, "t.pds", error));
     EXPECT_EQ(error, "t.pds:0: the script is larger than 16 MB");
-    text.resize(kMaxScriptBytes - kMaxScriptBytes % 9);
-    EXPECT_TRUE(parseScript(text, "t.pds", error)) << error;
 }
 
 struct NoDevices : Devices {
