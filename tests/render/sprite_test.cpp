@@ -16,8 +16,10 @@ TEST(SpriteLoading, BadValuesAreLoadErrorsNamingTheField) {
         {R"({"class":"Sprite","shape":"star"})", "shape: unknown shape 'star'"},
         {R"({"class":"Sprite","shape":"polygon","points":[0,0,1,1]})", "points: a polygon needs"},
         {R"({"class":"Sprite","shape":"polygon","points":[0,0,1,1,0,1,1,0]})", "crosses itself"},
-        {R"({"class":"Sprite","image":"missing.png"})", "image: no file images/missing.png"},
-        {R"({"class":"Sprite","image":"../secret.png"})", "must name a file under images/"},
+        {R"({"class":"Sprite","image":"missing.svg"})", "image: no file art/missing.svg"},
+        {R"({"class":"Sprite","image":"../secret.svg"})", "must name a file under art/"},
+        {R"({"class":"Sprite","tile":-1})", "tile: must be 0 or more"},
+        {R"({"class":"Image","file":"nowhere.svg"})", "file: no file art/nowhere.svg"},
         {R"({"class":"Sprite","corner":-1})", "corner: must be 0 or more"},
         {R"({"class":"Camera","orthographicSize":0})", "orthographicSize: must be a non-zero"},
         {R"({"class":"Camera","aspect":-1})", "aspect: must be 0 or more"},
@@ -45,9 +47,9 @@ TEST(SpriteMesh, FollowsChangedFields) {
     s.size = {2, 2};
     auto rectPoints = s.mesh().contour.size();
     EXPECT_EQ(rectPoints, 4u);
-    s.shape = "circle";
+    s.shape = eng::ShapeKind::Circle;
     EXPECT_GT(s.mesh().contour.size(), 16u);
-    s.shape = "nonsense";
+    s.shape = eng::ShapeKind::Polygon;  // with no points
     EXPECT_TRUE(s.mesh().contour.empty());
 }
 
