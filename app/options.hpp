@@ -17,6 +17,10 @@ struct Options {
     std::string screenshot;
     std::string renderAudio;  // a folder: write every clip there as WAV and stop
     bool help = false;
+    // Reliability tools (app/record.hpp, app/soak.hpp).
+    std::string record;  // --record FILE
+    std::string replay;  // --replay FILE
+    double soakSeconds = -1;  // --soak SECONDS (simulated), -1: no soak
 };
 
 /// Parses the command line; on a bad flag or value returns nothing and sets `error`.

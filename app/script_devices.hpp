@@ -23,6 +23,9 @@ class Devices {
     virtual void releasePointer(int pointerId) = 0;
     /// Renders the current frame to a 1280x720 PNG; false with `error` when it cannot.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
+    /// A script line that changes the game without an input (call, place, pref, load) is about
+    /// to run: a session recording keeps it.
+    virtual void note(const std::string& line) { (void)line; }
 };
 
 /// The engine's own UI system and screenshot renderer.

@@ -423,6 +423,10 @@ Command CommandList::operator[](std::size_t i) const {
     return c;
 }
 
+std::string_view CommandList::text(std::size_t i) const {
+    return std::string_view(*text_).substr(spots_[i].offset, spots_[i].length);
+}
+
 std::optional<Script> parseScript(std::string_view text, const std::string& file,
                                   std::string& error) {
     Script script;

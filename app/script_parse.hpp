@@ -132,6 +132,8 @@ class CommandList {
     std::size_t size() const { return spots_.size(); }
     bool empty() const { return spots_.empty(); }
     Command operator[](std::size_t i) const;
+    /// The line of command `i` as written.
+    std::string_view text(std::size_t i) const;
 
     class iterator {
       public:

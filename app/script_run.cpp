@@ -87,6 +87,12 @@ std::string wordText(const Word& w) {
     return w.quoted ? eng::quoteText(w.text) : w.text;
 }
 
+// Commands that act on the game other than through its inputs; a recording keeps their lines.
+bool changesTheGameDirectly(Kind k) {
+    return k == Kind::Call || k == Kind::Place || k == Kind::PrefSet || k == Kind::PrefDelete ||
+           k == Kind::Load;
+}
+
 class Player {
   public:
     Player(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
@@ -94,8 +100,11 @@ class Player {
         : engine_(engine), script_(script), devices_(devices), out_(out), err_(err) {}
 
     int run() {
-        for (const Command& c : script_.commands)
+        for (std::size_t i = 0; i < script_.commands.size(); ++i) {
+            const Command c = script_.commands[i];
+            if (changesTheGameDirectly(c.kind)) devices_.note(std::string(script_.commands.text(i)));
             if (int status = step(c); status != Held) return status;
+        }
         return Held;
     }
 

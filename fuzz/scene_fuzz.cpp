@@ -29,8 +29,9 @@ constexpr int kFrames = 20;
 void play(eng::Engine& engine, unsigned salt) {
     auto& input = engine.input();
     for (int i = 0; i < kFrames; ++i) {
-        input.setKey(eng::Key::Right, (salt >> (i % 8)) & 1);
-        input.setKey(eng::Key::Space, i % 7 == (salt % 7));
+        const unsigned frame = static_cast<unsigned>(i);
+        input.setKey(eng::Key::Right, ((salt >> (frame % 8)) & 1u) != 0);
+        input.setKey(eng::Key::Space, frame % 7 == salt % 7);
         engine.frame(1.0f / 60.0f);
     }
 }

@@ -29,7 +29,9 @@ constexpr int kPadding = 40;  // other keys, so a save takes a few blocks
 [[noreturn]] void writer(const std::string& path, int ack) {
     ::alarm(20);  // never outlive a parent that stopped waiting
     eng::Prefs p(path);
-    for (int v = p.getInt("a") + 1;; ++v) {
+    int start = p.getInt("a");
+    if (::write(ack, &start, sizeof start) != sizeof start) ::_exit(1);  // ready
+    for (int v = start + 1;; ++v) {
         p.setInt("a", v);
         if (::write(ack, &v, sizeof v) != sizeof v) ::_exit(1);
     }
@@ -44,7 +46,7 @@ TEST(PrefsKill, AKilledWriterLeavesTheOldOrTheNewValue) {
         for (int k = 0; k < kPadding; ++k) p.setInt("pad" + std::to_string(k), k * 1000003);
     }
     std::mt19937 rng(14);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    std::uniform_int_distribution<int> delayUs(0, 6000);
     int last = 0, sawOld = 0, sawNew = 0, sawBackupOnly = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int fds[2];
@@ -56,12 +58,14 @@ TEST(PrefsKill, AKilledWriterLeavesTheOldOrTheNewValue) {
             writer(path, fds[1]);
         }
         ::close(fds[1]);
+        int v;
+        ASSERT_EQ(::read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));  // ready
+        ASSERT_EQ(v, last);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself at kill " << kill;
-        int v;
         while (::read(fds[0], &v, sizeof v) == sizeof v) last = v;
         ::close(fds[0]);
 
