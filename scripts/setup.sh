@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth python3
   clang libclang-rt-14-dev
+  librsvg2-bin desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
