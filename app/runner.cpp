@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/paths.hpp"
 #include "app/record.hpp"
 #include "app/soak.hpp"
-
-#include "app/paths.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
@@ -19,7 +18,6 @@ namespace app {
 
 int run(const Options& o) {
     eng::Log::instance().setEcho(true);
-    if (!o.replay.empty()) return replay(o.replay, o.assets.empty() ? PAPERDOOR_ASSETS : o.assets);
     eng::registerEngineClasses();
     game::registerGameClasses();
     eng::EngineConfig config;
@@ -33,6 +31,7 @@ int run(const Options& o) {
             return 2;
         }
     }
+    if (!o.replay.empty()) return replay(o.replay, config.assets);
     config.seed = o.seed;
     if (o.prefsGiven) config.prefsPath = o.prefs;
     else if (o.script.empty() && o.soakSeconds < 0) config.prefsPath = eng::Prefs::defaultPath();
