@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/game_lookup.hpp"
 #include "app/script_devices.hpp"
 #include "app/script_parse.hpp"
 #include "app/script_run.hpp"
@@ -39,16 +40,6 @@ struct Hasher {
         bytes(s.data(), s.size());
     }
 };
-
-const int* currentLevel() {
-    const eng::ClassInfo* info = eng::Registry::instance().find("GameManager");
-    const eng::FieldInfo* f = info ? info->staticField("Instance") : nullptr;
-    if (!f || f->type != eng::FieldType::BehaviourRef) return nullptr;
-    eng::Behaviour* b = static_cast<eng::HandleBase*>(f->addr(nullptr))->raw();
-    const eng::FieldInfo* level = b ? b->classInfo().field("CurrentLevel") : nullptr;
-    if (!level || level->type != eng::FieldType::Int) return nullptr;
-    return static_cast<const int*>(level->addr(b));
-}
 
 std::string hex(std::uint64_t v) {
     char buf[17];

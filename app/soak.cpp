@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_lookup.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/canvas.hpp"
@@ -32,10 +33,6 @@ constexpr long kRssSlackKb = 1024;
 // have, and the engine logs the missing object at the handler boundary and goes on.
 const char* const kByDesign[] = {
     ": missing object",
-    // Not by design, found by the soak and not yet explained: after some random runs the
-    // level scene's manager has no AudioManager, so a control's click sound has no player.
-    // Listed so the soak keeps checking everything else.
-    ": missing AudioManager",
 };
 
 bool byDesign(const std::string& line) {
@@ -99,18 +96,8 @@ class Soak {
   private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
-    eng::Behaviour* manager() const {
-        const eng::ClassInfo* info = eng::Registry::instance().find("GameManager");
-        const eng::FieldInfo* f = info ? info->staticField("Instance") : nullptr;
-        if (!f || f->type != eng::FieldType::BehaviourRef) return nullptr;
-        eng::Behaviour* b = static_cast<eng::HandleBase*>(f->addr(nullptr))->raw();
-        return b && b->classInfo().name == "GameManager" ? b : nullptr;
-    }
-    const int* level() const {
-        eng::Behaviour* b = manager();
-        const eng::FieldInfo* f = b ? b->classInfo().field("CurrentLevel") : nullptr;
-        return f && f->type == eng::FieldType::Int ? static_cast<const int*>(f->addr(b)) : nullptr;
-    }
+    eng::Behaviour* manager() const { return currentManager(); }
+    const int* level() const { return currentLevel(); }
     void call(const char* op) {
         eng::Behaviour* b = manager();
         const eng::OpInfo* info = b ? b->classInfo().op(op) : nullptr;
@@ -122,8 +109,11 @@ class Soak {
         wait_ = pick(6, 40);
         auto& input = engine_.input();
         int roll = pick(0, 99);
-        const bool fresh = manager() != lastManager_;
-        lastManager_ = manager();
+        // By its object's id, which a new manager never shares (its address it may).
+        eng::Behaviour* gm = manager();
+        const eng::Ref gmObject = gm ? gm->object() : eng::Ref{};
+        const bool fresh = !(gmObject == lastManager_);
+        lastManager_ = gmObject;
         if (roll < 30) {
             int dir = pick(0, 2);
             input.setKey(eng::Key::Right, dir == 1);
@@ -212,7 +202,7 @@ class Soak {
     eng::Engine& engine_;
     std::mt19937 rng_;
     std::uint32_t seed_;
-    const eng::Behaviour* lastManager_ = nullptr;
+    eng::Ref lastManager_;
     long frames_ = 0;
     int wait_ = 0;
     std::vector<eng::Key> keyUp_;
