@@ -46,7 +46,7 @@ TEST(PrefsKill, AKilledWriterLeavesTheOldOrTheNewValue) {
         for (int k = 0; k < kPadding; ++k) p.setInt("pad" + std::to_string(k), k * 1000003);
     }
     std::mt19937 rng(14);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
     int last = 0, sawOld = 0, sawNew = 0, sawBackupOnly = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int fds[2];
