@@ -122,8 +122,7 @@ void Recorder::input(const eng::InputEvent& e) {
             out_ << (e.kind == K::PointerDown ? "down " : e.kind == K::PointerMove ? "move " : "up ")
                  << e.code << " " << hexFloat(e.x) << " " << hexFloat(e.y);
             break;
-        case K::PointerPress: out_ << "press " << e.code << " " << eng::quoteText(e.name); break;
-        case K::PointerRelease: out_ << "release " << e.code; break;
+        case K::PointerCancel: out_ << "cancel " << e.code; break;
         case K::WindowSize: out_ << "window " << e.code << " " << static_cast<int>(e.y); break;
     }
     out_ << "\n";
@@ -222,10 +221,8 @@ class Replayer {
             ui_.pointerMove(integer(1), {num(2), num(3)});
         } else if (kind == "up") {
             ui_.pointerUp(integer(1), {num(2), num(3)});
-        } else if (kind == "press") {
-            ui_.pressObject(engine_.world().findByName(w.at(2).text), integer(1));
-        } else if (kind == "release") {
-            ui_.releasePointer(integer(1));
+        } else if (kind == "cancel") {
+            ui_.pointerCancel(integer(1));
         } else if (kind == "window") {
             ui_.setWindowSize(integer(1), integer(2));
         } else if (kind == "script") {

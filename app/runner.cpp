@@ -11,6 +11,7 @@
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/classes.hpp"
 #include "game/game_settings.hpp"
 
@@ -55,10 +56,11 @@ int run(const Options& o) {
     if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
     if (!o.headless) return runDesktop(engine, o);
+    systems.ui().setWindowSize(o.windowW, o.windowH);
     eng::HeadlessPlatform().run(engine, o.frames);
     if (!o.screenshot.empty()) {
         std::string error;
-        if (!eng::saveScreenshot(engine, o.screenshot, error)) {
+        if (!eng::saveScreenshot(engine, o.screenshot, error, o.windowW, o.windowH)) {
             std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
             return 2;
         }

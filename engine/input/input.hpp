@@ -9,25 +9,25 @@
 
 namespace eng {
 
-/// Keys the game reads. The back key is Escape (a phone's back button).
-enum class Key { Left, Right, A, D, Space, W, Up, Escape, Count };
+/// Keys the game reads. The back key is Escape (a phone's back button); P pauses.
+enum class Key { Left, Right, A, D, Space, W, Up, Escape, P, Count };
 
 /// One input fed to the engine, as a recording keeps it: the input layer's setters and the UI
 /// system's pointers report them.
 struct InputEvent {
     enum class Kind : std::uint8_t {
         Key, Axis, AxisClear, Button, ReleaseAll,
-        PointerDown, PointerMove, PointerUp, PointerPress, PointerRelease, WindowSize
+        PointerDown, PointerMove, PointerUp, PointerCancel, WindowSize
     };
     Kind kind{};
     int code = 0;        // the key, the pointer id, the window width in pixels
     float x = 0, y = 0;  // a pointer's window pixels; x: an axis value; y: the window height
     bool down = false;   // keys and buttons
-    std::string name, source;  // axis or button and its source; a pressed object's name
+    std::string name, source;  // axis or button and its source
 };
 
-/// The input layer: keys, the virtual axis "Horizontal", the virtual button "Jump" and the back
-/// key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
+/// The input layer: keys, the virtual axis "Horizontal", the virtual buttons "Jump" and "Pause"
+/// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
 class Input {
 public:
     /// Called once at the start of every frame with the unscaled frame time.
