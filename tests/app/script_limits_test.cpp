@@ -46,8 +46,10 @@ TEST(ScriptLimits, AScriptOver16MBIsRefusedWhole) {
 }
 
 struct NoDevices : Devices {
-    Press pressPointer(eng::Ref, int) override { return Press::NoUi; }
-    void releasePointer(int) override {}
+    void setWindow(int, int) override {}
+    bool screenRect(eng::Ref, eng::Rect&) override { return false; }
+    eng::Ref reach(eng::Vec2, std::string&) override { return {}; }
+    bool pointer(Pointer, int, eng::Vec2) override { return false; }
     bool screenshot(const std::string&, std::string&) override { return false; }
 };
 
