@@ -459,3 +459,36 @@ TEST_F(ScriptRun, RunScriptUsesTheEngineAndItsUiLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log keeps only its newest lines; the cursor still counts every line ever written.
+class ScriptLogTrim : public ScriptRun {
+  protected:
+    void TearDown() override {
+        eng::Log::instance().setCapacity(eng::Log::kDefaultCapacity);
+        ScriptRun::TearDown();
+    }
+};
+
+TEST_F(ScriptLogTrim, ACursorInsideTheKeptLinesWorksAcrossTheTrim) {
+    eng::Log::instance().setCapacity(4);
+    EXPECT_EQ(run("mark log\ncall NextLevel\ncall NextLevel\nexpect log \"level 2\"\n"
+                  "call NextLevel\ncall NextLevel\ncall NextLevel\ncall NextLevel\n"
+                  "expect nolog \"level 2\"\nexpect log \"level 4\"\nexpect log \"level 6\"\n"
+                  "mark log\nexpect nolog \"level 6\""),
+              Held)
+        << err.str();
+    EXPECT_GT(eng::Log::instance().dropped(), 0u);
+}
+
+TEST_F(ScriptLogTrim, ACursorOnADroppedLineFailsAndSaysSo) {
+    eng::Log::instance().setCapacity(2);
+    EXPECT_EQ(run("call NextLevel\ncall NextLevel\ncall NextLevel\nexpect log \"level 3\""), Failed);
+    EXPECT_EQ(err.str(),
+              "t.pds:4: expected log \"level 3\" after the log cursor, got the cursor at log "
+              "line 1, which the log no longer keeps (it keeps the last 2 lines; 2 were "
+              "dropped)\n");
+}
+
+}  // namespace
