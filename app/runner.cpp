@@ -6,7 +6,7 @@
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 #ifndef PAPERDOOR_ASSETS

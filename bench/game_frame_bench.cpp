@@ -8,7 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 #include "engine/systems.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/input/input.hpp"
 #include "engine/object/world.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/random.hpp"
 #include "engine/platform/services.hpp"
@@ -97,6 +98,12 @@ private:
     int pendingScene_ = -1;
     bool quit_ = false;
 };
+
+enum class FrameResult { Drawn, Skipped, Stop };
+
+/// One frame of the game on `platform`: events in, simulate, draw, present. Every platform's
+/// loop (or a browser's frame callback) calls it once per frame. Stop once the game is to end.
+FrameResult frameStep(Engine& engine, Platform& platform);
 
 /// Registers every behaviour class the engine layers provide (defined in the engine library).
 void registerEngineClasses();

@@ -5,7 +5,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/label.hpp"
 #include "menu/audio_manager.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"

@@ -1,9 +1,9 @@
 // Putting a level back after a spike, and the paper's random respawn.
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "game/physics_access.hpp"
+#include "common/physics_access.hpp"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 // Per-level arrangement of the level scene: every level's trick starts here.
-#include "camera/camera_follow.hpp"
+#include "game/camera_follow.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/axis_touch_button.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "game/physics_access.hpp"
+#include "common/physics_access.hpp"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "game/physics_access.hpp"
+#include "common/physics_access.hpp"
 #include "menu/audio_manager.hpp"
 
 namespace game {

@@ -2,7 +2,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 
 namespace game {

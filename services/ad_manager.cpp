@@ -1,6 +1,6 @@
 #include "services/ad_manager.hpp"
 
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 
 namespace game {
 

@@ -1,13 +1,10 @@
 #include "engine/object/behaviour.hpp"
 
 #include "engine/object/world.hpp"
-#include "engine/reflect/reflect.hpp"
 
 namespace eng {
 
 Ref objectOf(const Behaviour& b) { return b.object(); }
-
-const char* Behaviour::className() const { return classInfo().name.c_str(); }
 
 void Behaviour::startSequence(Sequence seq) {
     if (!owner_) return;

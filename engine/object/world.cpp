@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/platform/log.hpp"
-#include "engine/reflect/reflect.hpp"
 
 namespace eng {
 
@@ -304,9 +303,7 @@ Ref World::cloneSubtree(Ref original, Realm realm, Ref parent) {
     };
     for (auto& [from, to] : map) {
         GameObject* c = to.get();
-        for (auto& b : c->behaviours_)
-            for (const FieldInfo& f : b->classInfo().fields)
-                remapField(f, f.addr(b.get()), remap);
+        for (auto& b : c->behaviours_) b->remapRefs(remap);
     }
     return root;
 }

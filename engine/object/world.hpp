@@ -8,7 +8,7 @@
 
 #include "engine/object/behaviour.hpp"
 #include "engine/object/game_object.hpp"
-#include "engine/time/scheduler.hpp"
+#include "engine/object/scheduler.hpp"
 
 namespace eng {
 

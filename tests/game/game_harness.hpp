@@ -10,7 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/label.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 

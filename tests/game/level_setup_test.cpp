@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "camera/camera_follow.hpp"
+#include "game/camera_follow.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/camera.hpp"

@@ -1,14 +1,15 @@
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
-#include "camera/camera_follow.hpp"
+#include "camera/adjust_screen.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
+#include "game/spike_movement.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
-#include "game/spike_movement.hpp"
 
 namespace game {
 

@@ -21,13 +21,4 @@ class CameraFollow : public eng::Behaviour {
     void onFixedUpdate() override;
 };
 
-/// Screen set-up: the level's 16:9 camera, the menu music, and the back key quitting the menu.
-class AdjustScreen : public eng::Behaviour {
-    ENG_BEHAVIOUR(AdjustScreen)
-    static void reflect(eng::ClassBuilder<AdjustScreen>&) {}
-
-    void onStart() override;
-    void onUpdate() override;
-};
-
 }  // namespace game
