@@ -28,7 +28,7 @@ int run(const Options& o) {
     game::applyGameSettings(engine);
 
     // Every run starts silent; the window opens the sound device after its first picture.
-    eng::StandardSystems systems(engine);
+    eng::makeStandardSystems(engine);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());

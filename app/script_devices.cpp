@@ -12,18 +12,15 @@ namespace {
 
 class EngineDevices : public Devices {
   public:
-    explicit EngineDevices(eng::Engine& engine) : engine_(engine) {
-        // A headless run has no window, but its on-screen controls still take script pointers.
-        if (!eng::UiSystem::current()) own_ = std::make_unique<eng::UiSystem>(engine);
-    }
+    explicit EngineDevices(eng::Engine& engine) : engine_(engine) {}
 
     Press pressPointer(eng::Ref control, int pointerId) override {
-        eng::UiSystem* ui = eng::UiSystem::current();
+        eng::UiSystem* ui = engine_.system<eng::UiSystem>();
         if (!ui) return Press::NoUi;
         return ui->pressObject(control, pointerId) ? Press::Held : Press::Ignored;
     }
     void releasePointer(int pointerId) override {
-        if (eng::UiSystem* ui = eng::UiSystem::current()) ui->releasePointer(pointerId);
+        if (eng::UiSystem* ui = engine_.system<eng::UiSystem>()) ui->releasePointer(pointerId);
     }
     bool screenshot(const std::string& path, std::string& error) override {
         return eng::saveScreenshot(engine_, path, error);
@@ -31,7 +28,6 @@ class EngineDevices : public Devices {
 
   private:
     eng::Engine& engine_;
-    std::unique_ptr<eng::UiSystem> own_;
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ class Devices {
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
 };
 
-/// The engine's own UI system and screenshot renderer.
+/// The engine's own UI system (none: NoUi) and screenshot renderer.
 std::unique_ptr<Devices> engineDevices(eng::Engine& engine);
 
 }  // namespace app::script

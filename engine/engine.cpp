@@ -7,32 +7,28 @@
 
 namespace eng {
 
-namespace {
-Engine* g_engine = nullptr;
-}
-
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       prefs_(std::make_unique<Prefs>(config_.prefsPath)),
       random_(config_.seed),
       resources_(world_, config_.assets + "/resources") {
-    world_.makeCurrent();
-    g_engine = this;
+    world_.setEngine(this);
     services_.quit = [this] { quit(); };
     services_.openLink = [](const std::string&) { return false; };
     docs_.resize(config_.buildScenes.size());
 }
 
 Engine::~Engine() {
-    if (g_engine == this) g_engine = nullptr;
+    while (!owned_.empty()) {
+        removeSystem(owned_.back().get());
+        owned_.pop_back();
+    }
+    world_.setEngine(nullptr);
 }
 
-Engine& Engine::get() {
-    if (!g_engine) throw MissingObject("no engine is running");
-    return *g_engine;
+void Engine::addSystem(System* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
-
-Engine* Engine::current() { return g_engine; }
 
 void Engine::removeSystem(System* s) { std::erase(systems_, s); }
 
@@ -53,8 +49,10 @@ const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& erro
 
 bool Engine::validateAssets(std::vector<std::string>& errors) {
     std::size_t before = errors.size();
+    // Its objects' handles resolve in it, so the running world is untouched; its behaviours
+    // check the files they name against this engine's assets.
     World scratch;
-    scratch.makeCurrent();
+    scratch.setEngine(this);
     {
         Resources res(scratch, resources_.folder());
         for (auto& name : res.list()) res.load(name, errors);
@@ -66,7 +64,6 @@ bool Engine::validateAssets(std::vector<std::string>& errors) {
             }
         }
     }
-    world_.makeCurrent();
     return errors.size() == before;
 }
 

@@ -38,16 +38,13 @@ struct EngineConfig {
     std::vector<std::string> buildScenes = {"scenes/menu.json", "scenes/level.json"};
 };
 
-/// The engine: owns the world, clock, input, preferences and scenes and runs the frame loop.
+/// The engine: owns the world, clock, input, preferences, scenes and the systems plugged into
+/// its frame loop, and runs that loop. Behaviours reach it through their object's world.
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
     Engine(const Engine&) = delete;
     ~Engine();
-
-    /// The running engine; throws MissingObject when there is none.
-    static Engine& get();
-    static Engine* current();
 
     World& world() { return world_; }
     Clock& clock() { return clock_; }
@@ -73,8 +70,26 @@ public:
     /// Runs one frame of `realSeconds` (input, fixed steps, frame handlers, sequences,
     /// animation, render, removals, a requested scene load).
     void frame(float realSeconds);
-    void addSystem(System* s) { systems_.push_back(s); }
+    /// Plugs a system into the frame loop after the others (once; the caller keeps it).
+    void addSystem(System* s);
     void removeSystem(System* s);
+    /// Makes a system of type T, plugs it in after the others and keeps it until the engine
+    /// ends (systems made last go first).
+    template <class T, class... Args>
+    T& makeSystem(Args&&... args) {
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        T& system = *made;
+        addSystem(&system);
+        owned_.push_back(std::move(made));
+        return system;
+    }
+    /// The plugged-in system of type T (the first one), or null.
+    template <class T>
+    T* system() const {
+        for (System* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -92,6 +107,7 @@ private:
     Resources resources_;
     Services services_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> owned_;
     std::vector<Behaviour*> scratch_;
     std::vector<std::unique_ptr<nlohmann::json>> docs_;
     int activeScene_ = -1;

@@ -11,9 +11,13 @@
 namespace game {
 
 namespace {
-eng::Ref loadTemplate(const char* name) { return engine().resources().load(name); }
-void removePaper() { world().destroyAtFrameEnd(findTag("paper")); }
-eng::Camera& mainCamera() { return need<eng::Camera>(findTag("MainCamera")); }
+eng::Ref loadTemplate(const GameBehaviour& gm, const char* name) {
+    return gm.engine().resources().load(name);
+}
+void removePaper(const GameBehaviour& gm) { gm.world().destroyAtFrameEnd(gm.findTag("paper")); }
+eng::Camera& mainCamera(const GameBehaviour& gm) {
+    return need<eng::Camera>(gm.findTag("MainCamera"));
+}
 }  // namespace
 
 void GameManager::UpdateLevelObjects() {
@@ -35,24 +39,24 @@ void GameManager::UpdateLevelObjects() {
             countstries = 0;
             return;
         case 5:
-            removePaper();
+            removePaper(*this);
             find("levelclear")->setLocalPosition({-12.38f, -0.51f, 0});
             break;
         case 6:
-            removePaper();
+            removePaper(*this);
             world().instantiate(paper, {8.5f, -8.26f});
             break;
-        case 8: mainCamera().orthographicSize = -mainCamera().orthographicSize; break;
+        case 8: mainCamera(*this).orthographicSize = -mainCamera(*this).orthographicSize; break;
         case 9: animatorDoor->setTrigger("dooropen"); break;
         case 11:
-            removePaper();
+            removePaper(*this);
             need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
             break;
         case 12:
-            removePaper();
+            removePaper(*this);
             hiddenbutton->setActive(true);
             break;
-        case 13: removePaper(); break;
+        case 13: removePaper(*this); break;
         case 14:
             enablecollide = true;
             for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
@@ -66,17 +70,17 @@ void GameManager::UpdateLevelObjects() {
             break;
         }
         case 17:
-            removePaper();
+            removePaper(*this);
             door2button->setActive(false);
             world().instantiate(door2, {14.5f, 6.7f});
-            tempmap = loadTemplate("TempMap");
+            tempmap = loadTemplate(*this, "TempMap");
             tempmap = world().instantiate(tempmap, gameObject().position().xy());
             tempmap->setActive(false);
             backgroundmap = findTag("BackGround");
             break;
         case 18:
             checkeq();
-            removePaper();
+            removePaper(*this);
             break;
         case 19: {
             eng::Ref p = findTag("paper");
@@ -86,7 +90,7 @@ void GameManager::UpdateLevelObjects() {
         }
         case 20:
             findTag("MainCamera")->add<CameraFollow>();
-            mainCamera().orthographicSize = 3;
+            mainCamera(*this).orthographicSize = 3;
             break;
         case 21: {
             world().destroyAtFrameEnd(find("Right"));
@@ -95,18 +99,18 @@ void GameManager::UpdateLevelObjects() {
             axis.returnToCenterSpeed = 1e15f;
             break;
         }
-        case 22: removePaper(); break;
+        case 22: removePaper(*this); break;
         case 23: {
             findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
             findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
             for (const char* tag : {"ground3", "ground4", "ground5"})
                 world().destroyAtFrameEnd(findTag(tag));
-            secretlayer = loadTemplate("secretlayer");
+            secretlayer = loadTemplate(*this, "secretlayer");
             world().instantiate(secretlayer, {6.0f, 4.74f});
             break;
         }
         case 24: {
-            secretlayer = loadTemplate("laser");
+            secretlayer = loadTemplate(*this, "laser");
             eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
             eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
             b->setLocalRotation(b->localRotation() + 90.0f);
@@ -118,8 +122,8 @@ void GameManager::UpdateLevelObjects() {
             break;
         }
         case 25: {
-            secretlayer = loadTemplate("secretlayer");
-            tempmap = loadTemplate("bg1");
+            secretlayer = loadTemplate(*this, "secretlayer");
+            tempmap = loadTemplate(*this, "bg1");
             world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
             eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
             strip->setLocalScale({12, 1, 1});
@@ -128,17 +132,17 @@ void GameManager::UpdateLevelObjects() {
             eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
             exit->setLocalScale({0.09f, 12, 0});
             exit->setPosition(eng::Vec2{22.13f, -8.03f});
-            removePaper();
+            removePaper(*this);
             findTag("BackGround")->child(0)->child(0)->setActive(false);
             break;
         }
         case 26:
-            removePaper();
+            removePaper(*this);
             door2 = find("uired");
             door = find("Red Button");
             break;
         case 27:
-            removePaper();
+            removePaper(*this);
             find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
             find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
             secretlayer = find("Red Button");
@@ -147,11 +151,11 @@ void GameManager::UpdateLevelObjects() {
         case 28:
             papersprite = find("Flash");
             papersprite->setActive(false);
-            removePaper();
+            removePaper(*this);
             world().destroyAtFrameEnd(findTag("redbutton"));
             world().destroyAtFrameEnd(find("redbuttonpressed"));
-            secretlayer = loadTemplate("pvtstairs");
-            door = loadTemplate("grave");
+            secretlayer = loadTemplate(*this, "pvtstairs");
+            door = loadTemplate(*this, "grave");
             world().instantiate(secretlayer, {-8.0f, -4.14f});
             world().instantiate(door, {17.66f, 4.26f});
             break;
@@ -159,18 +163,18 @@ void GameManager::UpdateLevelObjects() {
             findTag("MainCamera")->add<CameraFollow>();
             papersprite = find("Flash");
             papersprite->setActive(false);
-            removePaper();
+            removePaper(*this);
             world().destroyAtFrameEnd(findTag("redbutton"));
             world().destroyAtFrameEnd(find("redbuttonpressed"));
-            backgroundmap = loadTemplate("bg3");
+            backgroundmap = loadTemplate(*this, "bg3");
             world().instantiate(backgroundmap, {15.1f, 0});
-            mainCamera().orthographicSize = 15;
+            mainCamera(*this).orthographicSize = 15;
             break;
         case 30:
             secretlayer = find("EndingText");
             secretlayer->setActive(true);
-            removePaper();
-            backgroundmap = loadTemplate("bg4");
+            removePaper(*this);
+            backgroundmap = loadTemplate(*this, "bg4");
             world().instantiate(backgroundmap, {0, 0});
             break;
         default: break;

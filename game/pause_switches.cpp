@@ -10,13 +10,13 @@
 namespace game {
 
 namespace {
-void setFloors(bool solid) {
+void setFloors(const GameBehaviour& gm, bool solid) {
     for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
-        collider2D(findTag(tag)).setEnabled(solid);
+        collider2D(gm.findTag(tag)).setEnabled(solid);
 }
 
-void setPaperShown(bool shown) {
-    eng::Ref p = findTag("paper");
+void setPaperShown(const GameBehaviour& gm, bool shown) {
+    eng::Ref p = gm.findTag("paper");
     if (!p) return;
     collider2D(p).setEnabled(shown);
     need<eng::Sprite>(p).setEnabled(shown);
@@ -32,10 +32,10 @@ void GameManager::pauseGame() {
             if (enablecollide) {
                 enablecollide = false;
                 black_panel->setActive(false);
-                setFloors(true);
+                setFloors(*this, true);
             }
             break;
-        case 16: setPaperShown(true); break;
+        case 16: setPaperShown(*this, true); break;
         case 18: startSequence(pause()); break;
         case 21: black_panel->setActive(false); break;
         case 27: ispause = true; break;
@@ -52,10 +52,10 @@ void GameManager::resumeGame() {
         case 14:
             if (!enablecollide) {
                 enablecollide = true;
-                setFloors(false);
+                setFloors(*this, false);
             }
             break;
-        case 16: setPaperShown(false); break;
+        case 16: setPaperShown(*this, false); break;
         case 18: clock().timeScale = 1; break;
         case 27: ispause = false; break;
         default: break;

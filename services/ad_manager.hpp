@@ -1,13 +1,13 @@
 #pragma once
 #include <string>
 
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace game {
 
 /// The advertising front: one lives on across scene loads; the level start shows its banner.
-class AdManager : public eng::Behaviour {
+class AdManager : public GameBehaviour {
     ENG_BEHAVIOUR(AdManager)
     static void reflect(eng::ClassBuilder<AdManager>& c);
 

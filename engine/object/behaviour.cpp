@@ -6,6 +6,12 @@ namespace eng {
 
 Ref objectOf(const Behaviour& b) { return b.object(); }
 
+Engine& Behaviour::engine() const {
+    Engine* e = owner_ ? owner_->world().engine() : nullptr;
+    if (!e) throw MissingObject("no engine runs this object");
+    return *e;
+}
+
 void Behaviour::startSequence(Sequence seq) {
     if (!owner_) return;
     World& w = owner_->world();

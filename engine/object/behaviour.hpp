@@ -10,6 +10,7 @@
 namespace eng {
 
 struct ClassInfo;
+class Engine;
 
 /// Base of every component. The engine calls the handlers at fixed moments of the frame.
 class Behaviour {
@@ -20,6 +21,9 @@ public:
     virtual ~Behaviour() = default;
 
     GameObject& gameObject() const { return *owner_; }
+    /// The engine that runs this behaviour's world; throws MissingObject when there is none (a
+    /// world of its own: asset checks, tests).
+    Engine& engine() const;
     Ref object() const { return owner_ ? owner_->ref() : Ref{}; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }

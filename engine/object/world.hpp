@@ -12,16 +12,19 @@
 
 namespace eng {
 
+class Engine;
+
 /// Owns every object: the loaded scene, the kept objects and the templates. Handles resolve
-/// through the current world.
+/// through the world they were made in.
 class World {
 public:
     World();
     World(const World&) = delete;
     ~World();
 
-    static World* current();
-    void makeCurrent();
+    /// The engine that runs this world; null for a world of its own (asset checks, tests).
+    Engine* engine() const { return engine_; }
+    void setEngine(Engine* engine) { engine_ = engine; }
 
     /// A bare object with no behaviours, appended to the roots of its realm (or under `parent`).
     Ref create(std::string name, Realm realm = Realm::Scene, Ref parent = {});
@@ -157,7 +160,8 @@ private:
         int steps = 0;
     };
     std::vector<SteppedMover> steppedMovers_;
-    std::uint32_t generationBase_ = 1;
+    Engine* engine_ = nullptr;
+    std::uint32_t generationBase_ = 0;
     std::uint64_t transformEpoch_ = 0;
     bool unloadingScene_ = false;
     std::size_t live_ = 0;

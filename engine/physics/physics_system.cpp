@@ -14,11 +14,6 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-std::vector<PhysicsSystem*>& instances() {
-    static std::vector<PhysicsSystem*> all;
-    return all;
-}
-
 std::uint64_t idOf(const Ref& r) {
     return (static_cast<std::uint64_t>(r.index()) << 32) | r.generation();
 }
@@ -68,11 +63,10 @@ float shrunk(float half) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(World& world)
-    : world_(world), b2_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
+PhysicsSystem::PhysicsSystem(Engine& engine)
+    : engine_(engine), world_(engine.world()), b2_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
     // Bodies moved by writing positions, and zones that report every step: nothing may doze.
     b2_->SetAllowSleeping(false);
-    instances().push_back(this);
     world_.drawOffset = [this](const GameObject& o) { return drawOffsetOf(o); };
 }
 
@@ -85,27 +79,18 @@ Vec2 PhysicsSystem::drawOffsetOf(const GameObject& o) const {
         Vec2 at = g->position().xy();
         // Moved by the game since the last step (a respawn, say): draw it where it is now.
         if (!live.hasSteps || rb->type() == BodyType::Static || !(at == live.current)) return {0, 0};
-        Engine* e = Engine::current();
-        float alpha = e ? std::clamp(e->clock().interpolation(), 0.0f, 1.0f) : 1.0f;
+        float alpha = std::clamp(engine_.clock().interpolation(), 0.0f, 1.0f);
         return rb->interpolatedPosition(alpha) - at;
     }
     return {0, 0};
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    std::erase(instances(), this);
-    if (World::current() == &world_) world_.drawOffset = nullptr;
-    if (Engine* e = Engine::current(); e && &e->world() == &world_) e->removeSystem(this);
-    if (World::current() == &world_)
-        for (auto& r : records_)
-            if (r->obj.get() && r->rb) r->rb->live_.body = nullptr;
-}
-
-PhysicsSystem* PhysicsSystem::of(const World& world) {
-    auto& all = instances();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (&(*it)->world_ == &world) return *it;
-    return nullptr;
+    world_.drawOffset = nullptr;
+    engine_.removeSystem(this);
+    // The world outlives its systems: its bodies let go of the Box2D bodies going now.
+    for (auto& r : records_)
+        if (r->obj.get() && r->rb) r->rb->live_.body = nullptr;
 }
 
 Vec2 PhysicsSystem::gravity() const {

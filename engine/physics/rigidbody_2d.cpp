@@ -78,11 +78,11 @@ Vec2 Rigidbody2D::interpolatedPosition(float alpha) const {
 }
 
 void Rigidbody2D::onCreate() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->track(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->track(object());
 }
 
 void Rigidbody2D::onDestroy() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->objectRemoved(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->objectRemoved(object());
 }
 
 void Rigidbody2D::prepare(std::vector<std::string>& problems) {

@@ -16,6 +16,8 @@ struct LogLine {
 /// echo is on, written to standard error.
 class Log {
 public:
+    /// One for the program: a log sink that code without an engine at hand (loaders, tests) can
+    /// write to.
     static Log& instance();
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }

@@ -170,6 +170,7 @@ const ClassInfo& classInfoOf() {
 /// Class name → class info, for the scene loader, buttons and the script runner.
 class Registry {
 public:
+    /// One for the program: the classes compiled into it are the same for every engine it runs.
     static Registry& instance();
     template <class T>
     void add() {

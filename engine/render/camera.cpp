@@ -34,7 +34,8 @@ CameraView mainCameraView(const World& world, int targetW, int targetH) {
     if (cam) {
         const GameObject& o = cam->gameObject();
         // A camera that follows in physics steps is drawn between its steps, like the bodies.
-        float alpha = Engine::current() ? Engine::current()->clock().interpolation() : 1.0f;
+        Engine* engine = world.engine();
+        float alpha = engine ? engine->clock().interpolation() : 1.0f;
         view.centre = o.position().xy() + world.steppedDrawOffset(o, std::clamp(alpha, 0.0f, 1.0f));
         view.size = cam->orthographicSize;
     }

@@ -33,7 +33,7 @@ void Sprite::prepare(std::vector<std::string>& problems) {
     if (!std::isfinite(outlineWidth) || outlineWidth < 0)
         problems.push_back("outlineWidth: must be 0 or more");
     if (!image.empty()) {
-        const Engine* engine = Engine::current();
+        const Engine* engine = gameObject().world().engine();
         std::string assets = engine ? engine->config().assets : "assets";
         if (image.find("..") != std::string::npos || image.front() == '/')
             problems.push_back("image: '" + image + "' must name a file under images/");

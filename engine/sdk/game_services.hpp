@@ -13,6 +13,7 @@ struct GameServicesConfig {};
 /// reports are recorded (tests read them) and answered with failure.
 class GameServices {
 public:
+    /// One for the program, as the platform service it stands in for is.
     static GameServices& instance();
     void initialize(const GameServicesConfig&) { initialized_ = true; }
     void activate() { active_ = true; }

@@ -7,12 +7,6 @@
 namespace eng {
 namespace {
 
-// Live systems, newest last: a test or tool may make its own while another is running.
-std::vector<UiSystem*>& live() {
-    static std::vector<UiSystem*> systems;
-    return systems;
-}
-
 Control* controlOf(const HandleBase& h) {
     return dynamic_cast<Control*>(h.raw());
 }
@@ -22,16 +16,10 @@ Control* controlOf(const HandleBase& h) {
 UiSystem::UiSystem(Engine& engine)
     : engine_(engine), mapping_(CanvasMapping::forWindow(1280, 720)) {
     engine_.addSystem(this);
-    live().push_back(this);
 }
 
 UiSystem::~UiSystem() {
     engine_.removeSystem(this);
-    std::erase(live(), this);
-}
-
-UiSystem* UiSystem::current() {
-    return live().empty() ? nullptr : live().back();
 }
 
 void UiSystem::setWindowSize(int w, int h) {

@@ -18,8 +18,6 @@ class UiSystem : public System {
     explicit UiSystem(Engine& engine);
     UiSystem(const UiSystem&) = delete;
     ~UiSystem() override;
-    /// The newest live UI system, or nullptr.
-    static UiSystem* current();
 
     /// Window size in pixels (default 1280 × 720).
     void setWindowSize(int w, int h);

@@ -268,8 +268,6 @@ TEST(EngineLifetime, EnginesComeAndGoInOneProgram) {
     for (int round = 0; round < 3; ++round) {
         journal().clear();
         eng::Engine engine;
-        EXPECT_EQ(&eng::Engine::get(), &engine);
-        EXPECT_EQ(eng::World::current(), &engine.world());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine.loadSceneData(
             nlohmann::json::parse(R"({"objects": [{"name": "O", "components": [{"class": "Probe"}]}]})"),
@@ -280,16 +278,47 @@ TEST(EngineLifetime, EnginesComeAndGoInOneProgram) {
         o->get<Probe>()->startSequence(noteAfter(5, "never"));
         EXPECT_EQ(journal(), (std::vector<std::string>{"O.create", "O.start", "O.step", "O.update"}));
     }
-    EXPECT_EQ(eng::Engine::current(), nullptr);
-    EXPECT_EQ(eng::World::current(), nullptr);
-    EXPECT_THROW(eng::Engine::get(), eng::MissingObject);
 }
 
-TEST_F(FrameTest, CheckingTheAssetsLeavesTheRunningWorldCurrent) {
+// Each handle resolves in its own world: two engines side by side, and a handle that outlives
+// its world (a static, say) is none rather than dangling.
+TEST(EngineLifetime, HandlesResolveInTheirOwnWorld) {
+    Ref stale;
+    {
+        eng::Engine first, second;
+        Ref a = first.world().create("A");
+        Ref b = second.world().create("B");
+        EXPECT_EQ(a->name(), "A");
+        EXPECT_EQ(b->name(), "B");
+        EXPECT_EQ(&a->world(), &first.world());
+        EXPECT_EQ(second.world().findByName("A"), nullptr);
+        EXPECT_FALSE(a == b);
+        stale = a;
+    }
+    EXPECT_EQ(stale.get(), nullptr);
+    eng::Engine later;
+    Ref c = later.world().create("C");
+    EXPECT_EQ(stale.get(), nullptr);
+    EXPECT_FALSE(stale == c);
+}
+
+// A slot reused over and over keeps its generations inside its world's range.
+TEST(EngineLifetime, ASlotReusedManyTimesStaysInItsWorld) {
+    eng::Engine engine;
+    Ref last;
+    for (int i = 0; i < (1 << 20) + 5; ++i) {
+        if (last) engine.world().destroyNow(last);
+        engine.world().flushEndOfFrame();
+        last = engine.world().create("Again");
+    }
+    ASSERT_NE(last.get(), nullptr);
+    EXPECT_EQ(&last->world(), &engine.world());
+}
+
+TEST_F(FrameTest, CheckingTheAssetsLeavesTheRunningWorldAlone) {
     Ref mine = world().create("Mine");
     std::vector<std::string> errors;
     EXPECT_TRUE(engine.validateAssets(errors)) << errors.front();
-    EXPECT_EQ(eng::World::current(), &world());
     EXPECT_EQ(find("Mine"), mine);
     EXPECT_TRUE(journal().empty()) << "checking runs no handlers: " << journal().front();
 }

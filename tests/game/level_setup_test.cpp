@@ -248,10 +248,10 @@ TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
 TEST(LevelSetup, Level21HoldingResumeDrivesRight) {
     GameHarness g;
     g.enterLevel(21);
-    ASSERT_TRUE(g.systems.ui().pressObject(g.find("Resume"), 7));
+    ASSERT_TRUE(g.system<eng::UiSystem>().pressObject(g.find("Resume"), 7));
     g.frames(1);
     EXPECT_FLOAT_EQ(g.engine.input().axis("Horizontal"), 1);
-    g.systems.ui().releasePointer(7);
+    g.system<eng::UiSystem>().releasePointer(7);
     g.frames(1);
     EXPECT_FLOAT_EQ(g.engine.input().axis("Horizontal"), 0);
 }

@@ -73,7 +73,8 @@ TEST(AudioSystemDevice, NoDeviceFallsBackToSilentWithOneInfoLine) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     eng::Log::instance().clear();
     {
-        eng::AudioSystem audio;
+        eng::Engine engine;
+        eng::AudioSystem audio{engine};
         MixerPlatform platform;
         EXPECT_FALSE(audio.openDevice(platform));
         EXPECT_NE(audio.silentBackend(), nullptr);
@@ -97,7 +98,7 @@ TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::registerAudioClasses();
     eng::Engine engine;
-    eng::AudioSystem audio;
+    eng::AudioSystem audio{engine};
     MixerPlatform platform;
     engine.addSystem(&audio);
     std::vector<std::string> errors;

@@ -31,17 +31,19 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
 
 }  // namespace
 
-void SdlPlatform::Pointers::setOrigin(PixelRect viewport) {
+void SdlPlatform::Pointers::setViewport(PixelRect viewport) {
     origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
+    if (ui_) ui_->setWindowSize(viewport.w, viewport.h);
 }
 
 PointerSink SdlPlatform::Pointers::sink() {
-    return {[this](int id, Vec2 p) { held_.insert(id), ui_.pointerDown(id, p - origin_); },
-            [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
-            [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
+    if (!ui_) return {};  // an engine without on-screen controls: pointers go nowhere
+    return {[this](int id, Vec2 p) { held_.insert(id), ui_->pointerDown(id, p - origin_); },
+            [this](int id, Vec2 p) { ui_->pointerMove(id, p - origin_); },
+            [this](int id, Vec2 p) { held_.erase(id), ui_->pointerUp(id, p - origin_); },
             [this] {
                 // Lifted far away from every control, so nothing counts as clicked.
-                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
+                for (int id : held_) ui_->pointerUp(id, {-1e6f, -1e6f});
                 held_.clear();
             }};
 }
@@ -65,11 +67,9 @@ SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
       window_(std::move(window)),
       renderer_(window_->renderer(), engine.config().assets),
       renderSystem_(engine.world(), &renderer_),
-      ui_(UiSystem::current()),
-      pointers_(ui_ ? *ui_ : *(ownUi_ = std::make_unique<UiSystem>(engine))),
+      pointers_(engine.system<UiSystem>()),
       input_(engine.input()),
       pacer_(engine.clock().targetFrameRate) {
-    if (!ui_) ui_ = ownUi_.get();
     engine_.addSystem(&renderSystem_);
     input_.setPointerSink(pointers_.sink());
     engine_.services().openLink = [this](const std::string& url) { return openLink(url); };
@@ -96,7 +96,7 @@ int SdlPlatform::run(int frames, const std::string& screenshot) {
         ++drawn;
         // Sound comes once the first picture is up: opening the device can take a while.
         if (drawn == 1 && !last)
-            if (auto* audio = AudioSystem::current()) audio->openDevice(*this);
+            if (auto* audio = engine_.system<AudioSystem>()) audio->openDevice(*this);
         pacer_.waitForNextFrame();
     }
     return captureFailed_ ? 2 : 0;
@@ -140,8 +140,7 @@ Platform::Events SdlPlatform::pollEvents() {
     window_->sizes(pw, ph, w, h);
     input_.setWindowSize(pw, ph, w, h);
     PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
-    ui_->setWindowSize(viewport.w, viewport.h);
-    pointers_.setOrigin(viewport);
+    pointers_.setViewport(viewport);
     if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
     return Events::Run;

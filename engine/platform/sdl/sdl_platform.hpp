@@ -42,12 +42,13 @@ private:
     // Pointers go to the UI relative to the picture, which sits inside the letterbox bars.
     class Pointers {
     public:
-        explicit Pointers(UiSystem& ui) : ui_(ui) {}
-        void setOrigin(PixelRect viewport);
+        explicit Pointers(UiSystem* ui) : ui_(ui) {}
+        /// Where the picture sits in the window: the UI's size and the pointers' origin.
+        void setViewport(PixelRect viewport);
         PointerSink sink();
 
     private:
-        UiSystem& ui_;
+        UiSystem* ui_;
         Vec2 origin_;
         std::set<int> held_;
     };
@@ -68,8 +69,6 @@ private:
     std::unique_ptr<Window> window_;
     Renderer renderer_;
     RenderSystem renderSystem_;
-    std::unique_ptr<UiSystem> ownUi_;
-    UiSystem* ui_;
     Pointers pointers_;
     SdlInput input_;
     FramePacer pacer_;
