@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
@@ -29,6 +30,8 @@ int run(const Options& o) {
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::makeStandardSystems(engine);
+    if (!o.renderAudio.empty())
+        return renderAudio(*engine.system<eng::AudioSystem>(), o.renderAudio);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace eng {
 
 namespace {
@@ -10,6 +9,11 @@ namespace {
 float unit(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
+
+// Music (a source's own looping clip) rises and falls over a quarter second wherever it starts
+// or stops; anything else cut short falls over a few milliseconds. Either way no step is heard.
+constexpr float kMusicFade = 0.25f;
+constexpr float kCutFade = 0.01f;
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
@@ -33,8 +37,8 @@ bool AudioSystem::openDevice(Platform& platform) {
         AudioSource* src = v.owner.get();
         if (!v.main || !src || !src->loop || !backend_->playing(v.id)) continue;
         if (auto clip = clipNamed(src->clip))
-            if (VoiceId id = device->start(clip, unit(src->volume), true))
-                carried.push_back({id, v.owner, true});
+            if (VoiceId id = device->start(clip, unit(src->volume), true, kMusicFade))
+                carried.push_back({id, v.owner, true, kMusicFade});
     }
     voices_ = std::move(carried);
     backend_ = std::move(device);
@@ -59,21 +63,22 @@ void AudioSystem::playMain(AudioSource& source) {
     stop(source, true);
     auto clip = clipNamed(source.clip);
     if (!clip) return;
-    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop))
-        voices_.push_back({id, Handle<AudioSource>(&source), true});
+    const float fade = source.loop ? kMusicFade : 0.0f;
+    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop, fade))
+        voices_.push_back({id, Handle<AudioSource>(&source), true, source.loop ? fade : kCutFade});
 }
 
 void AudioSystem::playOneShot(AudioSource& source, const std::string& name, float volume) {
     auto clip = clipNamed(name);
     if (!clip) return;
     if (VoiceId id = backend_->start(clip, unit(volume) * unit(source.volume), false))
-        voices_.push_back({id, Handle<AudioSource>(&source), false});
+        voices_.push_back({id, Handle<AudioSource>(&source), false, kCutFade});
 }
 
 void AudioSystem::stop(const AudioSource& source, bool mainOnly) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.owner.get() != &source || (mainOnly && !v.main)) return false;
-        backend_->stop(v.id);
+        backend_->stop(v.id, v.fadeOut);
         return true;
     });
 }
@@ -89,7 +94,7 @@ void AudioSystem::prune() {
     std::erase_if(voices_, [&](const Voice& v) {
         AudioSource* s = v.owner.get();
         if (!s) {  // its object is gone; its sound goes with it
-            backend_->stop(v.id);
+            backend_->stop(v.id, v.fadeOut);
             return true;
         }
         if (!backend_->playing(v.id)) {

@@ -43,7 +43,8 @@ class AudioSystem : public System {
     struct Voice {
         VoiceId id;
         Handle<AudioSource> owner;
-        bool main;  // the source's own clip, not a one-shot
+        bool main;      // the source's own clip, not a one-shot
+        float fadeOut;  // seconds, when it is stopped
     };
     void playMain(AudioSource& source);
     void playOneShot(AudioSource& source, const std::string& clip, float volume);
