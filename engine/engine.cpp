@@ -109,7 +109,7 @@ void Engine::frame(float realSeconds) {
         for (Behaviour* b : scratch_)
             if (b->isActiveAndEnabled()) world_.invoke(*b, "onFixedUpdate", [b] { b->onFixedUpdate(); });
         for (auto* s : systems_) s->fixedStep(clock_.fixedDeltaTime);
-        world_.recordSteppedMovers();
+        world_.endStep();
         clock_.setInFixedStep(false);
         world_.runPendingStarts();
     }
@@ -120,7 +120,9 @@ void Engine::frame(float realSeconds) {
 
     world_.scheduler().resumeDue(clock_.time());
     for (auto* s : systems_) s->afterUpdate(clock_.deltaTime());
-    for (auto* s : systems_) s->render();
+    // Drawn the fraction of a step past the last one, between the stepped poses.
+    float alpha = std::clamp(clock_.interpolation(), 0.0f, 1.0f);
+    for (auto* s : systems_) s->render(alpha);
 
     world_.tickDelayed();
     world_.flushEndOfFrame();

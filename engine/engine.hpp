@@ -26,7 +26,8 @@ public:
     virtual void fixedStep(float dt) { (void)dt; }
     /// After the per-frame handlers and the sequences (animation).
     virtual void afterUpdate(float dt) { (void)dt; }
-    virtual void render() {}
+    /// Draws the frame `alpha` (0..1) of a fixed step past the last step (World::drawnPosition).
+    virtual void render(float alpha) { (void)alpha; }
     /// The scene's objects are gone; drop whatever refers to them.
     virtual void sceneUnloaded() {}
 };

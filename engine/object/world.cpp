@@ -426,32 +426,40 @@ void World::unloadScene() {
     graveyard_.clear();
 }
 
-void World::markSteppedMover(Ref obj) {
-    GameObject* o = obj.get();
-    if (!o) return;
-    for (auto& m : steppedMovers_)
-        if (m.obj.sameId(obj)) return;
-    Vec2 at = o->position().xy();
-    steppedMovers_.push_back({obj, at, at, 0});
+World::StepPose& World::stepPose(const GameObject& o) {
+    std::uint32_t index = o.ref().index();
+    if (index >= stepPoses_.size()) stepPoses_.resize(slots_.size());
+    return stepPoses_[index];
 }
 
-void World::recordSteppedMovers() {
-    std::erase_if(steppedMovers_, [](const SteppedMover& m) { return !m.obj.alive(); });
-    for (auto& m : steppedMovers_) {
-        m.previous = m.current;
-        m.current = m.obj.get()->position().xy();
-        ++m.steps;
-    }
+void World::steppedTo(const GameObject& o, Vec2 at) {
+    StepPose& p = stepPose(o);
+    p.previous = p.generation == o.ref().generation() ? p.current : at;
+    p.current = at;
+    p.generation = o.ref().generation();
+    p.step = steps_;
 }
 
-Vec2 World::steppedDrawOffset(const GameObject& o, float alpha) const {
-    for (const auto& m : steppedMovers_) {
-        if (m.obj.get() != &o) continue;
-        Vec2 at = o.position().xy();
-        if (m.steps < 2 || !(at == m.current)) return {0, 0};
-        return Vec2{lerp(m.previous.x, m.current.x, alpha), lerp(m.previous.y, m.current.y, alpha)} - at;
+void World::placedAt(const GameObject& o, Vec2 at) {
+    StepPose& p = stepPose(o);
+    p.previous = p.current = at;
+    p.generation = o.ref().generation();
+    p.step = steps_;
+}
+
+Vec2 World::drawnPosition(const GameObject& o, float alpha) const {
+    Vec2 here = o.position().xy();
+    for (const GameObject* g = &o; g; g = g->parent().get()) {
+        std::uint32_t index = g->ref().index();
+        if (index >= stepPoses_.size() || stepPoses_[index].generation != g->ref().generation())
+            continue;
+        const StepPose& p = stepPoses_[index];
+        Vec2 at = g == &o ? here : g->position().xy();
+        if (p.step + 1 < steps_ || !(at == p.current)) return here;
+        Vec2 drawn{lerp(p.previous.x, p.current.x, alpha), lerp(p.previous.y, p.current.y, alpha)};
+        return here + (drawn - at);
     }
-    return {0, 0};
+    return here;
 }
 
 }  // namespace eng

@@ -52,9 +52,6 @@ public:
     /// Reports live from the last step (each side of a touching pair counts).
     std::size_t reportCount() const { return tracker_.size(); }
 
-    /// Where to draw an object between steps, relative to its simulated position.
-    Vec2 drawOffsetOf(const GameObject& o) const;
-
 private:
     struct ObjectRec;
     struct ColliderRec {

@@ -71,12 +71,6 @@ void Rigidbody2D::addForce(Vec2 force) {
     if (live_.body) live_.body->ApplyForceToCenter({force.x, force.y}, true);
 }
 
-Vec2 Rigidbody2D::interpolatedPosition(float alpha) const {
-    if (!live_.hasSteps) return gameObject().position().xy();
-    return {lerp(live_.previous.x, live_.current.x, alpha),
-            lerp(live_.previous.y, live_.current.y, alpha)};
-}
-
 void Rigidbody2D::onCreate() {
     if (PhysicsSystem* s = physicsOf(gameObject().world())) s->track(object());
 }

@@ -28,8 +28,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-    /// Clears the target and draws one whole frame of `world`.
-    void drawFrame(const World& world);
+    /// Clears the target and draws one whole frame of `world`, `alpha` (0..1) of a fixed step
+    /// past the last one: what moves in steps is drawn between its last two stepped poses.
+    void drawFrame(const World& world, float alpha = 1.0f);
     /// The view the last frame was drawn with (pixels of the target).
     const CameraView& lastView() const { return view_; }
 
@@ -93,6 +94,7 @@ private:
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
     CameraView view_;
+    float alpha_ = 1.0f;
 };
 
 /// An 8-bit SDL colour from a 0..1 colour.
