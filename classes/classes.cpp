@@ -4,9 +4,11 @@
 #include "engine/reflect/reflect.hpp"
 #include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
+#include "game/laser_cue.hpp"
 #include "game/spike_movement.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
+#include "player/character_pose.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
@@ -25,6 +27,8 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<CharacterPose>();
+    r.add<LaserCue>();
 }
 
 }  // namespace game

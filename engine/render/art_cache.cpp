@@ -130,6 +130,11 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = s->w;
     img.h = s->h;
     img.opaque = allOpaque(s);
+    // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
+    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(s);
+        s = native;
+    }
     img.texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     if (img.texture)
@@ -159,8 +164,9 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
 
 ArtImage ArtCache::document(const std::string& svg, int w, int h) {
     if (w <= 0 || h <= 0) return {};
-    key_ = "\x01";  // no file name starts so
-    key_ += svg;
+    key_.clear();
+    key_.push_back('\x01');  // no file name starts so
+    key_.append(svg);
     auto found = sources_.find(key_);
     if (found == sources_.end()) found = sources_.emplace(key_, Source{svg, true, true}).first;
     std::string name = key_;
