@@ -128,9 +128,12 @@ void GameManager::addSecondDoor() {
 
 void GameManager::letResumeMoveRight() {
     world().destroyAtFrameEnd(find("Right"));
-    auto& axis = find("Resume")->add<eng::AxisTouchButton>();
+    eng::Ref resume = find("Resume");
+    auto& axis = resume->add<eng::AxisTouchButton>();
     axis.responseSpeed = 1e15f;
     axis.returnToCenterSpeed = 1e15f;
+    // A small arrow on the key says it took over the right control's job (a picture only).
+    if (eng::Ref sign = resume->child(1)) sign->setActive(true);
 }
 
 void GameManager::openSecretLayer() {

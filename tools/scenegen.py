@@ -178,6 +178,14 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
               children=[caption(text, text_size, text_colour)], active=active, oid=oid)
 
 
+def resume_button(gm):
+    """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
+    b = text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume")
+    b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
+                            comps=[icon("moves_right.svg", blocksPointer=False)]))
+    return b
+
+
 def animator(controller, unscaled=False):
     c = comp("Animator", controller=controller)
     if unscaled:
@@ -269,7 +277,16 @@ def scenery():
     glow = obj("ExitGlow", pos=(EXIT_WORLD[0], EXIT_WORLD[1] + 0.2),
                comps=[art("scenery/exit_glow.svg", (2.6, 3.6), order=-3)])
     pole = obj("FlagPole", pos=(19.6 + 0.43, 1.0), comps=[art("object/flag.svg", (1.1, 4.0), order=-2)])
-    return obj("Scenery", children=[backdrop("scenery/day.svg", sky="scenery/sky_day.svg"), grass, glow, pole])
+    return obj("Scenery", children=[backdrop("scenery/day.svg", sky="scenery/sky_day.svg"), grass, glow, pole]
+               + world_edges())
+
+
+def world_edges():
+    """The ends of the world are drops off the view's sides: they darken there, with chevrons
+    at the ledge and cellar heights (pictures only; the fall is what it always was)."""
+    return [obj("WorldEdge", pos=(side * 20.9, 0), scale=(-side, 1),
+                comps=[art("scenery/edge.svg", (0.8, 25.0), order=7)])
+            for side in (-1, 1)]
 
 
 def extras():
@@ -309,7 +326,7 @@ def night_map():
     # door button shows inside any zone, and this one is where a player looks for a way in.
     x0, x1, top = CRATE[2:]
     step = obj("DoorStep", pos=((x0 + x1) / 2, top + 1.2), comps=[box((x1 - x0, 2.4), trigger=True)])
-    fl = obj("Floors", children=floors(pieces, style="night") + [crate(), step] + hazards())
+    fl = obj("Floors", children=floors(pieces, style="night") + [crate(), step] + hazards() + world_edges())
     return obj("bg2", children=[obj("Map", children=[fl, backdrop("scenery/night.svg", sky="scenery/sky_night.svg")])])
 
 
@@ -541,7 +558,7 @@ def level_ui():
         ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
-                     text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume"),
+                     resume_button(gm),
                      text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
                      text_button("Home", (0.5, 1), (300, 70), (0, -286), "Main Menu", gm, "mainMenu",

@@ -66,6 +66,23 @@ void Renderer::mix(const void* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ b[i]) * 1099511628211ull;
 }
 
+void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour tint) {
+    // Opaque upright pictures drawn before anything else, spanning the picture's full height
+    // (the sky's strips): where they cover it side to side, the frame need not be cleared.
+    if (!leading_) return;
+    const PixelRect& vp = view_.viewport;
+    constexpr float kEps = 0.01f;
+    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps && std::fabs(corners[0].x - corners[3].x) < kEps;
+    int x0 = nearest(std::min(corners[0].x, corners[1].x)), x1 = nearest(std::max(corners[0].x, corners[1].x));
+    int y0 = nearest(std::min(corners[0].y, corners[3].y)), y1 = nearest(std::max(corners[0].y, corners[3].y));
+    leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
+               y1 >= vp.y + vp.h;
+    if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w) return;
+    ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+    leading_ = img.texture && img.opaque;
+    if (leading_) cover_.push_back({x0, x1});
+}
+
 void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint) {
     if (tint.a <= 0) return;
     if (hashing_) {
@@ -76,7 +93,8 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
             int q[2] = {nearest(corners[i].x), nearest(corners[i].y)};
             mixValue(q);
         }
-        return mixValue(tint);
+        mixValue(tint);
+        return noteCover(path, corners, tint);
     }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(target_, &outW, &outH);
@@ -118,6 +136,7 @@ void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<
                              Colour colour) {
     if (colour.a <= 0 || indices.empty()) return;
     if (hashing_) {
+        leading_ = false;
         mix(points);
         mix(indices.data(), indices.size() * sizeof(int));
         return mixValue(colour);
@@ -144,6 +163,7 @@ void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh
                          const std::vector<Vec2>* ring, Colour fill, Colour outline) {
     if (ring && outline.a <= 0) ring = nullptr;
     if (hashing_) {
+        leading_ = false;
         mix(contour);
         if (ring) mix(*ring);
         mixValue(fill);
@@ -212,6 +232,7 @@ SDL_Texture* Renderer::solid(SDL_Color c) {
 void Renderer::fillBox(float x0, float y0, float x1, float y1, Colour colour) {
     if (colour.a <= 0 || !(x1 > x0) || !(y1 > y0)) return;
     if (hashing_) {
+        leading_ = false;
         float box[4] = {x0, y0, x1, y1};
         mixValue(box);
         return mixValue(colour);
@@ -294,6 +315,7 @@ void Renderer::flush() {
 void Renderer::drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour tint) {
     if (!texture || tint.a <= 0) return;
     if (hashing_) {
+        leading_ = false;
         mixValue(texture);
         mix(corners, 4 * sizeof(Vec2));
         return mixValue(tint);
@@ -314,6 +336,7 @@ void Renderer::drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour t
 void Renderer::drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint) {
     if (!texture || tint.a <= 0) return;
     if (hashing_) {
+        leading_ = false;
         mixValue(texture);
         mixValue(dst);
         return mixValue(tint);
@@ -363,11 +386,21 @@ void Renderer::drawAll(const World& world) {
         mixValue(vp.w);
         mixValue(vp.h);
         mixValue(bg);
+        leading_ = true;
+        cover_.clear();
         drawWorld(world, view_);
+        leading_ = false;
+        std::sort(cover_.begin(), cover_.end());
+        int reach = vp.x;
+        for (auto [a, b] : cover_)
+            if (a <= reach) reach = std::max(reach, b);
+        skipClear_ = reach >= vp.x + vp.w;
         drawCanvases(*this, world, vp);
         return;
     }
-    if (vp == PixelRect{0, 0, w, h}) {
+    if (vp == PixelRect{0, 0, w, h} && skipClear_) {
+        // The sky covers the whole picture: clearing first would only be painted over.
+    } else if (vp == PixelRect{0, 0, w, h}) {
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(target_);
     } else {

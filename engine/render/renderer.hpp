@@ -75,6 +75,7 @@ private:
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);
     void drawAll(const World& world);
+    void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
     void mix(const void* p, std::size_t n);
     void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
     template <class T>
@@ -108,6 +109,8 @@ private:
     float alpha_ = 1.0f;
     // A frame is first walked without drawing, hashing every primitive it would put down.
     bool hashing_ = false, haveLast_ = false, drewLast_ = true;
+    bool leading_ = false, skipClear_ = false;
+    std::vector<std::pair<int, int>> cover_;  // x spans of opaque pictures under everything
     std::uint64_t hash_ = 0, lastHash_ = 0;
     int sinceDrawn_ = 0;
 };

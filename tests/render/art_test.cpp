@@ -45,7 +45,7 @@ int inkedPixels(const SDL_Surface* s) {
 // Every picture the game ships draws through the library's own SVG path, and uses only what that
 // rasteriser draws: an element it skips would silently leave a hole in the picture.
 TEST(ShippedArt, EverySvgDraws) {
-    fs::path art = fs::path(PAPERDOOR_ASSETS) / "art";
+    fs::path art = fs::path(PAPERDOOR_ASSETS);  // art/ and the app icon
     ASSERT_TRUE(fs::is_directory(art)) << art;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(art)) {
