@@ -5,9 +5,11 @@
 #include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
 #include "game/laser_cue.hpp"
+#include "game/pause_keys.hpp"
 #include "game/spike_movement.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
+#include "menu/skin_card.hpp"
 #include "player/character_pose.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
@@ -27,6 +29,8 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<PauseKeys>();
+    r.add<SkinCard>();
     r.add<CharacterPose>();
     r.add<LaserCue>();
 }
