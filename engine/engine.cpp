@@ -30,6 +30,11 @@ void Engine::addSystem(System* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
 
+sdk::Sdks& Engine::sdks() {
+    if (!sdks_) throw MissingObject("no SDKs are plugged in");
+    return *sdks_;
+}
+
 void Engine::removeSystem(System* s) { std::erase(systems_, s); }
 
 const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& errors) {
@@ -100,6 +105,8 @@ void Engine::frame(float realSeconds) {
     float unscaled = clock_.unscaledDeltaTime();
 
     world_.runPendingStarts();
+    // SDK answers come first: a screen they open takes this frame's pointers and keys.
+    if (sdks_) sdks_->update(unscaled);
     for (auto* s : systems_) s->beginFrame(unscaled);
     input_.beginFrame(unscaled);
 

@@ -34,6 +34,7 @@ void GameManager::onDestroy() {
 
 void GameManager::onStart() {
     audiomanager = handleOf<AudioManager>(find("AudioManager"));
+    if (AdManager::Instance) AdManager::Instance->onRewardFinished = [] { Instance->UpdateHintText(); };
     if (activeScene() == 0) {
         clock().timeScale = 1;
         updateskintxt();
