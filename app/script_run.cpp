@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "menu/run_timer.hpp"
 
 namespace app::script {
 
@@ -106,6 +107,7 @@ class Player {
         bool isKey;
         eng::Key key;
         int pointer;
+        int physical = 0;  // a `keypress` key, released through the bindings
     };
 
     int step(const Command& c);
@@ -115,7 +117,9 @@ class Player {
         for (int i = 0; i < n; ++i) {
             std::erase_if(pending_, [&](const Pending& p) {
                 if (p.framesLeft > 0) return false;
-                if (p.isKey)
+                if (p.physical)
+                    keyEvent(p.physical, false);
+                else if (p.isKey)
                     engine_.input().setKey(p.key, false);
                 else
                     devices_.releasePointer(p.pointer);
@@ -124,6 +128,13 @@ class Player {
             eng::frameStep(engine_, platform_);
             for (Pending& p : pending_) --p.framesLeft;
         }
+    }
+
+    // A physical key goes through the player's bindings (and a capture), as the keyboard's do.
+    void keyEvent(int code, bool down) {
+        eng::Key slot;
+        bool held = false;
+        if (engine_.input().physicalKey(code, down, slot, held)) engine_.input().setKey(slot, held);
     }
 
     eng::GameObject* find(const Target& t) const {
@@ -307,6 +318,14 @@ int Player::step(const Command& c) {
         case Kind::MarkLog:
             cursor_ = eng::Log::instance().lines().size();
             return Held;
+        case Kind::KeyPress:
+            keyEvent(c.number, true);
+            pending_.push_back({1, true, eng::Key::Count, 0, c.number});
+            return Held;
+        case Kind::PrintTimer: {
+            const game::RunTimer* t = game::RunTimer::instance.get();
+            return print(t ? std::to_string(t->levelFrames) + " " + std::to_string(t->runFrames) : "none");
+        }
         default:
             return expect(c);
     }

@@ -4,6 +4,9 @@
 #include "engine/reflect/reflect.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/comfort.hpp"
+#include "menu/controls_menu.hpp"
+#include "menu/run_timer.hpp"
 #include "menu/single_audio.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
@@ -24,6 +27,12 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<ControlsMenu>();
+    r.add<ControlLook>();
+    r.add<SoftFlash>();
+    r.add<SoftBlink>();
+    r.add<FadeFollow>();
+    r.add<RunTimer>();
 }
 
 }  // namespace game

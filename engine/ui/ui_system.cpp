@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 
 namespace eng {
@@ -39,6 +42,7 @@ void UiSystem::setWindowSize(int w, int h) {
 }
 
 void UiSystem::pointerDown(int id, Vec2 p) {
+    touched_ = touched_ || id != kMousePointer;
     queue_.push_back({Kind::Down, id, p, {}});
 }
 void UiSystem::pointerMove(int id, Vec2 p) {
@@ -51,6 +55,7 @@ void UiSystem::pointerUp(int id, Vec2 p) {
 bool UiSystem::pressObject(Ref control, int pointerId) {
     GameObject* o = control.get();
     if (!o || !controlOn(*o)) return false;
+    touched_ = touched_ || pointerId != kMousePointer;
     queue_.push_back({Kind::Press, pointerId, {}, control});
     return true;
 }
@@ -174,7 +179,67 @@ void UiSystem::drive(float dt) {
     });
 }
 
+// Buttons of navigable canvases that a pointer at their centre would reach: covered ones (under
+// a dialog) are out of reach for the keys too.
+void UiSystem::focusables(std::vector<std::pair<Control*, Rect>>& out) const {
+    out.clear();
+    collectUiElements(engine_.world(), mapping_, scratch_);
+    std::vector<UiElement> elements = scratch_;
+    for (const UiElement& e : elements) {
+        if (!e.canvas || !e.canvas->navigable || !e.object->get<Button>()) continue;
+        Control* c = controlOn(*e.object);
+        if (c && hitTest(e.rect.centre()) == c) out.push_back({c, e.rect});
+    }
+}
+
+Control* UiSystem::focused() const {
+    auto* c = controlOf(focus_);
+    return c && c->acceptsPointer() ? c : nullptr;
+}
+
+void UiSystem::navigate(Nav n) {
+    std::vector<std::pair<Control*, Rect>> all;
+    focusables(all);
+    if (all.empty()) return;
+    Control* cur = focused();
+    auto at = std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == cur; });
+    auto focus = [&](Control* c) { focus_.set(c); };
+    if (at == all.end()) {
+        // The first move only shows where the focus is: the first button, as laid out.
+        if (n != Nav::Confirm) focus(all.front().first);
+        return;
+    }
+    switch (n) {
+        case Nav::Confirm: {
+            // As a tap on it: down and up on the control, the same frame's handlers.
+            grab(kFocusPointer, cur, at->second.centre());
+            letGo(kFocusPointer, true);
+            return;
+        }
+        case Nav::Next:
+            focus((at + 1 == all.end() ? all.begin() : at + 1)->first);
+            return;
+        default: break;
+    }
+    // The nearest button in that direction, favouring ones straight ahead.
+    Vec2 from = at->second.centre();
+    Vec2 dir = n == Nav::Up ? Vec2{0, -1} : n == Nav::Down ? Vec2{0, 1} : n == Nav::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    Control* best = nullptr;
+    float bestScore = 0;
+    for (auto& [c, r] : all) {
+        if (c == cur) continue;
+        Vec2 d = r.centre() - from;
+        float ahead = d.x * dir.x + d.y * dir.y;
+        float aside = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (ahead <= 1) continue;
+        float score = ahead + 2 * aside;
+        if (!best || score < bestScore) best = c, bestScore = score;
+    }
+    if (best) focus(best);
+}
+
 void UiSystem::beginFrame(float unscaledDt) {
+    for (Nav n : engine_.input().takeNav()) navigate(n);
     // Handlers run by a click may queue further events; those wait for the next frame.
     std::vector<Event> events;
     events.swap(queue_);
@@ -192,6 +257,7 @@ void UiSystem::sceneUnloaded() {
     for (auto& h : driven_)
         if (AxisTouchButton* b = h.get()) b->reset();
     driven_.clear();
+    focus_ = HandleBase{};
     ++unloads_;
     // Events aimed at the old scene's objects are stale now.
     queue_.clear();
