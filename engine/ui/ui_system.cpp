@@ -180,16 +180,32 @@ void UiSystem::drive(float dt) {
 }
 
 // Buttons of navigable canvases that a pointer at their centre would reach: covered ones (under
-// a dialog) are out of reach for the keys too.
+// a dialog) and ones off the window are out of reach for the keys too. While a dialog (a panel
+// with an image of its own) is up, only its buttons are.
 void UiSystem::focusables(std::vector<std::pair<Control*, Rect>>& out) const {
     out.clear();
     collectUiElements(engine_.world(), mapping_, scratch_);
     std::vector<UiElement> elements = scratch_;
+    const Rect window{0, 0, static_cast<float>(mapping_.windowW), static_cast<float>(mapping_.windowH)};
+    auto dialogOf = [](const GameObject& o) -> const GameObject* {
+        for (GameObject* p = o.parent().get(); p; p = p->parent().get())
+            if (const Image* img = p->get<Image>(); img && img->enabled() && img->blocksPointer) return p;
+        return nullptr;
+    };
+    std::vector<std::pair<const GameObject*, std::pair<Control*, Rect>>> found;
     for (const UiElement& e : elements) {
         if (!e.canvas || !e.canvas->navigable || !e.object->get<Button>()) continue;
         Control* c = controlOn(*e.object);
-        if (c && hitTest(e.rect.centre()) == c) out.push_back({c, e.rect});
+        if (c && window.contains(e.rect.centre()) && hitTest(e.rect.centre()) == c)
+            found.push_back({dialogOf(*e.object), {c, e.rect}});
     }
+    // The dialog drawn last is the one in front.
+    const GameObject* front = nullptr;
+    for (const UiElement& e : elements)
+        for (auto& f : found)
+            if (f.first == e.object) front = f.first;
+    for (auto& f : found)
+        if (f.first == front) out.push_back(f.second);
 }
 
 Control* UiSystem::focused() const {
@@ -203,10 +219,20 @@ void UiSystem::navigate(Nav n) {
     if (all.empty()) return;
     Control* cur = focused();
     auto at = std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == cur; });
-    auto focus = [&](Control* c) { focus_.set(c); };
+    auto focus = [&](Control* c) {
+        if (cur) history_.push_back(focus_);
+        if (history_.size() > 16) history_.erase(history_.begin());
+        focus_.set(c);
+    };
     if (at == all.end()) {
-        // The first move only shows where the focus is: the first button, as laid out.
-        if (n != Nav::Confirm) focus(all.front().first);
+        // The focus left with a dialog (or was never shown): back to the newest earlier one
+        // still in reach, else the first button as laid out. This move only shows it.
+        Control* back = nullptr;
+        for (auto it = history_.rbegin(); it != history_.rend() && !back; ++it)
+            for (auto& p : all)
+                if (p.first == controlOf(*it)) back = p.first;
+        if (cur) history_.push_back(focus_);
+        focus_.set(back ? back : all.front().first);
         return;
     }
     switch (n) {
@@ -258,6 +284,7 @@ void UiSystem::sceneUnloaded() {
         if (AxisTouchButton* b = h.get()) b->reset();
     driven_.clear();
     focus_ = HandleBase{};
+    history_.clear();
     ++unloads_;
     // Events aimed at the old scene's objects are stale now.
     queue_.clear();

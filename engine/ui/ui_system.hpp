@@ -87,6 +87,7 @@ class UiSystem : public System {
     unsigned unloads_ = 0;  // bumped by every scene unload
     bool touched_ = false;
     HandleBase focus_;
+    std::vector<HandleBase> history_;  // earlier focus, newest last, for when a dialog closes
     static constexpr int kFocusPointer = -1000;  // the keys' own pointer, for confirm
     mutable std::vector<UiElement> scratch_;
 };

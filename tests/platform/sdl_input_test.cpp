@@ -106,6 +106,16 @@ TEST_F(SdlInputTest, CapturedKeyDoesNothingElse) {
     EXPECT_TRUE(input.takeNav().empty());
 }
 
+TEST_F(SdlInputTest, ArrowsEnterAndTheGamepadMoveThroughMenus) {
+    key(SDLK_DOWN, true), key(SDLK_DOWN, false), key(SDLK_TAB, true), key(SDLK_RETURN, true);
+    padButton(3, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    padButton(3, SDL_CONTROLLER_BUTTON_A, true);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handle(e);
+    using eng::Nav;
+    EXPECT_EQ(input.takeNav(), (std::vector<Nav>{Nav::Down, Nav::Next, Nav::Confirm, Nav::Up, Nav::Confirm}));
+}
+
 TEST_F(SdlInputTest, JumpKeysHoldTheJumpButton) {
     key(SDLK_SPACE, true);
     pump();
