@@ -12,6 +12,8 @@
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
 #include "game/spike_movement.hpp"
+#include "player/character_pose.hpp"
+#include "game/laser_cue.hpp"
 
 namespace game {
 
@@ -33,6 +35,8 @@ void registerGameClasses() {
     r.add<SoftBlink>();
     r.add<FadeFollow>();
     r.add<RunTimer>();
+    r.add<CharacterPose>();
+    r.add<LaserCue>();
 }
 
 }  // namespace game

@@ -130,6 +130,11 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = s->w;
     img.h = s->h;
     img.opaque = allOpaque(s);
+    // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
+    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(s);
+        s = native;
+    }
     img.texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     if (img.texture)
