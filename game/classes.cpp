@@ -3,11 +3,13 @@
 #include "camera/camera_follow.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "game/game_manager.hpp"
+#include "game/pause_keys.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/comfort.hpp"
 #include "menu/controls_menu.hpp"
 #include "menu/run_timer.hpp"
 #include "menu/single_audio.hpp"
+#include "menu/skin_card.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
@@ -35,6 +37,8 @@ void registerGameClasses() {
     r.add<SoftBlink>();
     r.add<FadeFollow>();
     r.add<RunTimer>();
+    r.add<PauseKeys>();
+    r.add<SkinCard>();
     r.add<CharacterPose>();
     r.add<LaserCue>();
 }

@@ -525,6 +525,11 @@ def red_button():
             comps=[box((1.2, 0.8), trigger=True), art("object/red_button.svg", (1.2, 0.6), order=2)])])
 
 
+# A thumb a little off the move and jump art still lands: their hit area reaches this much
+# further, where no other control is.
+REACH = 1.3
+
+
 def level_ui():
     gm = "gm"
     pause_panel = slide_controller("PanelSlideDown", (0, 0), (0, -560))
@@ -539,9 +544,9 @@ def level_ui():
            comps=[icon("pause.svg"), button(gm, "pauseGame")]),
         ui("Music", (1, 1), (64, 64), (-20, -16), comps=[icon("music.svg"), button(gm, "muteMusic")]),
         ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[icon("sound.svg"), button(gm, "muteSound")]),
-        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0)]),
-        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0)]),
-        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[icon("jump.svg"), comp("JumpButton")]),
+        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0, hitScale=REACH)]),
+        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0, hitScale=REACH)]),
+        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[icon("jump.svg"), comp("JumpButton", hitScale=REACH)]),
         ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
@@ -597,7 +602,10 @@ def game_manager(scene, **refs):
               "paper": tmpl("paper"), "papersprite": tmpl("papersprite"), "fakeSpike": tmpl("fakeSpike"),
               "spike": tmpl("spike"), "door2": tmpl("door2")}
     fields.update(refs)
-    return obj("GameManager", oid="gm", comps=[comp("GameManager", **fields), comp("AdjustScreen")])
+    comps = [comp("GameManager", **fields), comp("AdjustScreen")]
+    if scene == 1:
+        comps.append(comp("PauseKeys"))  # P and a gamepad's Start tap pause / resume
+    return obj("GameManager", oid="gm", comps=comps)
 
 
 def camera(music=None):
@@ -638,11 +646,24 @@ def level_scene():
 def menu_ui():
     gm = "gm"
     side = slide_controller("donateslide", (0, 0), (-420, 0))
-    skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
-                                 comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
-                                 children=[ui("Look", (0.5, 0.5), (84, 130), (0, 22), comps=[comp("Image", file="character/%s_idle.svg" % look, blocksPointer=False)]),
-                                           ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
-                                              comps=[label("Select", 26)])])
+    def skin(i, x, character):
+        """A skin card: the whole card is the control, its preview is the character it gives,
+        and a gold frame marks the chosen one."""
+        n = i + 1
+        t = 5  # frame thickness, reference pixels
+        frame = ui("Mark", (0.5, 0.5), (0, 0), stretch=True, oid="mark%d" % n, active=False,
+                   children=[ui("Edge", a, s, comps=[image(GOLD)])
+                             for a, s in (((0.5, 1), (170, t)), ((0.5, 0), (170, t)),
+                                          ((0, 0.5), (t, 200)), ((1, 0.5), (t, 200)))]
+                   + [ui("Tick", (1, 1), (34, 34), (-9, -9),
+                         comps=[image(GOLD, "circle")], children=[caption("\u2713", 24, "#14213d")])])
+        return ui("Skin%d" % n, (0.5, 0.5), (170, 200), (x, 10),
+                  comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % n),
+                         comp("SkinCard", label=ref("pt%d" % n), mark=ref("mark%d" % n))],
+                  children=[ui("Look", (0.5, 0.5), (110, 120), (0, 22), comps=[comp("Preview", of=tmpl(character))]),
+                            ui("Label", (0.5, 0), (160, 40), (0, 8), oid="pt%d" % n,
+                               comps=[label("Select", 26)]),
+                            frame])
     main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
               comps=[animator(side)],
               children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
@@ -663,7 +684,7 @@ def menu_ui():
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
-                           skin(0, -220, "sunny"), skin(1, 0, "blue"), skin(2, 220, "robo"),
+                           skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),

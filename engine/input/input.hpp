@@ -16,8 +16,8 @@ enum class Key { Left, Right, A, D, Space, W, Up, Escape, P, Count };
 /// Menu moves: arrows, Tab, Enter or Space, the gamepad's d-pad and south button.
 enum class Nav { Up, Down, Left, Right, Next, Confirm };
 
-/// The input layer: keys, the virtual axis "Horizontal", the virtual button "Jump" and the back
-/// key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
+/// The input layer: keys, the virtual axis "Horizontal", the virtual buttons "Jump" and "Pause"
+/// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
 class Input {
 public:
     /// Called once at the start of every frame with the unscaled frame time.

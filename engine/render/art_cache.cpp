@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/log.hpp"
+#include "engine/render/texture_ageing.hpp"
 
 namespace eng {
 
@@ -175,15 +176,7 @@ ArtImage ArtCache::document(const std::string& svg, int w, int h) {
 
 void ArtCache::endFrame() {
     ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnused(entries_, frame_, kKeepFrames, [](const Entry& e) { return e.image.texture; });
 }
 
 }  // namespace eng

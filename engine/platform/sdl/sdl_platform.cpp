@@ -41,8 +41,8 @@ PointerSink SdlPlatform::Pointers::sink() {
             [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
             [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
             [this] {
-                // Lifted far away from every control, so nothing counts as clicked.
-                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
+                // Nothing counts as clicked.
+                for (int id : held_) ui_.pointerCancel(id);
                 held_.clear();
             }};
 }
@@ -148,9 +148,9 @@ Platform::Events SdlPlatform::pollEvents() {
     int pw, ph, w, h;
     window_->sizes(pw, ph, w, h);
     input_.setWindowSize(pw, ph, w, h);
-    PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
-    ui_->setWindowSize(viewport.w, viewport.h);
-    pointers_.setOrigin(viewport);
+    // The on-screen controls sit at the window's edges, whatever the picture's letterbox.
+    ui_->setWindowSize(w, h);
+    pointers_.setOrigin({0, 0, w, h});
     if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
     return Events::Run;
