@@ -102,6 +102,8 @@ void Engine::switchScene(int buildIndex) {
 }
 
 void Engine::frame(float realSeconds) {
+    if (observer_) observer_->frameStarting(realSeconds);
+    inFrame_ = true;
     int steps = clock_.beginFrame(realSeconds);
     world_.scheduler().beginFrame();
     world_.setNow(clock_.time());
@@ -138,6 +140,8 @@ void Engine::frame(float realSeconds) {
         int index = std::exchange(pendingScene_, -1);
         switchScene(index);
     }
+    inFrame_ = false;
+    if (observer_) observer_->frameEnded();
 }
 
 }  // namespace eng

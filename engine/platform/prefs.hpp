@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/store_file.hpp"
+
 namespace eng {
 
 /// Persistent 32-bit integers by key. Every change is durable at once.
@@ -16,11 +18,9 @@ namespace eng {
 ///     end b4861b87
 ///
 /// Keys are percent-encoded (space, '%', control bytes) so any byte string survives; the last
-/// line holds the CRC-32 (lowercase hex) of every byte before it. Each save writes `<path>.tmp`,
-/// syncs it, moves the current file to `<path>.bak` and renames the new one into place, so a
-/// crash at any moment leaves either the main file or the backup complete. A damaged file is
-/// never loaded or overwritten: it is renamed to `<path>.damaged` (or `.damaged-N`), the
-/// backup is used instead, and the log says so. Failures are logged, never thrown.
+/// line holds the CRC-32 (lowercase hex) of every byte before it. Reading and saving follow the
+/// store file policy (store_file.hpp): a damaged file is kept aside and the backup used, a file
+/// that cannot be read is left untouched and never written, every save is durable at once.
 class Prefs {
   public:
     /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
@@ -37,18 +37,17 @@ class Prefs {
     void deleteKey(std::string_view key);
     bool hasKey(std::string_view key) const;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
+    /// False when the file could not be read and is left alone: changes stay in memory.
+    bool writable() const { return file_.writable(); }
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
 
   private:
     void load();
     void save();
 
-    std::string path_;
+    StoreFile file_;
     std::map<std::string, int, std::less<>> values_;
-    // The file at path_ is one we read or wrote and know to be good, so it may become the
-    // backup. A damaged file we failed to move aside must never replace a good backup.
-    bool mainGood_ = false;
 };
 
 }  // namespace eng
