@@ -39,7 +39,11 @@ bool sameName(std::string_view a, std::string_view b) {
 std::string keyName(int code) {
     if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code - 'a' + 'A'));
     if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
-    if (code >= keys::kF1 && code <= keys::kF1 + 11) return "F" + std::to_string(code - keys::kF1 + 1);
+    if (code >= keys::kF1 && code <= keys::kF1 + 11) {
+        std::string f(1, 'F');  // appended, not concatenated: GCC 12 warns falsely at -O3
+        f += std::to_string(code - keys::kF1 + 1);
+        return f;
+    }
     for (auto& [c, name] : kNamed)
         if (c == code) return name;
     return {};
@@ -50,8 +54,11 @@ int keyFromName(std::string_view name) {
         unsigned char c = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[0])));
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return c;
     }
-    for (int f = 0; f < 12; ++f)
-        if (sameName(name, "F" + std::to_string(f + 1))) return keys::kF1 + f;
+    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+        int n = 0;
+        for (char c : name.substr(1)) n = (c >= '0' && c <= '9' && n < 100) ? n * 10 + (c - '0') : 1000;
+        if (n >= 1 && n <= 12) return keys::kF1 + n - 1;
+    }
     for (auto& [c, n] : kNamed)
         if (sameName(name, n)) return c;
     return 0;
