@@ -8,6 +8,9 @@
 #include "game/pause_keys.hpp"
 #include "game/spike_movement.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/comfort.hpp"
+#include "menu/controls_menu.hpp"
+#include "menu/run_timer.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
 #include "player/character_pose.hpp"
@@ -29,6 +32,12 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<ControlsMenu>();
+    r.add<ControlLook>();
+    r.add<SoftFlash>();
+    r.add<SoftBlink>();
+    r.add<FadeFollow>();
+    r.add<RunTimer>();
     r.add<PauseKeys>();
     r.add<SkinCard>();
     r.add<CharacterPose>();
