@@ -7,23 +7,23 @@
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "menu/player_settings.hpp"
 
 namespace game {
 
 namespace {
 
-bool touched() {
-    eng::UiSystem* ui = eng::UiSystem::current();
+bool touched(const GameBehaviour& b) {
+    eng::UiSystem* ui = b.engine().system<eng::UiSystem>();
     return ui && ui->touched();
 }
 
-bool reducedFlashing() { return readSettings(prefs()).reducedFlashing; }
+bool reducedFlashing(const GameBehaviour& b) { return readSettings(b.prefs()).reducedFlashing; }
 
-float toward(float v, float goal, float seconds) {
+float toward(const GameBehaviour& b, float v, float goal, float seconds) {
     if (seconds <= 0) return goal;
-    float d = clock().deltaTime() / seconds;
+    float d = b.clock().deltaTime() / seconds;
     return v < goal ? std::min(goal, v + d) : std::max(goal, v - d);
 }
 
@@ -57,14 +57,14 @@ void ControlLook::onStart() {
             if (eng::GameObject* c = o->child(i).get()) todo.push_back(c);
     }
     opacity_ = static_cast<float>(s.controlOpacity) / 100.0f;
-    waitForTouch_ = s.controlShow == ControlShow::AfterTouch && !touched();
+    waitForTouch_ = s.controlShow == ControlShow::AfterTouch && !touched(*this);
     shown_ = s.controlShow != ControlShow::Never && !waitForTouch_;
     // Hidden until a touch, but still there to be touched: the first touch already works.
     setAlpha(waitForTouch_ ? 0 : opacity_);
 }
 
 void ControlLook::onUpdate() {
-    if (!waitForTouch_ || !touched()) return;
+    if (!waitForTouch_ || !touched(*this)) return;
     waitForTouch_ = false;
     shown_ = true;
     setAlpha(opacity_);
@@ -76,7 +76,7 @@ void ControlLook::setAlpha(float factor) {
 }
 
 void SoftFlash::onCreate() {
-    soft_ = reducedFlashing();
+    soft_ = reducedFlashing(*this);
     if (!soft_) return;
     if (auto* anim = gameObject().get<eng::Animator>()) anim->setEnabled(false);
     if (auto* img = gameObject().get<eng::Image>()) img->colour.a = 0;
@@ -84,11 +84,11 @@ void SoftFlash::onCreate() {
 
 void SoftFlash::onUpdate() {
     if (!soft_) return;
-    if (auto* img = gameObject().get<eng::Image>()) img->colour.a = toward(img->colour.a, alpha, seconds);
+    if (auto* img = gameObject().get<eng::Image>()) img->colour.a = toward(*this, img->colour.a, alpha, seconds);
 }
 
 void SoftBlink::onCreate() {
-    if (gameObject().isTemplate() || !reducedFlashing()) return;
+    if (gameObject().isTemplate() || !reducedFlashing(*this)) return;
     auto* sprite = gameObject().get<eng::Sprite>();
     eng::Ref glow = engine().resources().load("laserglow");
     if (!sprite || !glow) return;
@@ -112,7 +112,7 @@ void FadeFollow::onUpdate() {
     eng::Vec2 s = t->lossyScale();
     gameObject().setLocalScale({s.x, s.y, 1});
     bool on = t->activeInHierarchy();
-    level_ = toward(level_, on ? 1.0f : 0.0f, on ? fadeIn : fadeOut);
+    level_ = toward(*this, level_, on ? 1.0f : 0.0f, on ? fadeIn : fadeOut);
     if (auto* sp = gameObject().get<eng::Sprite>()) sp->colour.a = base_ * level_;
 }
 

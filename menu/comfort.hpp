@@ -1,4 +1,5 @@
 #pragma once
+#include "common/engine_access.hpp"
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace game {
 /// their corner and keep their spacing, so they never overlap), opacity, and whether they show
 /// always, never or from the first touch on. The pause control and the controls a level's
 /// trick uses are not among them, so they always show.
-class ControlLook : public eng::Behaviour {
+class ControlLook : public GameBehaviour {
     ENG_BEHAVIOUR(ControlLook)
     std::vector<std::string> controls;  // by name, as the level finds them
 
@@ -37,7 +38,7 @@ class ControlLook : public eng::Behaviour {
 
 /// With reduced flashing, the level 28-29 flash eases in to a soft light instead of going white
 /// in a blink; the timing of the sequence it belongs to does not change.
-class SoftFlash : public eng::Behaviour {
+class SoftFlash : public GameBehaviour {
     ENG_BEHAVIOUR(SoftFlash)
     float seconds = 2.0f;  // game time to reach `alpha`
     float alpha = 0.75f;
@@ -55,14 +56,14 @@ class SoftFlash : public eng::Behaviour {
 
 /// With reduced flashing, a blinking object (the level-24 lasers) is drawn by a stand-in that
 /// fades in and out as the object switches; the object itself (and what it does) is unchanged.
-class SoftBlink : public eng::Behaviour {
+class SoftBlink : public GameBehaviour {
     ENG_BEHAVIOUR(SoftBlink)
     static void reflect(eng::ClassBuilder<SoftBlink>&) {}
     void onCreate() override;
 };
 
 /// The stand-in of SoftBlink: follows `target`'s transform and fades toward its being active.
-class FadeFollow : public eng::Behaviour {
+class FadeFollow : public GameBehaviour {
     ENG_BEHAVIOUR(FadeFollow)
     eng::Ref target;
     float fadeIn = 0.15f, fadeOut = 0.3f;  // seconds of game time

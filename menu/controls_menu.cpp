@@ -4,7 +4,7 @@
 
 #include "engine/input/keys.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/player_settings.hpp"
 

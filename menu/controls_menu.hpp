@@ -1,4 +1,5 @@
 #pragma once
+#include "common/engine_access.hpp"
 #include <string>
 
 #include "engine/input/bindings.hpp"
@@ -10,7 +11,7 @@ namespace game {
 /// The options' controls page: the player's keys (rebound by pressing the new key), reduced
 /// flashing, the on-screen controls' size, opacity and visibility, and the timer. Every change
 /// is stored at once.
-class ControlsMenu : public eng::Behaviour {
+class ControlsMenu : public GameBehaviour {
     ENG_BEHAVIOUR(ControlsMenu)
 
     // Labels the page writes.

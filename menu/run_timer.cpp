@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/player_settings.hpp"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/engine_access.hpp"
 #include <string>
 
 #include "engine/object/behaviour.hpp"
@@ -10,7 +11,7 @@ namespace game {
 /// included: several tricks are played paused), shown as time at 60 frames a second. One lives
 /// on across scene loads; it counts in the level scene only. A level won (not skipped) keeps
 /// its best time in the store under "best_<level>".
-class RunTimer : public eng::Behaviour {
+class RunTimer : public GameBehaviour {
     ENG_BEHAVIOUR(RunTimer)
     static void reflect(eng::ClassBuilder<RunTimer>& c) {
         c.staticField("instance", &instance)

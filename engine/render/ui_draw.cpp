@@ -1,5 +1,7 @@
 #include "engine/render/ui_draw.hpp"
 
+#include "engine/engine.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -247,7 +249,8 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
     collectUiElements(world, CanvasMapping::forWindow(viewport.w, viewport.h), elements);
     UiPainter paint(renderer, viewport);
     // Drawn right over its control, so a dialog drawn later covers it with the control.
-    const UiSystem* ui = UiSystem::current();
+    const Engine* engine = world.engine();
+    const UiSystem* ui = engine ? engine->system<UiSystem>() : nullptr;
     const Control* focused = ui ? ui->focused() : nullptr;
     for (const UiElement& e : elements) {
         // On one object the image is the background of the label.
