@@ -14,7 +14,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "menu/run_timer.hpp"
+#include "game/run_timer.hpp"
 
 namespace app::script {
 

@@ -10,7 +10,7 @@
 #include "menu/audio_manager.hpp"
 #include "menu/comfort.hpp"
 #include "menu/controls_menu.hpp"
-#include "menu/run_timer.hpp"
+#include "game/run_timer.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
 #include "player/character_pose.hpp"

@@ -18,7 +18,7 @@ inline constexpr const char* kControlOpacity = "controlopacity";    // percent, 
 inline constexpr const char* kControlShow = "controlshow";          // ControlShow
 inline constexpr const char* kTimer = "timer";                      // 1 = shown
 // The window's place is the desktop's own (engine/platform/sdl/window_place.hpp), the keys
-// "key_<action>" below, the best times "best_<level>" (menu/run_timer.hpp).
+// "key_<action>" below, the best times "best_<level>" (game/run_timer.hpp).
 }  // namespace setting
 
 /// "key_left" ... "key_pause": the one key the player chose for an action (missing: defaults).

@@ -1,4 +1,4 @@
-#include "menu/run_timer.hpp"
+#include "game/run_timer.hpp"
 
 #include <cstdio>
 
