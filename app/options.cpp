@@ -13,6 +13,7 @@ const char* usage() {
            "  --seed N            seed of the random source\n"
            "  --assets DIR        folder with scenes/ and resources/\n"
            "  --screenshot PATH   write the last frame as a 1280x720 PNG\n"
+           "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
            "  --help              this text\n";
 }
 
@@ -53,7 +54,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "--seed: '" + *v + "' is not a non-negative 32-bit number";
                 return std::nullopt;
             }
-        } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot") {
+        } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot" ||
+                   a == "--render-audio") {
             auto* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -64,6 +66,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--prefs") o.prefs = *v, o.prefsGiven = true;
             if (a == "--assets") o.assets = *v;
             if (a == "--screenshot") o.screenshot = *v;
+            if (a == "--render-audio") o.renderAudio = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -15,6 +15,7 @@ struct Options {
     std::uint32_t seed = 12345;
     std::string assets;
     std::string screenshot;
+    std::string renderAudio;  // a folder: write every clip there as WAV and stop
     bool help = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
-#include "engine/render/screenshot.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
 #include "game/classes.hpp"
 #include "game/game_settings.hpp"
@@ -13,10 +15,6 @@
 #endif
 
 namespace app {
-
-namespace {
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
-}
 
 int run(const Options& o) {
     eng::Log::instance().setEcho(true);
@@ -31,7 +29,8 @@ int run(const Options& o) {
     game::applyGameSettings(engine);
 
     // Every run starts silent; the window opens the sound device after its first picture.
-    eng::StandardSystems systems(engine, true);
+    eng::StandardSystems systems(engine);
+    if (!o.renderAudio.empty()) return renderAudio(systems.audio(), o.renderAudio);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -39,8 +38,7 @@ int run(const Options& o) {
     }
     if (!o.script.empty()) return runScript(engine, o);
     if (!o.headless) return runDesktop(engine, o);
-    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested(); ++n)
-        engine.frame(kHeadlessFrame);
+    eng::HeadlessPlatform().run(engine, o.frames);
     if (!o.screenshot.empty()) {
         std::string error;
         if (!eng::saveScreenshot(engine, o.screenshot, error)) {

@@ -1,9 +1,12 @@
 #pragma once
 #include "app/options.hpp"
 
+#include <string>
+
 namespace eng {
 class Engine;
-}
+class AudioSystem;
+}  // namespace eng
 
 namespace app {
 
@@ -12,6 +15,8 @@ int run(const Options& options);
 
 /// The windowed game loop (desktop.cpp); returns the exit status.
 int runDesktop(eng::Engine& engine, const Options& options);
+/// Writes every clip as `<dir>/<name>.wav` (16-bit; a tune as one loop) and lists the files.
+int renderAudio(eng::AudioSystem& audio, const std::string& dir);
 /// Plays a script headless (script.cpp); 0 all held, 1 an expectation failed, 2 cannot run.
 int runScript(eng::Engine& engine, const Options& options);
 

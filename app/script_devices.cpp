@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/engine.hpp"
-#include "engine/render/screenshot.hpp"
+#include "engine/platform/headless/screenshot.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace app::script {

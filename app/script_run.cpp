@@ -10,13 +10,13 @@
 #include <ostream>
 
 #include "engine/engine.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace app::script {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTolerance = 0.001f;
 
 // Values print the way fields do, so `print position` and `print field` agree.
@@ -121,7 +121,7 @@ class Player {
                     devices_.releasePointer(p.pointer);
                 return true;
             });
-            engine_.frame(kFrame);
+            eng::frameStep(engine_, platform_);
             for (Pending& p : pending_) --p.framesLeft;
         }
     }
@@ -176,6 +176,7 @@ class Player {
     int pressOn(const Command& c, eng::GameObject* obj, int& pointer);
 
     eng::Engine& engine_;
+    eng::HeadlessPlatform platform_;
     const Script& script_;
     Devices& devices_;
     std::ostream& out_;

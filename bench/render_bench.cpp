@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui.hpp"

@@ -8,11 +8,11 @@
 
 namespace eng {
 
-StandardSystems::StandardSystems(Engine& engine, bool silentAudio) : engine_(engine) {
+StandardSystems::StandardSystems(Engine& engine) : engine_(engine) {
     ui_ = std::make_unique<UiSystem>(engine);  // plugs itself in
     physics_ = std::make_unique<PhysicsSystem>(engine.world());
     anim_ = std::make_unique<AnimSystem>();
-    audio_ = std::make_unique<AudioSystem>(silentAudio);
+    audio_ = std::make_unique<AudioSystem>();
     engine.addSystem(physics_.get());
     engine.addSystem(anim_.get());
     engine.addSystem(audio_.get());

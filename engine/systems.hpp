@@ -13,8 +13,8 @@ class AudioSystem;
 /// before input), physics, animation, audio. Rendering is the app's (window or screenshots).
 class StandardSystems {
 public:
-    /// `silentAudio` for headless runs and tests.
-    StandardSystems(Engine& engine, bool silentAudio);
+    /// Sound stays silent until a platform opens its device (AudioSystem::openDevice).
+    explicit StandardSystems(Engine& engine);
     StandardSystems(const StandardSystems&) = delete;
     ~StandardSystems();
 

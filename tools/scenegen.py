@@ -4,13 +4,16 @@
 The layout lives here as code so that the floors, the per-level fixed points and the UI stay
 consistent with each other; the JSON it writes is what the game loads. Run it after a change:
 
-    python3 tools/scenegen.py
+    python3 tools/scenegen.py           # rewrite the files
+    python3 tools/scenegen.py --check   # exit 1 if a committed file differs from what it would write
 
 World units: the level camera shows x -21.3..21.3, y -12..12 (orthographic size 12 at 16:9).
 UI units: reference pixels of a 1280 x 720 canvas, y up.
 """
+import argparse
 import json
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -111,12 +114,12 @@ def spikes(name, x0, x1, base, up=True, tag="spike"):
                comps=[box((x1 - x0 - 0.2, h * 0.6), trigger=True)], children=teeth)
 
 
+# Every file main() would write, path -> text; main() then writes or compares them.
+OUTPUT = {}
+
+
 def write(path, doc):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    OUTPUT[path] = json.dumps(doc, indent=1) + "\n"
 
 
 def template(name, root):
@@ -671,7 +674,8 @@ def menu_scene():
     return {"_": "The menu scene (tools/scenegen.py writes it).", "objects": objects}
 
 
-def main():
+def generate():
+    OUTPUT.clear()
     for name, root in skins().items():
         template(name, root)
     template("paper", paper_template())
@@ -691,7 +695,43 @@ def main():
     template("TempMap", temp_map())
     write("scenes/level.json", level_scene())
     write("scenes/menu.json", menu_scene())
+    return OUTPUT
+
+
+def stale(files, root):
+    """The generated files under root whose text differs from what this script writes."""
+    out = []
+    for path, text in sorted(files.items()):
+        try:
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            out.append(path)
+    return out
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Write the game's scene and template files.")
+    parser.add_argument("--assets", default=ROOT, help="the assets folder to write or check (default: the game's)")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit 1 if a committed file differs from what would be written")
+    args = parser.parse_args(argv)
+    files = generate()
+    if args.check:
+        out = stale(files, args.assets)
+        for path in out:
+            print("%s is not what tools/scenegen.py writes (run it and commit the result)" % os.path.join(args.assets, path),
+                  file=sys.stderr)
+        return 1 if out else 0
+    for path, text in files.items():
+        full = os.path.join(args.assets, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

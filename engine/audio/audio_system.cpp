@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/sdl_mixer_backend.hpp"
-
 namespace eng {
 
 namespace {
@@ -12,28 +10,26 @@ AudioSystem* g_audio = nullptr;
 float unit(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
+
+// Music (a source's own looping clip) rises and falls over a quarter second wherever it starts
+// or stops; anything else cut short falls over a few milliseconds. Either way no step is heard.
+constexpr float kMusicFade = 0.25f;
+constexpr float kCutFade = 0.01f;
 }  // namespace
 
-AudioSystem::AudioSystem(bool silent) {
+AudioSystem::AudioSystem() {
     clips_.addBuiltins();
     if (Engine* e = Engine::current()) clips_.loadFolder(e->config().assets + "/sounds");
-    if (!silent) {
-        std::string error;
-        backend_ = SdlMixerBackend::open(error);
-        if (!backend_) logInfo("audio: no sound device (" + error + "), playing silently");
-    }
-    if (!backend_) {
-        auto s = std::make_unique<SilentBackend>();
-        silent_ = s.get();
-        backend_ = std::move(s);
-    }
+    auto s = std::make_unique<SilentBackend>();
+    silent_ = s.get();
+    backend_ = std::move(s);
     g_audio = this;
 }
 
-bool AudioSystem::openDevice() {
+bool AudioSystem::openDevice(Platform& platform) {
     if (!silent_) return true;
     std::string error;
-    std::unique_ptr<AudioBackend> device = SdlMixerBackend::open(error);
+    std::unique_ptr<AudioBackend> device = platform.openAudioDevice(error);
     if (!device) {
         logInfo("audio: no sound device (" + error + "), playing silently");
         return false;
@@ -43,8 +39,8 @@ bool AudioSystem::openDevice() {
         AudioSource* src = v.owner.get();
         if (!v.main || !src || !src->loop || !backend_->playing(v.id)) continue;
         if (auto clip = clipNamed(src->clip))
-            if (VoiceId id = device->start(clip, unit(src->volume), true))
-                carried.push_back({id, v.owner, true});
+            if (VoiceId id = device->start(clip, unit(src->volume), true, kMusicFade))
+                carried.push_back({id, v.owner, true, kMusicFade});
     }
     voices_ = std::move(carried);
     backend_ = std::move(device);
@@ -73,21 +69,22 @@ void AudioSystem::playMain(AudioSource& source) {
     stop(source, true);
     auto clip = clipNamed(source.clip);
     if (!clip) return;
-    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop))
-        voices_.push_back({id, Handle<AudioSource>(&source), true});
+    const float fade = source.loop ? kMusicFade : 0.0f;
+    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop, fade))
+        voices_.push_back({id, Handle<AudioSource>(&source), true, source.loop ? fade : kCutFade});
 }
 
 void AudioSystem::playOneShot(AudioSource& source, const std::string& name, float volume) {
     auto clip = clipNamed(name);
     if (!clip) return;
     if (VoiceId id = backend_->start(clip, unit(volume) * unit(source.volume), false))
-        voices_.push_back({id, Handle<AudioSource>(&source), false});
+        voices_.push_back({id, Handle<AudioSource>(&source), false, kCutFade});
 }
 
 void AudioSystem::stop(const AudioSource& source, bool mainOnly) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.owner.get() != &source || (mainOnly && !v.main)) return false;
-        backend_->stop(v.id);
+        backend_->stop(v.id, v.fadeOut);
         return true;
     });
 }
@@ -103,7 +100,7 @@ void AudioSystem::prune() {
     std::erase_if(voices_, [&](const Voice& v) {
         AudioSource* s = v.owner.get();
         if (!s) {  // its object is gone; its sound goes with it
-            backend_->stop(v.id);
+            backend_->stop(v.id, v.fadeOut);
             return true;
         }
         if (!backend_->playing(v.id)) {

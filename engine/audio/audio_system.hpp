@@ -9,18 +9,18 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/silent_backend.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/platform.hpp"
 
 namespace eng {
 
 /// Owns the clips and the backend, and keeps every source's play state up to date once a frame
-/// in real time. The app makes one (silent for headless runs and tests) and adds it with
+/// in real time. The app makes one and adds it with
 /// `engine.addSystem(&audio)`; without one, sources play nothing.
 class AudioSystem : public System {
   public:
-    /// Synthesizes the built-in clips, loads `<assets>/sounds/*.wav` (assets from the running
-    /// engine's config) and opens the sound device unless `silent`. When the device cannot be
-    /// opened it logs one information line and plays silently.
-    explicit AudioSystem(bool silent);
+    /// Synthesizes the built-in clips and loads `<assets>/sounds/*.wav` (assets from the running
+    /// engine's config). It plays silently until a platform opens the sound device.
+    AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     ~AudioSystem() override;
 
@@ -32,10 +32,11 @@ class AudioSystem : public System {
     /// The silent backend when it is the one in use (tests read what played), else null.
     SilentBackend* silentBackend() { return silent_; }
 
-    /// Opens the sound device now, for a system made silent: the desktop app calls it once its
-    /// first picture is up, so a slow (or missing) device never delays the window. Looping clips
-    /// that are sounding carry over; a one-shot under way is left out. False when no device opens.
-    bool openDevice();
+    /// Opens `platform`'s sound device: the desktop calls it once its first picture is up, so a
+    /// slow (or missing) device never delays the window. Looping clips that are sounding carry
+    /// over; a one-shot under way is left out. When no device opens it logs one information line,
+    /// plays on silently and returns false.
+    bool openDevice(Platform& platform);
 
     void afterUpdate(float dt) override;
     void sceneUnloaded() override;
@@ -45,7 +46,8 @@ class AudioSystem : public System {
     struct Voice {
         VoiceId id;
         Handle<AudioSource> owner;
-        bool main;  // the source's own clip, not a one-shot
+        bool main;      // the source's own clip, not a one-shot
+        float fadeOut;  // seconds, when it is stopped
     };
     void playMain(AudioSource& source);
     void playOneShot(AudioSource& source, const std::string& clip, float volume);

@@ -12,12 +12,14 @@ using synth::Step;
 using synth::Tone;
 using synth::Wave;
 
-AudioClip makeClip(const char* name, const std::vector<Tone>& tones, float seconds, int rate) {
+AudioClip makeClip(const char* name, const std::vector<Tone>& tones, float seconds, int rate,
+                   bool loop = false) {
     AudioClip c;
     c.name = name;
     c.rate = rate;
     c.channels = 1;
     c.samples = synth::render(tones, seconds, rate);
+    synth::removeDc(c.samples, 1, rate, loop);
     return c;
 }
 
@@ -70,7 +72,7 @@ AudioClip menuTune(int rate) {
     Tone low{Wave::Triangle, 0, 0, 0, 0, 0.38f, 0.5f, Envelope{0.006f, 0.25f, 0.6f, 0.06f}};
     float beats = synth::addLine(tones, melody, bpm, lead);
     synth::addLine(tones, bass, bpm, low);
-    return makeClip("menu_tune", tones, beats * 60 / bpm, rate);
+    return makeClip("menu_tune", tones, beats * 60 / bpm, rate, true);
 }
 
 // G major, I-vi-IV-V, brisker: a narrow square lead, a bouncing bass and a soft off-beat tick.
@@ -94,7 +96,7 @@ AudioClip levelTune(int rate) {
     float beats = synth::addLine(tones, melody, bpm, lead, 0.85f);
     synth::addLine(tones, bass, bpm, low, 0.8f);
     synth::addLine(tones, ticks, bpm, tick, 0.1f);
-    return makeClip("level_tune", tones, beats * 60 / bpm, rate);
+    return makeClip("level_tune", tones, beats * 60 / bpm, rate, true);
 }
 
 }  // namespace

@@ -4,16 +4,21 @@
 
 namespace eng {
 
-VoiceId SilentBackend::start(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+VoiceId SilentBackend::start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
+                             float fadeIn) {
     if (!clip || clip->frames() == 0) return 0;
     VoiceId id = next_++;
     voices_.push_back({id, clip->name, clip->duration(), 0.0f, volume, loop});
-    played_.push_back({clip->name, volume, loop});
+    played_.push_back({clip->name, volume, loop, fadeIn});
     return id;
 }
 
-void SilentBackend::stop(VoiceId voice) {
-    std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
+void SilentBackend::stop(VoiceId voice, float fadeOut) {
+    std::erase_if(voices_, [&](const Voice& v) {
+        if (v.id != voice) return false;
+        stopped_.push_back({v.clip, v.volume, v.loop, fadeOut});
+        return true;
+    });
 }
 
 const SilentBackend::Voice* SilentBackend::findVoice(VoiceId id) const {

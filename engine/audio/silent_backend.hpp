@@ -11,14 +11,16 @@ struct PlayedClip {
     std::string clip;
     float volume;
     bool loop;
+    float fade = 0;  ///< seconds: the fade-in of a start, the fade-out of a stop
 };
 
 /// Plays nothing, but keeps time: a clip "plays" for its duration in real time (a looping one
 /// until stopped) and every start is recorded for tests and the script runner.
 class SilentBackend : public AudioBackend {
   public:
-    VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
-    void stop(VoiceId voice) override;
+    VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
+                  float fadeIn = 0) override;
+    void stop(VoiceId voice, float fadeOut = 0) override;
     bool playing(VoiceId voice) const override;
     void setVolume(VoiceId voice, float volume) override;
     void update(float unscaledDt) override;
@@ -26,7 +28,12 @@ class SilentBackend : public AudioBackend {
 
     /// Every start so far, oldest first.
     const std::vector<PlayedClip>& played() const { return played_; }
-    void clearPlayed() { played_.clear(); }
+    /// Every voice stopped before its end, with its fade-out, oldest first.
+    const std::vector<PlayedClip>& stopped() const { return stopped_; }
+    void clearPlayed() {
+        played_.clear();
+        stopped_.clear();
+    }
     /// The clips sounding now with their current volumes, oldest first.
     std::vector<PlayedClip> sounding() const;
 
@@ -43,6 +50,7 @@ class SilentBackend : public AudioBackend {
 
     std::vector<Voice> voices_;
     std::vector<PlayedClip> played_;
+    std::vector<PlayedClip> stopped_;
     VoiceId next_ = 1;
 };
 

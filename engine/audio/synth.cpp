@@ -39,7 +39,7 @@ template <Wave W>
 class Oscillator {
   public:
     explicit Oscillator(const Tone& t)
-        : duty_(std::clamp(static_cast<double>(t.duty), 0.05, 0.95)) {}
+        : duty_(std::clamp(static_cast<double>(t.duty), 0.05, 0.95)), offset_(2 * duty_ - 1) {}
 
     double next(double dt) {
         double v;
@@ -48,6 +48,7 @@ class Oscillator {
             v += polyBlep(phase_, dt);
             double fall = phase_ + 1.0 - duty_;
             v -= polyBlep(fall >= 1.0 ? fall - 1.0 : fall, dt);
+            v -= offset_;  // a narrow pulse averages above zero: centre it
         } else if constexpr (W == Wave::Triangle) {
             // Shifted a quarter cycle so the wave starts at zero.
             double q = phase_ + 0.75;
@@ -69,6 +70,7 @@ class Oscillator {
 
   private:
     double duty_;
+    double offset_;
     double phase_ = 0;
     std::uint32_t seed_ = 0x9E3779B9u;
     double low_ = 0;
@@ -137,6 +139,38 @@ std::vector<float> render(const std::vector<Tone>& tones, float seconds, int rat
         for (float& s : out) s *= k;
     }
     return out;
+}
+
+void removeDc(std::vector<float>& samples, int channels, int rate, bool loop) {
+    if (channels <= 0 || samples.empty()) return;
+    const auto step = static_cast<std::size_t>(channels);
+    const std::size_t frames = samples.size() / step;
+    for (std::size_t c = 0; c < step; ++c) {
+        if (loop) {
+            // A loop has no start or end: taking its mean out keeps the seam whole.
+            double sum = 0;
+            for (std::size_t i = c; i < samples.size(); i += step) sum += samples[i];
+            const auto mean = static_cast<float>(sum / static_cast<double>(frames));
+            for (std::size_t i = c; i < samples.size(); i += step) samples[i] -= mean;
+            continue;
+        }
+        // A one-pole high-pass at 10 Hz, well under anything heard.
+        const double r = 1.0 - 6.283185307179586 * 10.0 / rate;
+        double x1 = 0, y1 = 0;
+        for (std::size_t i = c; i < samples.size(); i += step) {
+            const double y = samples[i] - x1 + r * y1;
+            x1 = samples[i];
+            y1 = y;
+            samples[i] = static_cast<float>(y);
+        }
+    }
+    if (loop) return;
+    // The filter's own tail would end the clip off zero: close it over the last 3 ms.
+    const std::size_t tail = std::min(frames, static_cast<std::size_t>(rate * 3 / 1000) + 1);
+    for (std::size_t f = 0; f < tail; ++f) {
+        const float k = static_cast<float>(f) / static_cast<float>(tail);
+        for (std::size_t c = 0; c < step; ++c) samples[(frames - 1 - f) * step + c] *= k;
+    }
 }
 
 float midiHz(int note) {

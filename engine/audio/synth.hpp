@@ -32,6 +32,10 @@ struct Tone {
 std::vector<float> render(const std::vector<Tone>& tones, float seconds, int rate,
                           float peak = 0.9f);
 
+/// Takes any constant offset out of interleaved samples: a loop loses its mean (which keeps its
+/// seam whole); a one-shot goes through a gentle high-pass and ends on zero.
+void removeDc(std::vector<float>& samples, int channels, int rate, bool loop);
+
 /// Frequency in Hz of a MIDI note number (69 is A4, 440 Hz).
 float midiHz(int note);
 

@@ -86,10 +86,6 @@ public:
     }
     /// Marks for this frame's end every delayed removal that is due at game time now().
     void tickDelayed();
-    void tickDelayed(float scaledDt) {
-        (void)scaledDt;
-        tickDelayed();
-    }
     void flushEndOfFrame();
     /// Removes every object of the scene realm (running their destroy handlers).
     void unloadScene();

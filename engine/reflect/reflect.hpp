@@ -13,8 +13,6 @@
 
 namespace eng {
 
-class Label;
-
 /// The kinds of value a behaviour field can hold.
 enum class FieldType {
     Int, Float, Bool, Text, Vec2, Vec3, Colour,

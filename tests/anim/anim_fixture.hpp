@@ -7,6 +7,7 @@
 
 #include "engine/anim/anim.hpp"
 #include "engine/engine.hpp"
+#include "tests/support/load_scene.hpp"
 
 // Stand-ins for the render and physics behaviours an animator drives in the game.
 struct TestSprite : eng::Behaviour {
@@ -43,16 +44,8 @@ class AnimTest : public testing::Test {
         eng::Log::instance().clear();
     }
 
-    /// Loads a scene; returns the loader's errors.
-    std::vector<std::string> load(const nlohmann::json& scene) {
-        std::vector<std::string> errors;
-        engine.loadSceneData(scene, "test.json", 0, errors);
-        return errors;
-    }
-    /// Loads a scene that must be valid.
-    void loadOk(const nlohmann::json& scene) {
-        std::vector<std::string> errors = load(scene);
-        ASSERT_TRUE(errors.empty()) << errors.front();
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene, std::vector<std::string>* errors = nullptr) {
+        return testsupport::loadScene(engine, scene, errors);
     }
 
     /// Runs frames of 0.05 s for `seconds` of game time.

@@ -21,7 +21,7 @@ bool colliderOn(AnimTest& t, const char* door = "Door") {
 using DoorTest = AnimTest;
 
 TEST_F(DoorTest, BoolOpensAndClosesAgain) {
-    loadOk(sceneWith(doorObject(false)));
+    ASSERT_TRUE(load(sceneWith(doorObject(false))));
     run(0.1f);
     EXPECT_EQ(animator("Door").currentState(), "Closed");
     EXPECT_TRUE(colliderOn(*this));
@@ -49,7 +49,7 @@ TEST_F(DoorTest, BoolOpensAndClosesAgain) {
 TEST_F(DoorTest, OpeningBeforeTheFirstFrameStartsFromTheClosedPose) {
     json door = doorObject(false);
     door["children"][0]["position"] = {0, 5};
-    loadOk(sceneWith(door));
+    ASSERT_TRUE(load(sceneWith(door)));
     animator("Door").setBool("dooropen", true);
     run(0.05f);
     EXPECT_EQ(animator("Door").currentState(), "Open");
@@ -62,7 +62,7 @@ TEST_F(DoorTest, OpeningBeforeTheFirstFrameStartsFromTheClosedPose) {
 TEST_F(DoorTest, TriggerCallUnderTheBoolsNameOpensLikeTheBool) {
     json scene = {{"objects", {doorObject(true), doorObject(true)}}};
     scene["objects"][1]["name"] = "Door2";
-    loadOk(scene);
+    ASSERT_TRUE(load(scene));
     run(0.1f);
     animator("Door").setBool("dooropen", true);
     animator("Door2").setTrigger("dooropen");
@@ -84,7 +84,7 @@ TEST_F(DoorTest, TriggerCallUnderTheBoolsNameOpensLikeTheBool) {
 }
 
 TEST_F(DoorTest, TriggerCallUnderABoolNameNoTransitionTakesIsOneErrorLine) {
-    loadOk(sceneWith(doorObject(false)));
+    ASSERT_TRUE(load(sceneWith(doorObject(false))));
     run(0.1f);
     animator("Door").setTrigger("dooropen");
     run(0.5f);
@@ -113,7 +113,7 @@ json slidePanel() {
 using TriggerTest = AnimTest;
 
 TEST_F(TriggerTest, FiresOnceAndIsConsumed) {
-    loadOk(sceneWith(slidePanel()));
+    ASSERT_TRUE(load(sceneWith(slidePanel())));
     run(0.1f);
     animator("Slide").setTrigger("SlideLevel");
     EXPECT_TRUE(animator("Slide").isTriggerSet("SlideLevel"));
@@ -132,7 +132,7 @@ TEST_F(TriggerTest, FiresOnceAndIsConsumed) {
 }
 
 TEST_F(TriggerTest, WaitsWhileItsObjectIsInactive) {
-    loadOk(sceneWith(slidePanel()));
+    ASSERT_TRUE(load(sceneWith(slidePanel())));
     run(0.1f);
     eng::GameObject& panel = object("Slide");
     Animator& a = *panel.get<Animator>();
@@ -148,7 +148,7 @@ TEST_F(TriggerTest, WaitsWhileItsObjectIsInactive) {
 }
 
 TEST_F(AnimTest, UnknownNamesAtRunTimeWriteOneErrorLineEach) {
-    loadOk(sceneWith(doorObject(false)));
+    ASSERT_TRUE(load(sceneWith(doorObject(false))));
     run(0.1f);
     Animator& a = animator("Door");
     std::vector<std::pair<const char*, std::function<void()>>> misuse = {
@@ -170,7 +170,7 @@ TEST_F(AnimTest, UnknownNamesAtRunTimeWriteOneErrorLineEach) {
 }
 
 TEST_F(AnimTest, AnyTransitionsAndAtEndLoopAWalk) {
-    loadOk(sceneWith(json::parse(R"({
+    ASSERT_TRUE(load(sceneWith(json::parse(R"({
         "name": "Kid",
         "components": [{"class": "Animator", "controller": {
             "parameters": {"iswalk": "bool"},
@@ -187,7 +187,7 @@ TEST_F(AnimTest, AnyTransitionsAndAtEndLoopAWalk) {
                 {"from": "Down", "to": "Up", "atEnd": true}
             ]}}],
         "children": [{"name": "Body", "position": [0.5, 0]}]
-    })")));
+    })"))));
     run(0.2f);
     EXPECT_EQ(animator("Kid").currentState(), "Idle") << "any never re-enters the current state";
     animator("Kid").setBool("iswalk", true);
@@ -230,7 +230,7 @@ TEST_F(AnimTest, UnscaledAnimatorsPlayAtTimeScaleZero) {
     json scaled = panel;
     scaled["name"] = "Scaled";
     panel["components"][0]["unscaledTime"] = true;
-    loadOk({{"objects", {panel, scaled}}});
+    ASSERT_TRUE(load({{"objects", {panel, scaled}}}));
     run(0.1f);
     engine.clock().timeScale = 0;
     animator("Panel2").setBool("PanelSlideDown", true);
@@ -241,7 +241,7 @@ TEST_F(AnimTest, UnscaledAnimatorsPlayAtTimeScaleZero) {
 }
 
 TEST_F(AnimTest, TargetsAreFoundWhenTheyAppearAndMissingOnesAreSkipped) {
-    loadOk(sceneWith(json::parse(R"({
+    ASSERT_TRUE(load(sceneWith(json::parse(R"({
         "name": "Rig",
         "components": [{"class": "Animator", "controller": {
             "parameters": {"on": "bool"},
@@ -253,7 +253,7 @@ TEST_F(AnimTest, TargetsAreFoundWhenTheyAppearAndMissingOnesAreSkipped) {
                     "Never": {"rotation": 90}}}
             },
             "transitions": [{"from": "Off", "to": "On", "when": {"on": true}}]}}]
-    })")));
+    })"))));
     run(0.1f);
     animator("Rig").setBool("on", true);
     run(0.1f);
@@ -280,7 +280,7 @@ class TemplateTest : public AnimTest {
 };
 
 TEST_F(TemplateTest, CopiesHaveIndependentAnimators) {
-    loadOk({{"objects", {{{"copy", "door"}, {"name", "A"}}, {{"copy", "door"}, {"name", "B"}}}}});
+    ASSERT_TRUE(load({{"objects", {{{"copy", "door"}, {"name", "A"}}, {{"copy", "door"}, {"name", "B"}}}}}));
     run(0.1f);
     animator("A").setBool("dooropen", true);
     run(0.6f);

@@ -42,8 +42,7 @@ struct BadCase {
 using LoadTest = AnimTest;
 
 TEST_F(LoadTest, TheSampleControllerIsValid) {
-    std::vector<std::string> errors = load(sceneWith(objectWith(controller())));
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(load(sceneWith(objectWith(controller()))));
 }
 
 TEST_F(LoadTest, EachProblemIsOneErrorWithItsPointer) {
@@ -97,7 +96,8 @@ TEST_F(LoadTest, EachProblemIsOneErrorWithItsPointer) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.patch.dump());
-        std::vector<std::string> errors = load(sceneWith(objectWith(controller().patch(c.patch))));
+        std::vector<std::string> errors;
+        EXPECT_FALSE(load(sceneWith(objectWith(controller().patch(c.patch))), &errors));
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
         EXPECT_EQ(errors[0].substr(0, c.error.size()), c.error) << errors[0];
     }
@@ -105,7 +105,8 @@ TEST_F(LoadTest, EachProblemIsOneErrorWithItsPointer) {
 
 TEST_F(LoadTest, AnAnimatorWithoutControllerDataIsAnError) {
     json scene = sceneWith({{"components", {{{"class", "Animator"}}}}});
-    std::vector<std::string> errors = load(scene);
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(scene, &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("test.json:/objects/0/components/0/controller: expected", 0), 0u)
         << errors[0];
@@ -126,7 +127,8 @@ class TemplateLoadTest : public AnimTest {
 };
 
 TEST_F(TemplateLoadTest, ProblemsInATemplateNameTheTemplateFile) {
-    std::vector<std::string> errors = load(sceneWith({{"copy", "lamp"}}));
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(sceneWith({{"copy", "lamp"}}), &errors));
     std::string expected = engine.config().assets +
                            "/resources/lamp.json:/object/components/1/controller/transitions/0/to: "
                            "unknown state 'Ajar'";

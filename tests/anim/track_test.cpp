@@ -87,7 +87,7 @@ TEST_F(TrackTest, EachPropertyReachesItsTarget) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " = " + c.target.dump());
-        loadOk(sceneWith(thing(c.property, c.target)));
+        ASSERT_TRUE(load(sceneWith(thing(c.property, c.target))));
         // Held before playing: lookups no longer find the object once "active" switches it off.
         GameObject& o = it();
         eng::Animator& a = animator("Thing");
@@ -104,7 +104,7 @@ TEST_F(TrackTest, EasingShapesTheWayThere) {
     };
     for (Case c : {Case{"linear", 0.25f}, Case{"smooth", 0.15625f}, Case{"step", 0.0f}}) {
         SCOPED_TRACE(c.easing);
-        loadOk(sceneWith(thing("TestSprite.fade", 1, c.easing)));
+        ASSERT_TRUE(load(sceneWith(thing("TestSprite.fade", 1, c.easing))));
         playFor(0.25f);
         EXPECT_FLOAT_EQ(sprite().fade, c.quarter);
         EXPECT_TRUE(animator("Thing").isInTransition());
@@ -129,7 +129,7 @@ TEST_F(TrackTest, BoolsSwitchOnAtTheStartAndOffAtTheEndUnlessTold) {
         bool to = c.target.is_boolean() ? c.target.get<bool>() : c.target["value"].get<bool>();
         json scene = sceneWith(thing("TestSprite.flipX", c.target));
         scene["objects"][0]["components"][0]["flipX"] = !to;
-        loadOk(scene);
+        ASSERT_TRUE(load(scene));
         playFor(0.5f);
         EXPECT_EQ(sprite().flipX, c.midway);
         animator("Thing").update(0.5f);
@@ -140,7 +140,7 @@ TEST_F(TrackTest, BoolsSwitchOnAtTheStartAndOffAtTheEndUnlessTold) {
 TEST_F(TrackTest, TheDefaultStatesPoseHoldsFromTheFirstFrame) {
     json scene = sceneWith(thing("position", {0, 0}));
     scene["objects"][0]["components"][1]["controller"]["default"] = "B";
-    loadOk(scene);
+    ASSERT_TRUE(load(scene));
     animator("Thing").update(0.01f);
     EXPECT_EQ(it().localPosition(), (eng::Vec3{0, 0, 3}));
     EXPECT_FALSE(animator("Thing").isInTransition());

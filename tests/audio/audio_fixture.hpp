@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/engine.hpp"
+#include "tests/support/load_scene.hpp"
 
 /// A flat clip lasting `seconds` (its sound does not matter for play state).
 inline eng::AudioClip testClip(const std::string& name, float seconds, int rate = 1000) {
@@ -33,14 +34,9 @@ class AudioTest : public testing::Test {
         fields["class"] = "AudioSource";
         return {{"id", name}, {"name", name}, {"components", {fields}}};
     }
-    std::vector<std::string> load(const nlohmann::json& objects) {
-        std::vector<std::string> errors;
-        engine.loadSceneData({{"objects", objects}}, "test.json", 0, errors);
-        return errors;
-    }
-    void loadOk(const nlohmann::json& objects) {
-        std::vector<std::string> errors = load(objects);
-        ASSERT_TRUE(errors.empty()) << errors.front();
+    /// Loads a scene of these objects.
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& objects, std::vector<std::string>* errors = nullptr) {
+        return testsupport::loadScene(engine, {{"objects", objects}}, errors);
     }
     eng::AudioSource& source(const std::string& name) {
         eng::GameObject* o = engine.world().findByName(name).get();
@@ -63,5 +59,5 @@ class AudioTest : public testing::Test {
     }
 
     eng::Engine engine;
-    eng::AudioSystem audio{true};
+    eng::AudioSystem audio;
 };

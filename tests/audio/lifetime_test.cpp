@@ -8,25 +8,25 @@ namespace {
 using nlohmann::json;
 
 TEST_F(AudioTest, RemovingTheObjectStopsItsSound) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})})));
     source("Music").playOneShot("long", 1.0f);
     engine.world().destroyNow(engine.world().findByName("Music"));
     EXPECT_TRUE(sounding().empty());
 }
 
 TEST_F(AudioTest, RemovalAtFrameEndStopsItsSound) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})})));
     engine.world().destroyAtFrameEnd(engine.world().findByName("Music"));
     engine.frame(1.0f / 60.0f);
     EXPECT_TRUE(sounding().empty());
 }
 
 TEST_F(AudioTest, SceneLoadStopsSceneSourcesAndKeptOnesPlayOn) {
-    loadOk(json::array({sourceObject("LevelMusic", {{"clip", "long"}, {"loop", true}}),
-                        sourceObject("Ambience", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("LevelMusic", {{"clip", "long"}, {"loop", true}}),
+                        sourceObject("Ambience", {{"clip", "long"}, {"loop", true}})})));
     engine.world().keep(engine.world().findByName("LevelMusic"));
     run(0.5f);
-    loadOk(json::array({sourceObject("Other", {{"clip", "beep"}, {"playOnAwake", false}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Other", {{"clip", "beep"}, {"playOnAwake", false}})})));
     EXPECT_EQ(sounding(), std::vector<std::string>{"long"});
     EXPECT_TRUE(source("LevelMusic").isPlaying());
     // It ran on: no second start.

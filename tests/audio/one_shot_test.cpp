@@ -8,7 +8,7 @@ namespace {
 using nlohmann::json;
 
 TEST_F(AudioTest, OneShotsOverlapEachOther) {
-    loadOk(json::array({sourceObject("Effects", {})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Effects", {})})));
     eng::AudioSource& fx = source("Effects");
     fx.playOneShot("beep", 0.5f);
     fx.playOneShot("beep", 1.0f);
@@ -31,7 +31,7 @@ TEST_F(AudioTest, OneShotsOverlapEachOther) {
 }
 
 TEST_F(AudioTest, AOneShotPlaysOverTheClipWithoutStoppingIt) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})})));
     source("Music").playOneShot("beep", 1.0f);
     EXPECT_EQ(sounding(), (std::vector<std::string>{"long", "beep"}));
     run(0.5f);
@@ -40,20 +40,20 @@ TEST_F(AudioTest, AOneShotPlaysOverTheClipWithoutStoppingIt) {
 }
 
 TEST_F(AudioTest, PlayLeavesOneShotsSounding) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
     source("Music").playOneShot("beep", 1.0f);
     source("Music").play();
     EXPECT_EQ(sounding(), (std::vector<std::string>{"beep", "long"}));
 }
 
 TEST_F(AudioTest, AOneShotIsScaledByTheSourceVolume) {
-    loadOk(json::array({sourceObject("Effects", {{"volume", 0.5}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Effects", {{"volume", 0.5}})})));
     source("Effects").playOneShot("beep", 0.8f);
     EXPECT_FLOAT_EQ(audio.silentBackend()->played().at(0).volume, 0.4f);
 }
 
 TEST_F(AudioTest, VolumesAreClampedToZeroToOne) {
-    loadOk(json::array({sourceObject("Effects", {})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Effects", {})})));
     source("Effects").playOneShot("beep", 3.0f);
     source("Effects").playOneShot("beep", -1.0f);
     EXPECT_FLOAT_EQ(audio.silentBackend()->played().at(0).volume, 1.0f);

@@ -8,8 +8,8 @@ namespace {
 using nlohmann::json;
 
 TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenTheSceneLoads) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}}),
-                        sourceObject("Quiet", {{"clip", "long"}, {"playOnAwake", false}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}}),
+                        sourceObject("Quiet", {{"clip", "long"}, {"playOnAwake", false}})})));
     EXPECT_TRUE(source("Music").isPlaying());
     EXPECT_EQ(playingField(source("Music")), "true");
     EXPECT_FALSE(source("Quiet").isPlaying());
@@ -20,8 +20,8 @@ TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenTheSceneLoads) {
 }
 
 TEST_F(AudioTest, AClipStopsPlayingAfterItsDurationUnlessItLoops) {
-    loadOk(json::array({sourceObject("Once", {{"clip", "beep"}}),
-                        sourceObject("Loop", {{"clip", "beep"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Once", {{"clip", "beep"}}),
+                        sourceObject("Loop", {{"clip", "beep"}, {"loop", true}})})));
     engine.frame(0.06f);
     EXPECT_EQ(playingField(source("Once")), "true");
     engine.frame(0.06f);
@@ -33,14 +33,14 @@ TEST_F(AudioTest, AClipStopsPlayingAfterItsDurationUnlessItLoops) {
 }
 
 TEST_F(AudioTest, SoundKeepsRealTimeWhileTheGameIsPaused) {
-    loadOk(json::array({sourceObject("Once", {{"clip", "beep"}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Once", {{"clip", "beep"}})})));
     engine.clock().timeScale = 0;
     run(0.2f);
     EXPECT_FALSE(source("Once").isPlaying());
 }
 
 TEST_F(AudioTest, StopSilencesTheClipAndItsOneShots) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})})));
     source("Music").playOneShot("long", 1.0f);
     source("Music").stop();
     EXPECT_FALSE(source("Music").isPlaying());
@@ -49,7 +49,7 @@ TEST_F(AudioTest, StopSilencesTheClipAndItsOneShots) {
 }
 
 TEST_F(AudioTest, PlayRestartsAPlayingClipInsteadOfDoublingIt) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}})})));
     run(0.9f);
     source("Music").play();
     run(0.5f);  // past the first start's end, not the second's
@@ -59,7 +59,7 @@ TEST_F(AudioTest, PlayRestartsAPlayingClipInsteadOfDoublingIt) {
 }
 
 TEST_F(AudioTest, SetClipStopsTheOldClipAndPlayStartsTheNewOne) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}})})));
     source("Music").setClip("beep");
     EXPECT_FALSE(source("Music").isPlaying());
     source("Music").play();
@@ -67,8 +67,8 @@ TEST_F(AudioTest, SetClipStopsTheOldClipAndPlayStartsTheNewOne) {
 }
 
 TEST_F(AudioTest, VolumeChangesReachThePlayingClip) {
-    loadOk(
-        json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}, {"volume", 0.8}})}));
+    ASSERT_TRUE(load(
+        json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}, {"volume", 0.8}})})));
     EXPECT_FLOAT_EQ(audio.silentBackend()->sounding().at(0).volume, 0.8f);
     source("Music").volume = 0.3f;
     engine.frame(1.0f / 60.0f);
@@ -76,7 +76,7 @@ TEST_F(AudioTest, VolumeChangesReachThePlayingClip) {
 }
 
 TEST_F(AudioTest, ACopyOfAPlayingSourceStartsSilent) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
     source("Music").play();
     eng::Ref copy = engine.world().instantiate(source("Music").object());
     auto* s = copy->get<eng::AudioSource>();
@@ -85,7 +85,7 @@ TEST_F(AudioTest, ACopyOfAPlayingSourceStartsSilent) {
 }
 
 TEST_F(AudioTest, AnUnknownClipPlaysNothingAndIsReportedOnce) {
-    loadOk(json::array({sourceObject("Music", {{"clip", "nope"}, {"playOnAwake", false}})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "nope"}, {"playOnAwake", false}})})));
     source("Music").play();
     source("Music").play();
     source("Music").playOneShot("nope", 1.0f);
@@ -98,13 +98,14 @@ TEST_F(AudioTest, AnUnknownClipPlaysNothingAndIsReportedOnce) {
 }
 
 TEST_F(AudioTest, AnEmptyClipNamePlaysNothingQuietly) {
-    loadOk(json::array({sourceObject("Effects", {})}));
+    ASSERT_TRUE(load(json::array({sourceObject("Effects", {})})));
     EXPECT_FALSE(source("Effects").isPlaying());
     EXPECT_TRUE(eng::Log::instance().lines().empty());
 }
 
 TEST_F(AudioTest, AVolumeOutsideZeroToOneIsALoadError) {
-    std::vector<std::string> errors = load(json::array({sourceObject("M", {{"volume", 1.5}})}));
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(json::array({sourceObject("M", {{"volume", 1.5}})}), &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("/volume: must be between 0 and 1"), std::string::npos) << errors[0];
 }

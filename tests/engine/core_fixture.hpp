@@ -4,9 +4,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "tests/support/load_scene.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace coretest {
@@ -71,14 +73,8 @@ public:
     }
     ~CoreTest() override { ProbeHooks::onCreate = nullptr; }
 
-    std::vector<std::string> load(const std::string& sceneJson) {
-        std::vector<std::string> errors;
-        engine.loadSceneData(nlohmann::json::parse(sceneJson), "test.json", 0, errors);
-        return errors;
-    }
-    void loadOk(const std::string& sceneJson) {
-        std::vector<std::string> errors = load(sceneJson);
-        ASSERT_TRUE(errors.empty()) << errors.front();
+    [[nodiscard]] testing::AssertionResult load(std::string_view sceneJson, std::vector<std::string>* errors = nullptr) {
+        return testsupport::loadScene(engine, nlohmann::json::parse(sceneJson), errors);
     }
     void frame(float dt = 1.0f / 60) { engine.frame(dt); }
 

@@ -128,11 +128,11 @@ TEST_F(FrameTest, KeepingAChildKeepsItAsARootAtItsWorldPlace) {
 }
 
 TEST_F(FrameTest, AllCreationHandlersOfASceneRunBeforeAnyStart) {
-    loadOk(R"({"objects": [
+    ASSERT_TRUE(load(R"({"objects": [
         {"name": "A", "components": [{"class": "Probe"}, {"class": "Probe"}],
          "children": [{"name": "A1", "components": [{"class": "Probe"}]}]},
         {"name": "B", "components": [{"class": "Probe"}]}
-    ]})");
+    ]})"));
     EXPECT_EQ(journal(), (std::vector<std::string>{"A.create", "A.create", "A1.create", "B.create"}));
     journal().clear();
     frame();

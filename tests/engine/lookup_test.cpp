@@ -11,12 +11,12 @@ using eng::Ref;
 class LookupTest : public CoreTest {};
 
 TEST_F(LookupTest, FindsTheFirstActiveObjectInSceneOrderDepthFirst) {
-    loadOk(R"({"objects": [
+    ASSERT_TRUE(load(R"({"objects": [
         {"name": "A", "tag": "t", "active": false},
         {"name": "B", "children": [{"name": "C", "tag": "t"}]},
         {"name": "D", "tag": "t"},
         {"name": "C", "tag": "u"}
-    ]})");
+    ]})"));
     // A is inactive; B's child C comes before the later root D.
     EXPECT_EQ(world().findByTag("t")->name(), "C");
     EXPECT_EQ(world().findByName("C")->tag(), "t");
@@ -28,9 +28,9 @@ TEST_F(LookupTest, FindsTheFirstActiveObjectInSceneOrderDepthFirst) {
 }
 
 TEST_F(LookupTest, ChildrenOfAnInactiveParentAreNotFound) {
-    loadOk(R"({"objects": [
+    ASSERT_TRUE(load(R"({"objects": [
         {"name": "Parent", "active": false, "children": [{"name": "Kid", "tag": "k"}]}
-    ]})");
+    ]})"));
     EXPECT_EQ(find("Kid"), nullptr);
     EXPECT_EQ(world().findByTag("k"), nullptr);
     EXPECT_EQ(find("Parent"), nullptr);
@@ -82,7 +82,7 @@ TEST_F(LookupTest, LookupsFollowEveryChangeOfTheTree) {
     Ref late = world().create("Late");
     late->setTag("t");
     EXPECT_EQ(world().findByTag("t"), copy);
-    loadOk(R"({"objects": [{"name": "New", "tag": "t"}]})");
+    ASSERT_TRUE(load(R"({"objects": [{"name": "New", "tag": "t"}]})"));
     EXPECT_EQ(world().findByTag("t"), copy);
     world().destroyNow(copy);
     EXPECT_EQ(find("New"), world().findByTag("t"));

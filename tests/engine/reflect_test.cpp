@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -67,11 +68,12 @@ public:
         eng::Registry::instance().add<MoreFields>();
     }
     AllFields& loaded(const std::string& fields, const char* cls = "AllFields") {
-        loadOk(R"({"objects": [
+        testing::AssertionResult ok = load(R"({"objects": [
             {"id": "t", "name": "Target", "components": [{"class": "Probe"}]},
             {"id": "u", "name": "Other"},
             {"name": "Holder", "components": [{"class": ")" + std::string(cls) + "\", " + fields +
-               "}]}]}");
+                                           "}]}]}");
+        if (!ok) throw std::runtime_error(ok.message());  // the test fails; its next line has nothing to read
         return *find("Holder")->get<AllFields>();
     }
     static const FieldInfo& field(const eng::Behaviour& b, const char* name) {
@@ -180,7 +182,7 @@ TEST_F(ReflectTest, PrivateAndStaticFieldsAreInspectableButNotEditorSet) {
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(eng::fieldText(*total, total->addr(nullptr)), "7");
     EXPECT_EQ(a.classInfo().field("total"), nullptr);
-    EXPECT_FALSE(load(R"({"objects": [{"components": [{"class": "AllFields", "secret": 1}]}]})").empty());
+    EXPECT_FALSE(load(R"({"objects": [{"components": [{"class": "AllFields", "secret": 1}]}]})"));
 }
 
 TEST_F(ReflectTest, ABaseClassHandsOnItsFieldsAndOperations) {

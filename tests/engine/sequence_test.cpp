@@ -171,7 +171,7 @@ TEST_F(SequenceTest, EndsWhenItsSceneUnloadsButAKeptOwnersGoesOn) {
     world().keep(kept.object());
     inScene.startSequence(inScene.Go());
     kept.startSequence(kept.Go());
-    loadOk(R"({"objects": [{"name": "Next scene"}]})");
+    ASSERT_TRUE(load(R"({"objects": [{"name": "Next scene"}]})"));
     EXPECT_EQ(world().scheduler().count(), 1u);
     frames(10);
     EXPECT_TRUE(kept.done);

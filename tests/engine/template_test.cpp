@@ -92,10 +92,10 @@ TEST_F(TemplateTest, TemplatesRunNoHandlers) {
 }
 
 TEST_F(TemplateTest, ACopyFromAFileCarriesEditorValuesAndItsOwnReferences) {
-    loadOk(R"({"objects": [
+    ASSERT_TRUE(load(R"({"objects": [
         {"copy": "crate", "name": "Crate A", "position": [1, 2]},
         {"name": "Spawner", "components": [{"class": "Probe", "other": {"template": "crate"}}]}
-    ]})");
+    ]})"));
     Ref a = find("Crate A");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->compareTag("crate"));
@@ -136,10 +136,10 @@ TEST_F(TemplateTest, NoCreationHandlerRunsBeforeTheWholeSceneIsRead) {
     ProbeHooks::onCreate = [&](Probe& p) {
         sawLater.push_back(p.gameObject().world().findByName("Later") != nullptr);
     };
-    loadOk(R"({"objects": [
+    ASSERT_TRUE(load(R"({"objects": [
         {"copy": "sleeper", "active": true},
         {"name": "Later"}
-    ]})");
+    ]})"));
     EXPECT_EQ(sawLater, std::vector<bool>{true});
 }
 

@@ -136,7 +136,7 @@ TEST_F(TransformTest, MovingASubtreeUnderAKeptObjectKeepsAllOfIt) {
     frame();
     EXPECT_EQ(calls("update"),
               (std::vector<std::string>{"Keeper.update", "Moved.update", "Kid.update"}));
-    loadOk(R"({"objects": []})");
+    ASSERT_TRUE(load(R"({"objects": []})"));
     EXPECT_NE(movedRef, nullptr);
     EXPECT_NE(kidRef, nullptr);
     // Taken back out to the root, the subtree lives in the kept realm.

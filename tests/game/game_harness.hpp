@@ -26,7 +26,7 @@ inline eng::EngineConfig harnessConfig() {
 
 struct GameHarness {
     eng::Engine engine{harnessConfig()};
-    eng::StandardSystems systems{engine, true};
+    eng::StandardSystems systems{engine};
 
     GameHarness() {
         applyGameSettings(engine);

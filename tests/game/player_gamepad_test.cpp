@@ -2,7 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/sdl_input.hpp"
+#include "engine/platform/sdl/sdl_input.hpp"
 #include "player/player_controls.hpp"
 #include "tests/game/game_harness.hpp"
 

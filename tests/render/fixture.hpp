@@ -10,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
+#include "tests/support/load_scene.hpp"
 
 #ifndef PAPERDOOR_ASSETS
 #define PAPERDOOR_ASSETS "assets"
@@ -24,10 +25,8 @@ inline std::unique_ptr<eng::Engine> engineWith(const std::string& sceneJson,
     eng::EngineConfig config;
     config.assets = PAPERDOOR_ASSETS;
     auto engine = std::make_unique<eng::Engine>(config);
-    std::vector<std::string> errors;
-    engine->loadSceneData(nlohmann::json::parse(sceneJson), "fixture.json", 0, errors);
-    if (errorsOut) *errorsOut = errors;
-    else for (auto& e : errors) ADD_FAILURE() << e;
+    testing::AssertionResult loaded = testsupport::loadScene(*engine, nlohmann::json::parse(sceneJson), errorsOut, "fixture.json");
+    if (!errorsOut && !loaded) ADD_FAILURE() << loaded.message();
     return engine;
 }
 

@@ -1,11 +1,11 @@
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 
 #include <SDL_image.h>
 
 #include <filesystem>
 
+#include "engine/platform/headless/screenshot.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/screenshot.hpp"
 #include "engine/render/sprite.hpp"
 #include "fixture.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/render/text_cache.hpp"
 
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 #include "fixture.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "fixture.hpp"
 

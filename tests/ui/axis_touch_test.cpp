@@ -9,11 +9,11 @@ namespace {
 
 class AxisTouchTest : public UiTest {
   public:
-    AxisTouchTest() {
-        loadOk(canvasScene({element("Pad", {})}));
+    void SetUp() override {
+        ASSERT_TRUE(load(canvasScene({element("Pad", {})})));
         pad = &object("Pad").add<eng::AxisTouchButton>();
     }
-    eng::AxisTouchButton* pad;
+    eng::AxisTouchButton* pad = nullptr;
 };
 
 struct SpeedCase {
@@ -117,11 +117,11 @@ TEST_F(AxisTouchTest, RemovingItClearsItsAxis) {
 }
 
 TEST_F(AxisTouchTest, ItsFieldsLoadFromSceneData) {
-    loadOk(canvasScene({element("Pad", {{{"class", "AxisTouchButton"},
+    ASSERT_TRUE(load(canvasScene({element("Pad", {{{"class", "AxisTouchButton"},
                                          {"axisName", "Vertical"},
                                          {"axisValue", -1},
                                          {"responseSpeed", 1e15},
-                                         {"returnToCenterSpeed", 2}}})}));
+                                         {"returnToCenterSpeed", 2}}})})));
     ui.pointerDown(1, centreOf("Pad"));
     frame(0.05f);
     EXPECT_EQ(axis("Vertical"), -1);

@@ -29,7 +29,7 @@ json buttonScene(const std::vector<std::pair<const char*, const char*>>& binding
 using ButtonTest = UiTest;
 
 TEST_F(ButtonTest, AClickRunsTheBoundOperationsInOrder) {
-    loadOk(buttonScene({{"x", "A"}, {"y", "B"}, {"x", "B"}, {"y", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}, {"y", "B"}, {"x", "B"}, {"y", "A"}})));
     eng::Vec2 at = centreOf("Button");
     ui.pointerDown(1, at);
     frame();
@@ -42,7 +42,7 @@ TEST_F(ButtonTest, AClickRunsTheBoundOperationsInOrder) {
 }
 
 TEST_F(ButtonTest, DownAndUpInOneFrameIsStillAClick) {
-    loadOk(buttonScene({{"x", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}})));
     ui.pointerDown(1, centreOf("Button"));
     ui.pointerUp(1, centreOf("Button"));
     frame();
@@ -50,7 +50,7 @@ TEST_F(ButtonTest, DownAndUpInOneFrameIsStillAClick) {
 }
 
 TEST_F(ButtonTest, ReleasingOffTheButtonIsNoClick) {
-    loadOk(buttonScene({{"x", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}})));
     ui.pointerDown(1, centreOf("Button"));
     ui.pointerMove(1, {5, 5});
     ui.pointerUp(1, {5, 5});
@@ -64,7 +64,7 @@ TEST_F(ButtonTest, ReleasingOffTheButtonIsNoClick) {
 }
 
 TEST_F(ButtonTest, InactiveOrNonInteractableButtonsTakeNoTouches) {
-    loadOk(buttonScene({{"x", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}})));
     eng::GameObject& obj = object("Button");
     auto& button = *obj.get<eng::Button>();
     eng::Vec2 at = centreOf("Button");
@@ -87,10 +87,10 @@ TEST_F(ButtonTest, TheTopMostElementTakesThePointer) {
     json blocker = element("Cover", {{{"class", "Image"}}});
     json seeThrough = element("Glass", {{{"class", "Image"}, {"blocksPointer", false}}});
     json label = element("Caption", {{{"class", "Label"}, {"text", "Go"}}});
-    loadOk(buttonScene({{"x", "A"}}, {seeThrough, label}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}}, {seeThrough, label})));
     EXPECT_EQ(ui.hitTest(centreOf("Button")), object("Button").get<eng::Button>());
 
-    loadOk(buttonScene({{"x", "A"}}, {blocker}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}}, {blocker})));
     EXPECT_EQ(ui.hitTest(centreOf("Button")), nullptr);
     ui.pointerDown(1, centreOf("Button"));
     ui.pointerUp(1, centreOf("Button"));
@@ -106,7 +106,7 @@ TEST_F(ButtonTest, AHigherCanvasIsOnTop) {
         {{"name", "Overlay"},
          {"components", {{{"class", "Canvas"}, {"sortOrder", 1}}}},
          {"children", json::array({element("Shade", {{{"class", "Image"}}})})}});
-    loadOk(scene);
+    ASSERT_TRUE(load(scene));
     EXPECT_EQ(ui.hitTest(centreOf("Button")), nullptr);
     object("Overlay").get<eng::Canvas>()->sortOrder = -1;
     EXPECT_EQ(ui.hitTest(centreOf("Button")), object("Button").get<eng::Button>());
@@ -114,7 +114,7 @@ TEST_F(ButtonTest, AHigherCanvasIsOnTop) {
 
 TEST_F(ButtonTest, PressObjectAndReleasePointerClickWithoutAHitTest) {
     json cover = element("Cover", {{{"class", "Image"}}});
-    loadOk(buttonScene({{"x", "A"}, {"y", "B"}}, {cover}));
+    ASSERT_TRUE(load(buttonScene({{"x", "A"}, {"y", "B"}}, {cover})));
     EXPECT_TRUE(ui.pressObject(object("Button").ref(), 7));
     EXPECT_FALSE(ui.pressObject(object("X").ref(), 8)) << "no control there";
     frame();
@@ -126,13 +126,13 @@ TEST_F(ButtonTest, PressObjectAndReleasePointerClickWithoutAHitTest) {
 }
 
 TEST_F(ButtonTest, AFailingOrVanishedTargetIsLoggedAndTheRestStillRun) {
-    loadOk(buttonScene({{"x", "Fail"}, {"y", "A"}, {"x", "B"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "Fail"}, {"y", "A"}, {"x", "B"}})));
     engine.world().destroyNow(engine.world().findByName("X"));
     object("Button").get<eng::Button>()->click();
     EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"Y.A"}));
     EXPECT_TRUE(eng::Log::instance().contains("Button Button: the target of 'Fail' is gone"));
 
-    loadOk(buttonScene({{"x", "Fail"}, {"y", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "Fail"}, {"y", "A"}})));
     Recorder::calls.clear();
     object("Button").get<eng::Button>()->click();
     EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"Y.A"}));
@@ -140,7 +140,7 @@ TEST_F(ButtonTest, AFailingOrVanishedTargetIsLoggedAndTheRestStillRun) {
 }
 
 TEST_F(ButtonTest, AnOperationMayRemoveTheButtonItself) {
-    loadOk(buttonScene({{"x", "RemoveButton"}, {"y", "A"}}));
+    ASSERT_TRUE(load(buttonScene({{"x", "RemoveButton"}, {"y", "A"}})));
     ui.pointerDown(1, centreOf("Button"));
     ui.pointerUp(1, centreOf("Button"));
     frame();
@@ -168,7 +168,8 @@ TEST_F(ButtonTest, BadBindingsAreLoadErrorsWithFilePointerAndReason) {
         auto& button = scene["objects"][0]["children"][0]["components"][2];
         button["targets"] = c.targets;
         button["ops"] = c.ops;
-        std::vector<std::string> errors = load(scene);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(load(scene, &errors));
         ASSERT_EQ(errors.size(), 1u) << c.error;
         EXPECT_EQ(errors[0], c.error);
     }

@@ -29,7 +29,7 @@ using FormatExampleTest = UiTest;
 TEST_F(FormatExampleTest, TheCanvasExampleLoadsAndItsButtonClicks) {
     std::string example = documentedExample();
     ASSERT_FALSE(example.empty()) << "no JSON block in the UI section of FORMAT.md";
-    loadOk(nlohmann::json::parse(example));
+    ASSERT_TRUE(load(nlohmann::json::parse(example)));
     EXPECT_EQ(eng::screenRect(object("Backdrop")), (eng::Rect{0, 0, 1280, 720}));
     EXPECT_EQ(eng::screenRect(object("GameLevelText")), (eng::Rect{190, 40, 900, 80}));
     EXPECT_EQ(object("GameLevelText").get<eng::Label>()->text, "Level 1");

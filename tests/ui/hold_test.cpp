@@ -24,7 +24,7 @@ json padScene() {
 using HoldTest = UiTest;
 
 TEST_F(HoldTest, HoldButtonsFeedTheAxisWhileHeld) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     struct Step {
         const char* button;
         float expected;
@@ -42,7 +42,7 @@ TEST_F(HoldTest, HoldButtonsFeedTheAxisWhileHeld) {
 }
 
 TEST_F(HoldTest, SlidingOffAHeldButtonKeepsItHeldUntilRelease) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ui.pointerDown(1, centreOf("Right"));
     ui.pointerMove(1, {640, 100});
     frame();
@@ -53,7 +53,7 @@ TEST_F(HoldTest, SlidingOffAHeldButtonKeepsItHeldUntilRelease) {
 }
 
 TEST_F(HoldTest, TheJumpButtonHoldsJump) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ui.pointerDown(1, centreOf("Jump"));
     frame();
     EXPECT_TRUE(engine.input().buttonDown("Jump"));
@@ -67,7 +67,7 @@ TEST_F(HoldTest, TheJumpButtonHoldsJump) {
 }
 
 TEST_F(HoldTest, AFingerHoldsRightWhileAnotherTapsJump) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ui.pointerDown(1, centreOf("Right"));
     frame();
     ui.pointerDown(2, centreOf("Jump"));
@@ -85,7 +85,7 @@ TEST_F(HoldTest, AFingerHoldsRightWhileAnotherTapsJump) {
 }
 
 TEST_F(HoldTest, TwoFingersOnOneButtonHoldItUntilTheLastLetsGo) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ui.pointerDown(1, centreOf("Left"));
     ui.pointerDown(2, centreOf("Left"));
     frame();
@@ -98,7 +98,7 @@ TEST_F(HoldTest, TwoFingersOnOneButtonHoldItUntilTheLastLetsGo) {
 }
 
 TEST_F(HoldTest, BothDirectionsAtOnceCancelOut) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ui.pointerDown(1, centreOf("Left"));
     ui.pointerDown(2, centreOf("Right"));
     frame();
@@ -108,7 +108,7 @@ TEST_F(HoldTest, BothDirectionsAtOnceCancelOut) {
 TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
     enum End { Deactivate, NotInteractable, Remove, Unload };
     for (End end : {Deactivate, NotInteractable, Remove, Unload}) {
-        loadOk(padScene());
+        ASSERT_TRUE(load(padScene()));
         ui.pointerDown(1, centreOf("Right"));
         ui.pointerDown(2, centreOf("Jump"));
         frame();
@@ -126,7 +126,7 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
                 engine.world().destroyNow(object("Jump").ref());
                 break;
             case Unload:
-                loadOk(json{{"objects", json::array()}});
+                ASSERT_TRUE(load(json{{"objects", json::array()}}));
                 break;
         }
         frame();
@@ -141,7 +141,7 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
 }
 
 TEST_F(HoldTest, ScriptPressAndReleaseHoldAButton) {
-    loadOk(padScene());
+    ASSERT_TRUE(load(padScene()));
     ASSERT_TRUE(ui.pressObject(object("Left").ref(), 100));
     frame();
     EXPECT_EQ(axis(), -1);

@@ -62,8 +62,8 @@ TEST_F(LayoutTest, AnchorPivotSizeAndPositionPlaceTheElement) {
     for (auto& c : cases) {
         json rect = c.rect;
         rect["class"] = "UiRect";
-        loadOk(canvasScene(
-            {{{"name", "E"}, {"position", c.position}, {"components", json::array({rect})}}}));
+        ASSERT_TRUE(load(canvasScene(
+            {{{"name", "E"}, {"position", c.position}, {"components", json::array({rect})}}})));
         EXPECT_EQ(eng::screenRect(object("E")), c.expected) << c.rect.dump();
     }
 }
@@ -79,7 +79,7 @@ TEST_F(LayoutTest, ChildrenSitInTheirParentAndInheritItsScale) {
            {"position", {10, 0}},
            {"components",
             {{{"class", "UiRect"}, {"anchor", {0, 0}}, {"pivot", {0, 0}}, {"size", {20, 20}}}}}}}}};
-    loadOk(canvasScene({panel}));
+    ASSERT_TRUE(load(canvasScene({panel})));
     EXPECT_EQ(eng::screenRect(object("Panel")), (Rect{440, 260, 400, 200}));
     // 10 px in the parent's doubled space, 20 px doubled.
     EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{460, 420, 40, 40}));
@@ -88,13 +88,13 @@ TEST_F(LayoutTest, ChildrenSitInTheirParentAndInheritItsScale) {
 TEST_F(LayoutTest, MovingThePositionSlidesThePanel) {
     json panel = {{"name", "Panel"},
                   {"components", json::array({{{"class", "UiRect"}, {"stretch", true}}})}};
-    loadOk(canvasScene({panel}));
+    ASSERT_TRUE(load(canvasScene({panel})));
     object("Panel").setLocalPosition({-1280, 0, 0});
     EXPECT_EQ(eng::screenRect(object("Panel")), (Rect{-1280, 0, 1280, 720}));
 }
 
 TEST_F(LayoutTest, EdgeAnchoredElementsFollowTheWindowEdges) {
-    loadOk(canvasScene({element("Right", {})}));
+    ASSERT_TRUE(load(canvasScene({element("Right", {})})));
     object("Right").get<eng::UiRect>()->anchor = {1, 0};
     object("Right").get<eng::UiRect>()->pivot = {1, 0};
     ui.setWindowSize(1920, 720);
@@ -113,7 +113,7 @@ TEST_F(LayoutTest, DrawOrderIsBySortOrderThenHierarchyAndSkipsInactive) {
             {"name": "B"}]},
         {"name": "NotUi"}
     ]})");
-    loadOk(scene);
+    ASSERT_TRUE(load(scene));
     std::vector<eng::UiElement> out;
     ui.collectElements(out);
     std::vector<std::string> names;
@@ -127,7 +127,8 @@ TEST_F(LayoutTest, DrawOrderIsBySortOrderThenHierarchyAndSkipsInactive) {
 TEST_F(LayoutTest, UnknownShapesAndAlignmentsAreLoadErrors) {
     json scene = canvasScene({element("E", {{{"class", "Image"}, {"shape", "hexagon"}},
                                             {{"class", "Label"}, {"align", "middle"}}})});
-    std::vector<std::string> errors = load(scene);
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(scene, &errors));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("test.json:/objects/0/children/0/components/1/shape: unknown shape "
                               "'hexagon'",

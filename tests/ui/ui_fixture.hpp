@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "tests/support/load_scene.hpp"
 #include "engine/ui/ui.hpp"
 
 /// Stand-in for a game behaviour with operations that buttons call; each call is recorded.
@@ -44,14 +45,8 @@ class UiTest : public testing::Test {
         eng::Log::instance().clear();
     }
 
-    std::vector<std::string> load(const nlohmann::json& scene) {
-        std::vector<std::string> errors;
-        engine.loadSceneData(scene, "test.json", 0, errors);
-        return errors;
-    }
-    void loadOk(const nlohmann::json& scene) {
-        std::vector<std::string> errors = load(scene);
-        ASSERT_TRUE(errors.empty()) << errors.front();
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene, std::vector<std::string>* errors = nullptr) {
+        return testsupport::loadScene(engine, scene, errors);
     }
     void frame(float dt = 1.0f / 60) { engine.frame(dt); }
 

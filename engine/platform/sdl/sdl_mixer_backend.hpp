@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/gain_ramp.hpp"
 
 struct Mix_Chunk;
 
@@ -20,10 +21,13 @@ class SdlMixerBackend : public AudioBackend {
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     ~SdlMixerBackend() override;
 
-    VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
-    void stop(VoiceId voice) override;
+    VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
+                  float fadeIn = 0) override;
+    void stop(VoiceId voice, float fadeOut = 0) override;
     bool playing(VoiceId voice) const override;
     void setVolume(VoiceId voice, float volume) override;
+    /// Halts the channels whose fade-out has come down to silence.
+    void update(float unscaledDt) override;
     const char* name() const override { return "sdl_mixer"; }
 
     int channelCount() const { return static_cast<int>(channelVoice_.size()); }
@@ -39,6 +43,7 @@ class SdlMixerBackend : public AudioBackend {
     };
     Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip);
     int freeChannel();
+    void growTo(int channels);
     int channelOf(VoiceId voice) const;
 
     int rate_;
@@ -46,6 +51,9 @@ class SdlMixerBackend : public AudioBackend {
     int outChannels_;
     std::map<const AudioClip*, Chunk> chunks_;
     std::vector<VoiceId> channelVoice_;
+    std::vector<std::unique_ptr<GainRamp>> ramps_;  // one per channel, at a fixed address
+    std::vector<bool> fadingOut_;
+    void (*rampFn_)(int, void*, int, void*) = nullptr;  // null: a device format it cannot scale
     VoiceId next_ = 1;
 };
 

@@ -1,4 +1,4 @@
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 
 #include <SDL_image.h>
 

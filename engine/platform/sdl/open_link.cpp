@@ -1,4 +1,4 @@
-#include "engine/render/open_link.hpp"
+#include "engine/platform/sdl/open_link.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/sdl_mixer_backend.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -12,6 +12,16 @@ namespace eng {
 namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 256;
+// Frames per device buffer: the smallest that played here without an underrun (11.6 ms at
+// 44.1 kHz), so a jump is heard while the key is still going down.
+constexpr int kDeviceFrames = 512;
+
+// Runs on the sound thread, on one channel's samples before they are mixed.
+template <class Sample>
+void rampChannel(int, void* stream, int bytes, void* ramp) {
+    const int frames = bytes / static_cast<int>(2 * sizeof(Sample));
+    static_cast<GainRamp*>(ramp)->apply(static_cast<Sample*>(stream), frames, 2);
+}
 
 int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -23,7 +33,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceFrames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -36,8 +46,16 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
 
 SdlMixerBackend::SdlMixerBackend(int rate, std::uint16_t format, int channels)
     : rate_(rate), format_(format), outChannels_(channels) {
+    if (outChannels_ == 2 && format_ == AUDIO_S16SYS) rampFn_ = &rampChannel<Sint16>;
+    if (outChannels_ == 2 && format_ == AUDIO_F32SYS) rampFn_ = &rampChannel<float>;
     Mix_AllocateChannels(kFirstChannels);
-    channelVoice_.assign(kFirstChannels, 0);
+    growTo(kFirstChannels);
+}
+
+void SdlMixerBackend::growTo(int count) {
+    channelVoice_.resize(static_cast<std::size_t>(count), 0);
+    fadingOut_.resize(static_cast<std::size_t>(count), false);
+    while (static_cast<int>(ramps_.size()) < count) ramps_.push_back(std::make_unique<GainRamp>());
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
@@ -75,7 +93,7 @@ int SdlMixerBackend::freeChannel() {
     if (channelCount() >= kMostChannels) return -1;
     int first = channelCount();
     Mix_AllocateChannels(first * 2);
-    channelVoice_.resize(static_cast<std::size_t>(first) * 2, 0);
+    growTo(first * 2);
     return first;
 }
 
@@ -85,25 +103,50 @@ int SdlMixerBackend::channelOf(VoiceId voice) const {
     return it == channelVoice_.end() ? -1 : static_cast<int>(it - channelVoice_.begin());
 }
 
-VoiceId SdlMixerBackend::start(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+VoiceId SdlMixerBackend::start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
+                               float fadeIn) {
     if (!clip || clip->frames() == 0) return 0;
     Mix_Chunk* chunk = chunkFor(clip);
     if (!chunk) return 0;
     int ch = freeChannel();
     if (ch < 0) return 0;
-    // The volume goes first so the previous voice's level is never heard.
+    const auto at = static_cast<std::size_t>(ch);
+    // The volume goes first so the previous voice's level is never heard. The channel is idle,
+    // so its ramp can be set before the sound thread sees it; SDL_mixer drops a channel's
+    // effects when its chunk ends, so the ramp is registered again with every start.
     Mix_Volume(ch, mixVolume(volume));
+    GainRamp& ramp = *ramps_[at];
+    ramp.reset(fadeIn > 0 ? 0.0f : 1.0f);
+    ramp.glideTo(1.0f, fadeIn, rate_);
+    if (rampFn_) Mix_RegisterEffect(ch, rampFn_, nullptr, &ramp);
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return 0;
     VoiceId id = next_++;
-    channelVoice_[static_cast<std::size_t>(ch)] = id;
+    channelVoice_[at] = id;
+    fadingOut_[at] = false;
     return id;
 }
 
-void SdlMixerBackend::stop(VoiceId voice) {
+void SdlMixerBackend::stop(VoiceId voice, float fadeOut) {
     int ch = channelOf(voice);
     if (ch < 0) return;
+    const auto at = static_cast<std::size_t>(ch);
+    channelVoice_[at] = 0;
+    if (fadeOut > 0 && rampFn_) {
+        // The channel stays busy until the fade is down; update() then halts it.
+        ramps_[at]->glideTo(0.0f, fadeOut, rate_);
+        fadingOut_[at] = true;
+        return;
+    }
     Mix_HaltChannel(ch);
-    channelVoice_[static_cast<std::size_t>(ch)] = 0;
+}
+
+void SdlMixerBackend::update(float) {
+    for (int ch = 0; ch < channelCount(); ++ch) {
+        const auto at = static_cast<std::size_t>(ch);
+        if (!fadingOut_[at] || !ramps_[at]->silent()) continue;
+        Mix_HaltChannel(ch);
+        fadingOut_[at] = false;
+    }
 }
 
 bool SdlMixerBackend::playing(VoiceId voice) const {

@@ -1,4 +1,4 @@
-#include "engine/render/frame_pacer.hpp"
+#include "engine/platform/sdl/frame_pacer.hpp"
 
 #include <SDL.h>
 

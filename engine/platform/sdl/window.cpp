@@ -1,4 +1,4 @@
-#include "engine/render/window.hpp"
+#include "engine/platform/sdl/window.hpp"
 
 namespace eng {
 

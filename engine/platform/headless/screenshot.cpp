@@ -1,7 +1,7 @@
-#include "engine/render/screenshot.hpp"
+#include "engine/platform/headless/screenshot.hpp"
 
 #include "engine/engine.hpp"
-#include "engine/render/offscreen.hpp"
+#include "engine/platform/headless/offscreen.hpp"
 
 namespace eng {
 

@@ -6,9 +6,18 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_system.hpp"
-#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
+#include "engine/platform/sdl/sdl_mixer_backend.hpp"
 
 namespace {
+
+// A windowless platform whose sound device is the desktop's mixer.
+class MixerPlatform : public eng::HeadlessPlatform {
+  public:
+    std::unique_ptr<eng::AudioBackend> openAudioDevice(std::string& error) override {
+        return eng::SdlMixerBackend::open(error);
+    }
+};
 
 std::shared_ptr<const eng::AudioClip> clip(int rate, int channels) {
     auto c = std::make_shared<eng::AudioClip>();
@@ -64,7 +73,9 @@ TEST(AudioSystemDevice, NoDeviceFallsBackToSilentWithOneInfoLine) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     eng::Log::instance().clear();
     {
-        eng::AudioSystem audio(false);
+        eng::AudioSystem audio;
+        MixerPlatform platform;
+        EXPECT_FALSE(audio.openDevice(platform));
         EXPECT_NE(audio.silentBackend(), nullptr);
         const auto& lines = eng::Log::instance().lines();
         ASSERT_EQ(lines.size(), 1u);
@@ -86,7 +97,8 @@ TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::registerAudioClasses();
     eng::Engine engine;
-    eng::AudioSystem audio(true);
+    eng::AudioSystem audio;
+    MixerPlatform platform;
     engine.addSystem(&audio);
     std::vector<std::string> errors;
     nlohmann::json objs = {{{"name", "Music"},
@@ -97,12 +109,12 @@ TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     engine.frame(1.0f / 60);
     auto& music = *engine.world().findByName("Music")->get<eng::AudioSource>();
     ASSERT_TRUE(music.isPlaying());
-    if (!audio.openDevice()) GTEST_SKIP() << "no dummy audio device";
+    if (!audio.openDevice(platform)) GTEST_SKIP() << "no dummy audio device";
     EXPECT_EQ(audio.silentBackend(), nullptr);
     engine.frame(1.0f / 60);
     EXPECT_TRUE(music.isPlaying());
     EXPECT_FALSE(engine.world().findByName("Click")->get<eng::AudioSource>()->isPlaying());
-    EXPECT_TRUE(audio.openDevice());  // a second call keeps the device
+    EXPECT_TRUE(audio.openDevice(platform));  // a second call keeps the device
     engine.removeSystem(&audio);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/render/sdl_input.hpp"
+#include "engine/platform/sdl/sdl_input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,167 @@
+#include "engine/platform/sdl/sdl_platform.hpp"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/engine.hpp"
+#include "engine/platform/sdl/open_link.hpp"
+#include "engine/platform/sdl/sdl_mixer_backend.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+// The window's own pixels of the frame just drawn (before it is presented).
+bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) std::fprintf(stderr, "paperdoor: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+void SdlPlatform::Pointers::setOrigin(PixelRect viewport) {
+    origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
+}
+
+PointerSink SdlPlatform::Pointers::sink() {
+    return {[this](int id, Vec2 p) { held_.insert(id), ui_.pointerDown(id, p - origin_); },
+            [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
+            [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
+            [this] {
+                // Lifted far away from every control, so nothing counts as clicked.
+                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
+                held_.clear();
+            }};
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
+                                               std::string& error) {
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto window = Window::open(title, 1280, 720, error);
+    if (!window) {
+        SDL_QuitSubSystem(kSubsystems);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform(engine, std::move(window)));
+}
+
+SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
+    : engine_(engine),
+      window_(std::move(window)),
+      renderer_(window_->renderer(), engine.config().assets),
+      renderSystem_(engine.world(), &renderer_),
+      ui_(UiSystem::current()),
+      pointers_(ui_ ? *ui_ : *(ownUi_ = std::make_unique<UiSystem>(engine))),
+      input_(engine.input()),
+      pacer_(engine.clock().targetFrameRate) {
+    if (!ui_) ui_ = ownUi_.get();
+    engine_.addSystem(&renderSystem_);
+    input_.setPointerSink(pointers_.sink());
+    engine_.services().openLink = [this](const std::string& url) { return openLink(url); };
+}
+
+SdlPlatform::Subsystems::~Subsystems() {
+    SDL_QuitSubSystem(kSubsystems);
+    // The last one out shuts SDL down fully (it keeps a D-Bus connection until then).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+SdlPlatform::~SdlPlatform() {
+    engine_.services().openLink = [](const std::string&) { return false; };
+    engine_.removeSystem(&renderSystem_);
+}
+
+int SdlPlatform::run(int frames, const std::string& screenshot) {
+    for (int drawn = 0; frames < 0 || drawn < frames;) {
+        bool last = frames >= 0 && drawn + 1 == frames;
+        if (last && !screenshot.empty()) capture_ = screenshot;
+        FrameResult r = frameStep(engine_, *this);
+        if (r == FrameResult::Stop) break;
+        if (r == FrameResult::Skipped) continue;
+        ++drawn;
+        // Sound comes once the first picture is up: opening the device can take a while.
+        if (drawn == 1 && !last)
+            if (auto* audio = AudioSystem::current()) audio->openDevice(*this);
+        pacer_.waitForNextFrame();
+    }
+    return captureFailed_ ? 2 : 0;
+}
+
+void SdlPlatform::handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        running_ = false;
+    } else if (e.type == SDL_KEYDOWN && isFullscreenToggle(e.key)) {
+        window_->toggleFullscreen();
+    } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id()) {
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                suspended_ = true;
+                input_.releaseAll();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                // The time spent away is not game time.
+                if (suspended_) pacer_.reset();
+                suspended_ = false;
+                break;
+            default: input_.handle(e); break;
+        }
+    } else {
+        input_.handle(e);
+    }
+}
+
+Platform::Events SdlPlatform::pollEvents() {
+    SDL_Event e;
+    // Minimised or hidden: sleep in the event queue until the window comes back.
+    if (suspended_ && SDL_WaitEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e)) handle(e);
+    if (!running_) return Events::Quit;
+    if (suspended_) return Events::Skip;
+
+    int pw, ph, w, h;
+    window_->sizes(pw, ph, w, h);
+    input_.setWindowSize(pw, ph, w, h);
+    PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
+    ui_->setWindowSize(viewport.w, viewport.h);
+    pointers_.setOrigin(viewport);
+    if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+    return Events::Run;
+}
+
+float SdlPlatform::frameSeconds() {
+    pacer_.setRate(engine_.clock().targetFrameRate);
+    return pacer_.beginFrame();
+}
+
+void SdlPlatform::present() {
+    if (capture_ && !saveWindowFrame(window_->renderer(), *capture_)) captureFailed_ = true;
+    capture_.reset();
+    window_->present();
+}
+
+std::unique_ptr<AudioBackend> SdlPlatform::openAudioDevice(std::string& error) {
+    return SdlMixerBackend::open(error);
+}
+
+bool SdlPlatform::openLink(const std::string& url) { return eng::openLink(url); }
+
+}  // namespace eng
