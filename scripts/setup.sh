@@ -6,7 +6,11 @@ packages=(
   libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth python3
+  # The browser build and its test (scripts/web.sh, tests/web/).
+  emscripten chromium python3-fonttools
 )
+# Node (for the browser test's driver) may come from elsewhere than Debian; only add it if absent.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

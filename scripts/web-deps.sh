@@ -106,7 +106,7 @@ cp "$sdl"/include/*.h "$prefix/include/SDL2/"
   echo '#define SDL_config_h_'
   sed -e '/#ifndef _SDL_config_emscripten_h_/d' -e '/#define _SDL_config_emscripten_h_/d' \
       -e '/SDL_AUDIO_DRIVER_DISK/d' -e '/SDL_LOADSO_DLOPEN/d' -e '/SDL_THREAD_PTHREAD/d' \
-      -e '/SDL_POWER_EMSCRIPTEN/d' -e '/HAVE_DLOPEN/d' -e '/SDL_VIDEO_OPENGL_EGL/d' \
+      -e '/SDL_POWER_EMSCRIPTEN/d' -e '/HAVE_DLOPEN/d' \
       -e '$d' "$sdl/include/SDL_config_emscripten.h"
   cat <<'EOF'
 #define SDL_LOADSO_DISABLED 1
@@ -170,10 +170,11 @@ cp "$ttf/SDL_ttf.h" "$prefix/include/SDL2/"
 compile SDL2_ttf "${opt[@]}" -I"$prefix/include/SDL2" -I"$prefix/include" -I"$work/ftconf" \
   '-DFT_CONFIG_OPTIONS_H=<ftoption_web.h>' -DTTF_USE_HARFBUZZ=0 -- "$ttf/SDL_ttf.c"
 
-# SDL2_image: SVG and PNG, with its bundled single-file decoders.
+# SDL2_image: SVG and PNG, with its bundled single-file decoders (the other formats' files
+# compile to stubs).
 cp "$image/SDL_image.h" "$prefix/include/SDL2/"
 compile SDL2_image "${opt[@]}" -I"$prefix/include/SDL2" -I"$image" -DLOAD_SVG -DLOAD_PNG \
-  -DUSE_STBIMAGE -DSDL_IMAGE_SAVE_PNG=1 -- "$image"/IMG.c "$image"/IMG_svg.c "$image"/IMG_png.c "$image"/IMG_stb.c
+  -DUSE_STBIMAGE -DSDL_IMAGE_SAVE_PNG=1 -- $(ls "$image"/IMG*.c | grep -v IMG_WIC)
 
 # Box2D 2.4 without the rope.
 cp -r "$box2d/include/box2d" "$prefix/include/"

@@ -257,6 +257,35 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {
     if (!path_.empty()) load();
 }
 
+Prefs::Prefs(Storage storage) : path_(storage.name), storage_(std::move(storage)) {
+    loadFromStorage();
+}
+
+void Prefs::warnNotKept(std::string_view why) {
+    if (storageWarned_) return;
+    storageWarned_ = true;
+    logError("prefs: " + path_ + " " + std::string(why) +
+             "; the game plays on, but progress will not be kept");
+}
+
+void Prefs::loadFromStorage() {
+    std::string text;
+    if (!storage_->read(path_, text)) return warnNotKept("cannot be read here");
+    if (text.empty()) return;
+    std::string why;
+    if (auto v = parse(text, why)) {
+        values_ = std::move(*v);
+        return;
+    }
+    const std::string aside = path_ + ".damaged";
+    std::string kept = storage_->write(aside, text) ? "kept it as " + aside : "could not keep a copy";
+    logError("prefs: " + path_ + " is damaged (" + why + "); " + kept + "; starting empty");
+}
+
+void Prefs::saveToStorage() {
+    if (!storage_->write(path_, serialize(values_))) warnNotKept("cannot be written");
+}
+
 std::string Prefs::defaultPath() {
     // Relative XDG values are invalid by the XDG rules and must be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -291,6 +320,7 @@ bool Prefs::hasKey(std::string_view key) const {
 }
 
 void Prefs::load() {
+    if (storage_) return loadFromStorage();
     const std::string bak = path_ + ".bak";
     Loaded main = readStore(path_);
     if (main.state == Loaded::Good) {
@@ -346,6 +376,7 @@ void Prefs::load() {
 }
 
 void Prefs::save() {
+    if (storage_) return saveToStorage();
     if (path_.empty()) return;
     namespace fs = std::filesystem;
     const std::string tmp = path_ + ".tmp";

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,24 @@ namespace eng {
 /// backup is used instead, and the log says so. Failures are logged, never thrown.
 class Prefs {
   public:
+    /// Somewhere other than a file that keeps texts by name and keeps each write at once: the
+    /// browser's local storage. The store is the same text, under `name`.
+    struct Storage {
+        std::string name;
+        /// The text kept under `key` into `text` (empty when there is none); false when the
+        /// storage cannot be used at all.
+        std::function<bool(const std::string& key, std::string& text)> read;
+        /// Keeps `text` under `key`; false when it was not kept (no storage, quota full).
+        std::function<bool(const std::string& key, const std::string& text)> write;
+    };
+
     /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
     /// (never written).
     explicit Prefs(std::string path = {});
+    /// The store kept in `storage`. A damaged text is kept aside under `<name>.damaged` and the
+    /// store starts empty; when the storage cannot be used the game plays on with the values in
+    /// memory and the log says so once.
+    explicit Prefs(Storage storage);
 
     /// $XDG_DATA_HOME/paperdoor/prefs.txt, else $HOME/.local/share/paperdoor/prefs.txt, else
     /// "./paperdoor-prefs.txt".
@@ -43,8 +59,13 @@ class Prefs {
   private:
     void load();
     void save();
+    void loadFromStorage();
+    void saveToStorage();
+    void warnNotKept(std::string_view why);
 
     std::string path_;
+    std::optional<Storage> storage_;
+    bool storageWarned_ = false;
     std::map<std::string, int, std::less<>> values_;
     // The file at path_ is one we read or wrote and know to be good, so it may become the
     // backup. A damaged file we failed to move aside must never replace a good backup.

@@ -31,21 +31,6 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
 
 }  // namespace
 
-void SdlPlatform::Pointers::setOrigin(PixelRect viewport) {
-    origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
-}
-
-PointerSink SdlPlatform::Pointers::sink() {
-    return {[this](int id, Vec2 p) { held_.insert(id), ui_.pointerDown(id, p - origin_); },
-            [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
-            [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
-            [this] {
-                // Lifted far away from every control, so nothing counts as clicked.
-                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
-                held_.clear();
-            }};
-}
-
 std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
                                                std::string& error) {
     if (SDL_InitSubSystem(kSubsystems) != 0) {

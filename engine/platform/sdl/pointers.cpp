@@ -1,0 +1,22 @@
+#include "engine/platform/sdl/pointers.hpp"
+
+#include "engine/ui/ui_system.hpp"
+
+namespace eng {
+
+void UiPointers::setOrigin(PixelRect viewport) {
+    origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
+}
+
+PointerSink UiPointers::sink() {
+    return {[this](int id, Vec2 p) { held_.insert(id), ui_.pointerDown(id, p - origin_); },
+            [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
+            [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
+            [this] {
+                // Lifted far away from every control, so nothing counts as clicked.
+                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
+                held_.clear();
+            }};
+}
+
+}  // namespace eng
