@@ -81,6 +81,14 @@ def sprite(colour, size, shape="rectangle", order=0, **extra):
     return comp("Sprite", shape=shape, colour=colour, size=list(size), sortOrder=order, **extra)
 
 
+def art(file, size, order=0, tint=None, **extra):
+    """A picture from assets/art (hand-drawn SVG), stretched over `size` world units."""
+    c = comp("Sprite", image=file, size=list(size), sortOrder=order, **extra)
+    if tint:
+        c["colour"] = tint
+    return c
+
+
 def box(size, offset=None, trigger=False, **extra):
     c = comp("BoxCollider2D", size=list(size), isTrigger=trigger, **extra)
     if offset:
@@ -88,16 +96,21 @@ def box(size, offset=None, trigger=False, **extra):
     return c
 
 
-def floor(name, tag, x0, x1, top, thick=1.0, colour=EARTH, grass=True):
-    """A solid floor piece spanning x0..x1 whose top surface is at `top`."""
+FLOOR_END = 0.3  # world units of each rounded end of a floor
+
+
+def floor(name, tag, x0, x1, top, thick=1.0, style="day"):
+    """A solid floor piece spanning x0..x1 whose top surface is at `top`: a repeated middle
+    (scenery/floor_<style>.svg, square copies) between two rounded ends."""
     w, cx, cy = x1 - x0, (x0 + x1) / 2, top - thick / 2
-    kids = []
-    if grass:
-        kids.append(obj("Grass", pos=(0, thick / 2 - 0.12), comps=[sprite(GRASS, (w, 0.24), order=1)]))
+    middle = max(w - 2 * FLOOR_END, 0.1)
+    ends = [obj("End", pos=(side * (w - FLOOR_END) / 2, 0), scale=(-side, 1),
+                comps=[art("scenery/floor_%s_end.svg" % style, (FLOOR_END, thick), order=0)])
+            for side in (-1, 1)]
     return obj(name, pos=(cx, cy), tag=tag,
                comps=[box((w, thick), friction=0.0),
-                      sprite(colour, (w, thick), shape="roundedRectangle", corner=0.12, order=0)],
-               children=kids)
+                      art("scenery/floor_%s.svg" % style, (middle, thick), order=0, tile=thick)],
+               children=ends)
 
 
 def spikes(name, x0, x1, base, up=True, tag="spike"):
@@ -107,8 +120,7 @@ def spikes(name, x0, x1, base, up=True, tag="spike"):
     h = 0.7
     cy = base + (h / 2 if up else -h / 2)
     teeth = [obj("Tooth", pos=(x0 + w * (i + 0.5) - (x0 + x1) / 2, 0), rot=0 if up else 180,
-                 comps=[sprite(SPIKE, (w, h), shape="triangle", order=2,
-                               outline=SPIKE_EDGE, outlineWidth=0.05)])
+                 comps=[art("hazard/spike.svg", (w, h), order=2)])
              for i in range(n)]
     return obj(name, pos=((x0 + x1) / 2, cy), tag=tag,
                comps=[box((x1 - x0 - 0.2, h * 0.6), trigger=True)], children=teeth)
@@ -144,6 +156,11 @@ def label(text, size=32, colour=WHITE, align="center", wrap=False, valign="middl
 
 def image(colour, shape="rect", **extra):
     return comp("Image", colour=colour, shape=shape, **extra)
+
+
+def icon(file, colour=WHITE, **extra):
+    """An on-screen picture from assets/art/ui, tinted by `colour`."""
+    return comp("Image", colour=colour, file="ui/" + file, **extra)
 
 
 def button(target, *ops):
@@ -214,14 +231,15 @@ STEPS = [("StepL1", "ground", -11.0, -9.8, -6.5), ("StepL2", "ground", -8.2, -7.
 CRATE = ("Crate", "ground", 10.0, 11.7, 0.4)
 
 DOOR_X, DOOR_W, DOOR_H = 12.5, 1.6, 3.6
+LEAF_W, LEAF_OPEN = DOOR_W - 0.15, 0.18  # the leaf, and how wide it looks swung open
 EXIT_PARENT = (-8.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start
 EXIT_WORLD = (17.0, 1.0)
 RED_PARENT = (0.0, 8.0)     # the red button's parent: level 27's local (-3.7, 1.08) is up high
 RED_WORLD = (20.2, -8.55)  # the cellar's far right end: out of the way until 26-27
 
 
-def floors(pieces, colour=EARTH, thick=1.0):
-    return [floor(n, t, x0, x1, top, thick=(0.6 if n in ("Balcony",) else thick), colour=colour)
+def floors(pieces, style="day", thick=1.0):
+    return [floor(n, t, x0, x1, top, thick=(0.6 if n in ("Balcony",) else thick), style=style)
             for (n, t, x0, x1, top) in pieces]
 
 
@@ -229,29 +247,24 @@ def crate():
     x0, x1, top = CRATE[2:]
     w, h = x1 - x0, top - LANDING[4]
     return obj(CRATE[0], pos=((x0 + x1) / 2, top - h / 2), tag=CRATE[1],
-               comps=[box((w, h), friction=0.0),
-                      sprite(WOOD, (w, h), shape="roundedRectangle", corner=0.1, order=0,
-                             outline=WOOD_DARK, outlineWidth=0.08)],
-               children=[obj("Slat", pos=(0, 0), rot=r, comps=[sprite(WOOD_DARK, (0.12, h * 1.1), order=1)])
-                         for r in (50, -50)])
+               comps=[box((w, h), friction=0.0), art("object/crate.svg", (w, h), order=0)])
+
+
+BACKDROP = (44.0, 25.0)  # world units: the whole view at size 12 with a margin
+
+
+def backdrop(file, tint=None, pos=(0, 0), size=BACKDROP, **extra):
+    """The picture behind everything: sky, far hills and light, drawn once for the view."""
+    return obj("Backdrop", pos=pos, comps=[art(file, size, order=-30, tint=tint, **extra)])
 
 
 def scenery():
-    hills = [obj("Hill", pos=(x, -9.5), comps=[sprite("#27476e", (w, h), shape="circle", order=-20)])
-             for x, w, h in ((-14, 16, 9), (2, 20, 12), (17, 14, 8))]
-    clouds = [obj("Cloud", pos=(x, y), comps=[sprite("#ffffff22", (4.5, 1.6), shape="roundedRectangle",
-                                                     corner=0.8, order=-15)])
-              for x, y in ((-15, 9.5), (-2, 10.8), (11, 9.0))]
     # Tall grass in front of the lower floor's middle: the level-6 paper hides behind it.
-    grass = obj("TallGrass", pos=(8.5, -8.1), comps=[sprite("#52b788", (2.6, 1.9), shape="roundedRectangle",
-                                                             corner=0.6, order=8)],
-                children=[obj("Blade", pos=(dx, 0.5), comps=[sprite("#40916c", (0.5, 1.6), shape="triangle", order=9)])
-                          for dx in (-0.9, -0.3, 0.3, 0.9)])
+    grass = obj("TallGrass", pos=(8.5, -8.1), comps=[art("scenery/tall_grass.svg", (2.6, 1.9), order=8)])
     glow = obj("ExitGlow", pos=(EXIT_WORLD[0], EXIT_WORLD[1] + 0.2),
-               comps=[sprite("#06d6a026", (2.6, 3.6), shape="roundedRectangle", corner=1.2, order=-3)])
-    pole = obj("FlagPole", pos=(19.6, 1.0), comps=[sprite("#e5e5e5", (0.12, 4.0), order=-2)],
-               children=[obj("Flag", pos=(0.5, 1.5), comps=[sprite("#06d6a0", (0.9, 0.6), order=-2)])])
-    return obj("Scenery", children=hills + clouds + [grass, glow, pole])
+               comps=[art("scenery/exit_glow.svg", (2.6, 3.6), order=-3)])
+    pole = obj("FlagPole", pos=(19.6 + 0.43, 1.0), comps=[art("object/flag.svg", (1.1, 4.0), order=-2)])
+    return obj("Scenery", children=[backdrop("scenery/day.svg"), grass, glow, pole])
 
 
 def extras():
@@ -260,7 +273,7 @@ def extras():
     wall = obj("SpikeWall", pos=(-62.0, 0.0), tag="spike",
                comps=[comp("SpikeMovement"), box((1.2, 26), trigger=True)],
                children=[obj("Tooth", pos=(0.3, y), rot=-90,
-                             comps=[sprite(SPIKE, (0.8, 0.9), shape="triangle", order=2)])
+                             comps=[art("hazard/spike.svg", (0.9, 0.8), order=2)])
                          for y in range(-12, 13, 1)]
                + [obj("Back", comps=[sprite("#6d0f1a", (0.8, 26), order=1)])])
     layer = obj("SecretLayer", pos=(20.4, 5.2), tag="secretlayer",
@@ -291,9 +304,8 @@ def night_map():
     # door button shows inside any zone, and this one is where a player looks for a way in.
     x0, x1, top = CRATE[2:]
     step = obj("DoorStep", pos=((x0 + x1) / 2, top + 1.2), comps=[box((x1 - x0, 2.4), trigger=True)])
-    fl = obj("Floors", children=floors(pieces, colour="#4a4e69") + [crate(), step] + hazards())
-    sky = obj("Moon", pos=(-16, 8), comps=[sprite("#f1faee", (2.4, 2.4), shape="circle", order=-20)])
-    return obj("bg2", children=[obj("Map", children=[fl, sky])])
+    fl = obj("Floors", children=floors(pieces, style="night") + [crate(), step] + hazards())
+    return obj("bg2", children=[obj("Map", children=[fl, backdrop("scenery/night.svg")])])
 
 
 def tower_map():
@@ -306,41 +318,41 @@ def tower_map():
         plats.append(("Tower%d" % i, "ground", x, x + w, top))
         x = x + 6.0 if i % 2 == 0 else x - 4.0
         top += 3.6
-    kids = [floor(n, t, x0 - ox, x1 - ox, tp, colour="#6c584c") for (n, t, x0, x1, tp) in plats]
+    # The climb's sky: a tall strip repeated sideways, so only what is in view is drawn.
+    kids = [backdrop("scenery/tower_sky.svg", pos=(-15.0, 25.0), size=(92.0, 80.0), tile=4.0)]
+    kids += [floor(n, t, x0 - ox, x1 - ox, tp, style="tower") for (n, t, x0, x1, tp) in plats]
     kids.append(obj("Grave", pos=(x + 2.0 - ox + 0.0, top - 3.6 + 0.8), copy="grave"))
     kids.append(spikes("TowerSpikes", -9.0 - ox, 14.0 - ox, -9.0))
-    kids.append(floor("TowerFloor", "ground", -21.3 - ox, 24.0 - ox, -9.0, colour="#6c584c"))
+    kids.append(floor("TowerFloor", "ground", -21.3 - ox, 24.0 - ox, -9.0, style="tower"))
     return obj("bg3", children=kids)
 
 
 def ending_map():
     # The meadow meets the scene's door at y -1; the sun stays clear of the gold ending text.
-    kids = [floor("Meadow", "ground", -22.0, 22.0, -1.0, thick=11.0, colour="#588157"),
-            obj("Sun", pos=(-14, 6.5), comps=[sprite(GOLD, (5, 5), shape="circle", order=-20)])]
-    kids += [obj("Flower", pos=(x, -0.6), comps=[sprite(c, (0.6, 0.6), shape="circle", order=3)])
+    meadow = obj("Meadow", pos=(0.0, -6.5), tag="ground",
+                 comps=[box((44.0, 11.0), friction=0.0), art("scenery/meadow.svg", (44.0, 11.0), order=0)])
+    kids = [backdrop("scenery/ending.svg"), meadow]
+    kids += [obj("Flower", pos=(x, -0.6), comps=[art("scenery/flower.svg", (0.6, 0.6), order=3, tint=c)])
              for x, c in ((-12, "#ff70a6"), (-6, "#ffd670"), (3, "#70d6ff"), (9, "#ff9770"), (15, "#e9ff70"))]
     return obj("bg4", children=kids)
 
 
 def fake_end_map():
     """Level 25 ("THE END"), copied at (0, 0) with scale 5: a quiet curtain of stars."""
-    stars = [obj("Star", pos=(x, y), comps=[sprite("#ffffffaa", (0.08, 0.08), shape="circle", order=-19)])
-             for x, y in ((-3.5, 1.8), (-1.2, 1.6), (0.8, 1.5), (2.9, 2.0), (3.9, 0.9), (-2.6, 0.4), (1.7, 0.6))]
-    return obj("bg1", children=[obj("Night", comps=[sprite("#0b132b", (9, 5), order=-25)])] + stars)
+    return obj("bg1", children=[obj("Night", comps=[art("scenery/the_end.svg", (9, 5), order=-25)])])
 
 
 def temp_map():
     """Level 17's other side: copied at the game manager (0, 0); an invisible block bridges the gap
     to the paper, and a second-door zone leads back."""
-    c = "#7b2cbf"
-    kids = [floor("Shore", "ground", -21.3, -9.0, -3.3, colour=c),
-            floor("Island", "ground", 5.0, 12.0, 3.0, colour=c),
+    kids = [backdrop("scenery/day.svg", tint="#d9b8ff"),
+            floor("Shore", "ground", -21.3, -9.0, -3.3, style="other"),
+            floor("Island", "ground", 5.0, 12.0, 3.0, style="other"),
             obj("InvisibleBlock", pos=(-3.0, 0.1), tag="ground", comps=[box((4.0, 0.6), friction=0.0)]),
             spikes("Abyss", -21.3, 21.3, -11.0),
             obj("Paper", pos=(9.5, 4.1), copy="paper"),
             obj("WayBack", pos=(6.2, 4.6), tag="door2",
-                comps=[box((1.6, 3.0), trigger=True),
-                       sprite("#c77dff", (1.6, 3.0), shape="roundedRectangle", order=-1)])]
+                comps=[box((1.6, 3.0), trigger=True), art("object/door2.svg", (1.6, 3.0), order=-1)])]
     return obj("TempMap", children=kids)
 
 
@@ -359,58 +371,41 @@ def character(name, body):
                       comp("Rigidbody2D", bodyType="dynamic", gravityScale=3.2, freezeRotation=True),
                       comp("CapsuleCollider2D", size=[0.9, 1.6], friction=0.0),
                       animator(walk)],
-               children=[obj("Body", children=body)])
+               children=[obj("Body", comps=body)])
 
 
-def eyes(y, colour="#14213d", dx=0.18, size=0.16):
-    return [obj("Eye", pos=(x, y), comps=[sprite(colour, (size, size * 1.4), shape="circle", order=7)])
-            for x in (dx - 0.05, dx + 0.22)]
+# The character's picture is a little larger than its capsule (0.9 x 1.6): feet and arms show.
+CHARACTER_ART = (1.1, 1.7)
 
 
 def skins():
-    sunny = [obj("Torso", comps=[sprite("#f4a261", (0.9, 1.5), shape="roundedRectangle", corner=0.4, order=5,
-                                        outline="#9c4f1c", outlineWidth=0.06)]),
-             obj("Cheek", pos=(0.32, 0.1), comps=[sprite("#e76f51", (0.18, 0.12), shape="circle", order=6)])] + eyes(0.35)
-    blue = [obj("Ball", pos=(0, -0.25), comps=[sprite("#4cc9f0", (1.0, 1.0), shape="circle", order=5,
-                                                      outline="#1d4e89", outlineWidth=0.06)]),
-            obj("Head", pos=(0, 0.45), comps=[sprite("#4cc9f0", (0.7, 0.7), shape="circle", order=5,
-                                                     outline="#1d4e89", outlineWidth=0.06)])] + eyes(0.5, dx=0.08, size=0.12)
-    robo = [obj("Chassis", comps=[sprite("#9b5de5", (0.9, 1.4), shape="rectangle", order=5,
-                                         outline="#3c096c", outlineWidth=0.07)]),
-            obj("Antenna", pos=(0, 0.85), comps=[sprite("#3c096c", (0.08, 0.4), order=4)]),
-            obj("Bulb", pos=(0, 1.05), comps=[sprite("#f15bb5", (0.2, 0.2), shape="circle", order=6)]),
-            obj("Visor", pos=(0.2, 0.3), comps=[sprite("#00f5d4", (0.5, 0.22), shape="roundedRectangle", corner=0.08, order=6)])]
-    return {"Player": character("Player", sunny), "Player2": character("Player2", blue),
-            "Player3": character("Player3", robo)}
+    look = lambda skin: [comp("Sprite", image="character/%s_idle.svg" % skin, size=list(CHARACTER_ART), sortOrder=5)]
+    return {"Player": character("Player", look("sunny")), "Player2": character("Player2", look("blue")),
+            "Player3": character("Player3", look("robo"))}
 
 
 def paper_template():
     return obj("paper", tag="paper",
-               comps=[box((0.8, 1.0), trigger=True),
-                      sprite(PAPER, (0.8, 1.0), shape="roundedRectangle", corner=0.1, order=4,
-                             outline=INK, outlineWidth=0.09)])
+               comps=[box((0.8, 1.0), trigger=True), art("object/paper.svg", (0.8, 1.0), order=4),
+                      comp("Bob", height=0.12, period=1.6)])
 
 
 def paper_on_back():
-    return obj("papersprite", comps=[sprite(PAPER, (0.5, 0.62), shape="roundedRectangle", corner=0.06, order=4,
-                                            outline=INK, outlineWidth=0.06)])
+    return obj("papersprite", comps=[art("object/paper.svg", (0.5, 0.62), order=6)])
 
 
 def spike_template():
     return obj("spike", tag="spike", comps=[box((1.4, 0.6), trigger=True)],
-               children=[obj("Tooth", pos=(x, 0), comps=[sprite(SPIKE, (0.7, 0.7), shape="triangle", order=2,
-                                                               outline=SPIKE_EDGE, outlineWidth=0.05)])
+               children=[obj("Tooth", pos=(x, 0), comps=[art("hazard/spike.svg", (0.7, 0.7), order=2)])
                          for x in (-0.35, 0.35)])
 
 
 def fake_spike_template():
     """Falls on level 15: a tall column of spike pictures; only its two tips are deadly."""
-    column = [obj("Picture", pos=(0, y), comps=[sprite("#e6394699", (1.0, 0.9), shape="triangle", order=2)])
+    column = [obj("Picture", pos=(0, y), comps=[art("hazard/spike.svg", (1.0, 0.9), order=2, tint="#ffffff99")])
               for y in [i * 1.2 for i in range(-7, 8)]]
     tip = lambda n, y, r: obj(n, pos=(0, y), tag="spike", rot=r,
-                              comps=[box((1.0, 0.8), trigger=True),
-                                     sprite(SPIKE, (1.2, 1.0), shape="triangle", order=3,
-                                            outline=SPIKE_EDGE, outlineWidth=0.06)])
+                              comps=[box((1.0, 0.8), trigger=True), art("hazard/spike.svg", (1.2, 1.0), order=3)])
     return obj("fakeSpike", comps=[comp("SpikeMovement")],
                children=[tip("Top", 9.6, 0), tip("Bottom", -9.6, 180)] + column)
 
@@ -423,43 +418,38 @@ def secretlayer_template():
 def laser_template():
     return obj("laser", tag="spike", scale=(1.9, 0.14, 1),
                comps=[box((10.0, 1.0), trigger=True),
-                      sprite("#ff006e", (10.0, 1.0), order=6, outline="#ffb3d1", outlineWidth=0.3)])
+                      # The glow reaches past the deadly core on both sides.
+                      art("hazard/laser.svg", (10.0, 4.0), order=6)])
 
 
 def stairs_template():
     return obj("pvtstairs", tag="ground",
-               comps=[box((3.0, 0.5), friction=0.0),
-                      sprite("#dda15e", (3.0, 0.5), shape="roundedRectangle", corner=0.1, order=1,
-                             outline="#7f4f24", outlineWidth=0.06)])
+               comps=[box((3.0, 0.5), friction=0.0), art("object/stairs.svg", (3.0, 0.5), order=1)])
 
 
 def grave_template():
     return obj("grave", tag="grave",
-               comps=[box((1.4, 1.8), trigger=True),
-                      sprite("#adb5bd", (1.2, 1.6), shape="roundedRectangle", corner=0.5, order=1,
-                             outline="#495057", outlineWidth=0.08)],
-               children=[obj("CrossV", pos=(0, 0.15), comps=[sprite("#495057", (0.14, 0.8), order=2)]),
-                         obj("CrossH", pos=(0, 0.3), comps=[sprite("#495057", (0.5, 0.14), order=2)])])
+               comps=[box((1.4, 1.8), trigger=True), art("object/grave.svg", (1.2, 1.6), order=1)])
 
 
 def second_door_template():
     return obj("door2", tag="door2",
-               comps=[box((1.6, 3.0), trigger=True),
-                      sprite("#9d4edd", (1.6, 3.0), shape="roundedRectangle", corner=0.3, order=1,
-                             outline="#e0aaff", outlineWidth=0.1)],
-               children=[obj("Knob", pos=(0.45, 0), comps=[sprite(GOLD, (0.2, 0.2), shape="circle", order=2)])])
+               comps=[box((1.6, 3.0), trigger=True), art("object/door2.svg", (1.6, 3.0), order=1)])
 
 
 # ---------------------------------------------------------------- the level scene
 def door():
+    # Opening swings the leaf on its left hinge: it narrows toward the jamb as it turns away.
+    shut = {"position": [0, 0], "scale": [1, 1]}
+    swung = {"position": [-(LEAF_W * (1 - LEAF_OPEN)) / 2, 0], "scale": [LEAF_OPEN, 1]}
     ctrl = {"parameters": {"dooropen": "bool"}, "default": "Closed",
-            "states": {"Closed": {"duration": 0, "children": {"Leaf": {"position": [0, 0]}}},
+            "states": {"Closed": {"duration": 0, "children": {"Leaf": shut}},
                        "Open": {"duration": 0.5, "easing": "smooth",
                                 "self": {"BoxCollider2D.enabled": {"value": False, "at": "start"}},
-                                "children": {"Leaf": {"position": [0, DOOR_H - 0.3]}}},
+                                "children": {"Leaf": swung}},
                        "Shut": {"duration": 0.3, "easing": "smooth",
                                 "self": {"BoxCollider2D.enabled": {"value": True, "at": "start"}},
-                                "children": {"Leaf": {"position": [0, 0]}}}},
+                                "children": {"Leaf": shut}}},
             # The level-9 set-up fires "dooropen" as a trigger: it opens the door like the bool.
             "transitions": [{"from": "Closed", "to": "Open", "when": {"dooropen": True}},
                             {"from": "Shut", "to": "Open", "when": {"dooropen": True}},
@@ -468,11 +458,8 @@ def door():
                             {"from": "Open", "to": "Shut", "when": {"dooropen": False}}]}
     return obj("Door", pos=(DOOR_X, -1.0 + DOOR_H / 2), tag="door", oid="door",
                comps=[box((DOOR_W, DOOR_H), friction=0.0), animator(ctrl),
-                      sprite(WOOD_DARK, (DOOR_W + 0.3, DOOR_H + 0.2), order=1)],
-               children=[obj("Leaf", comps=[sprite(WOOD, (DOOR_W - 0.15, DOOR_H - 0.15), shape="roundedRectangle",
-                                                  corner=0.12, order=3)],
-                             children=[obj("Knob", pos=(0.45, -0.1), comps=[sprite(GOLD, (0.22, 0.22), shape="circle", order=4)]),
-                                       obj("Panel", pos=(0, 0.8), comps=[sprite("#a44a3f", (1.0, 1.0), shape="roundedRectangle", order=4)])])])
+                      art("object/door_frame.svg", (DOOR_W + 0.3, DOOR_H + 0.2), order=1)],
+               children=[obj("Leaf", pos=(0, -0.05), comps=[art("object/door_leaf.svg", (LEAF_W, DOOR_H - 0.15), order=3)])])
 
 
 def exit_zone():
@@ -485,11 +472,9 @@ def red_button():
     local = (RED_WORLD[0] - RED_PARENT[0], RED_WORLD[1] - RED_PARENT[1])
     return obj("RedButtons", pos=RED_PARENT, children=[
         obj("redbuttonpressed", pos=(local[0], local[1] - 0.1),
-            comps=[sprite("#6a040f", (1.2, 0.25), shape="roundedRectangle", corner=0.1, order=1)]),
+            comps=[art("object/red_button_pressed.svg", (1.2, 0.3), order=1)]),
         obj("Red Button", pos=local, tag="redbutton", oid="redbutton",
-            comps=[box((1.2, 0.8), trigger=True),
-                   sprite("#d00000", (1.0, 0.5), shape="roundedRectangle", corner=0.2, order=2,
-                          outline="#ffba08", outlineWidth=0.06)])])
+            comps=[box((1.2, 0.8), trigger=True), art("object/red_button.svg", (1.2, 0.6), order=2)])])
 
 
 def level_ui():
@@ -503,23 +488,12 @@ def level_ui():
         text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
         ui("PauseButton", (1, 1), (64, 64), (-109, -59), oid="pause",
-           comps=[image(BUTTON, "rounded", cornerRadius=14), button(gm, "pauseGame")],
-           children=[ui("Bar", (0.5, 0.5), (10, 32), (-9, 0), comps=[image(WHITE)]),
-                     ui("Bar", (0.5, 0.5), (10, 32), (9, 0), comps=[image(WHITE)])]),
-        ui("Music", (1, 1), (64, 64), (-20, -16), comps=[image(WHITE, "rounded", cornerRadius=14),
-                                                         button(gm, "muteMusic")],
-           children=[caption("\u266b", 34, "#14213d")]),
-        ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[image(WHITE, "rounded", cornerRadius=14),
-                                                          button(gm, "muteSound")],
-           children=[ui("Box", (0.5, 0.5), (12, 14), (-10, 0), comps=[image("#14213d")]),
-                     ui("Cone", (0.5, 0.5), (18, 30), (0, 0), comps=[image("#14213d", "triangle-left")]),
-                     ui("Wave", (0.5, 0.5), (6, 18), (14, 0), comps=[image("#14213d", "rounded", cornerRadius=3)])]),
-        ui("Left", (0, 0), (132, 132), (28, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=-1.0)],
-           children=[ui("Arrow", (0.5, 0.5), (46, 54), (-4, 0), comps=[image("#ffffffcc", "triangle-left")])]),
-        ui("Right", (0, 0), (132, 132), (180, 28), comps=[image(BUTTON, "circle"), comp("HoldButton", value=1.0)],
-           children=[ui("Arrow", (0.5, 0.5), (46, 54), (4, 0), comps=[image("#ffffffcc", "triangle-right")])]),
-        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[image(BUTTON, "circle"), comp("JumpButton")],
-           children=[ui("Arrow", (0.5, 0.5), (60, 50), (0, 4), comps=[image("#ffffffcc", "triangle-up")])]),
+           comps=[icon("pause.svg"), button(gm, "pauseGame")]),
+        ui("Music", (1, 1), (64, 64), (-20, -16), comps=[icon("music.svg"), button(gm, "muteMusic")]),
+        ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[icon("sound.svg"), button(gm, "muteSound")]),
+        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0)]),
+        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0)]),
+        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[icon("jump.svg"), comp("JumpButton")]),
         ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
@@ -612,7 +586,7 @@ def menu_ui():
     side = slide_controller("donateslide", (0, 0), (-420, 0))
     skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
                                  comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
-                                 children=[ui("Look", (0.5, 0.5), (70, 100), (0, 24), comps=[image(look, "rounded", cornerRadius=22)]),
+                                 children=[ui("Look", (0.5, 0.5), (84, 130), (0, 22), comps=[comp("Image", file="character/%s_idle.svg" % look, blocksPointer=False)]),
                                            ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
                                               comps=[label("Select", 26)])])
     main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
@@ -635,7 +609,7 @@ def menu_ui():
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
-                           skin(0, -220, "#f4a261"), skin(1, 0, "#4cc9f0"), skin(2, 220, "#9b5de5"),
+                           skin(0, -220, "sunny"), skin(1, 0, "blue"), skin(2, 220, "robo"),
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),
@@ -651,13 +625,13 @@ def menu_ui():
 
 def menu_backdrop():
     pieces = [("Ground", "ground", -22.0, 22.0, -6.0)]
-    kids = floors(pieces)
-    kids.append(obj("MenuDoor", pos=(14, -4.2), comps=[sprite(WOOD_DARK, (1.9, 3.8), order=1)],
-                    children=[obj("Leaf", comps=[sprite(WOOD, (1.6, 3.5), shape="roundedRectangle", order=2)])]))
+    kids = [backdrop("scenery/day.svg")] + floors(pieces)
+    kids.append(obj("MenuDoor", pos=(14, -4.2), comps=[art("object/door_frame.svg", (1.9, 3.8), order=1)],
+                    children=[obj("Leaf", pos=(-0.5, -0.05), scale=(0.35, 1),
+                                  comps=[art("object/door_leaf.svg", (1.6, 3.6), order=2)])]))
     kids.append(obj("MenuPaper", pos=(-13, -3.0), rot=12,
-                    comps=[sprite(PAPER, (0.9, 1.15), shape="roundedRectangle", order=3, outline=INK, outlineWidth=0.09)]))
-    kids += [obj("Hill", pos=(x, -9.5), comps=[sprite("#27476e", (w, h), shape="circle", order=-20)])
-             for x, w, h in ((-14, 16, 9), (2, 20, 12), (17, 14, 8))]
+                    comps=[art("object/paper.svg", (0.9, 1.15), order=3), comp("Bob", height=0.2, period=2.4)]))
+    kids += [obj("MenuCharacter", pos=(-16.5, -5.15), comps=[art("character/sunny_idle.svg", CHARACTER_ART, order=3)])]
     return obj("Backdrop", children=kids)
 
 

@@ -2,7 +2,7 @@
 
 namespace eng {
 
-/// Registers the render layer's behaviour classes (Sprite, Camera) with the class registry.
+/// Registers the render layer's behaviour classes (Sprite, Camera, Bob) with the class registry.
 void registerRenderClasses();
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "engine/render/renderer.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +18,7 @@ constexpr std::size_t kMaxSolids = 256;  // colours
 // A shape of this many triangles or more is cheaper to copy from a stamp than to rasterize.
 constexpr std::size_t kStampTriangles = 4;
 constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
+constexpr int kMaxTiles = 256;    // copies of one tiled picture
 
 // Rounds to the nearest whole number without a library call (this runs for every point drawn).
 int nearest(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
@@ -49,26 +48,52 @@ Renderer::Renderer(SDL_Renderer* target, std::string assets)
     : target_(target),
       assets_(std::move(assets)),
       text_(target, assets_ + "/fonts/DejaVuSans.ttf"),
+      art_(target, assets_),
       stamps_(target) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
-    for (auto& [name, t] : images_)
-        if (t) SDL_DestroyTexture(t);
     for (auto& [c, t] : solids_) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Renderer::texture(const std::string& path) {
-    auto it = images_.find(path);
-    if (it != images_.end()) return it->second;
-    std::string file = assets_ + "/" + path;
-    SDL_Texture* t = IMG_LoadTexture(target_, file.c_str());
-    if (!t) logError("render: cannot load image " + file + ": " + IMG_GetError());
-    else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    images_.emplace(path, t);  // a failure is remembered too, so it is reported once
-    return t;
+void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint) {
+    if (tint.a <= 0) return;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(target_, &outW, &outH);
+    float lox = corners[0].x, hix = lox, loy = corners[0].y, hiy = loy;
+    for (int i = 1; i < 4; ++i) {
+        lox = std::min(lox, corners[i].x), hix = std::max(hix, corners[i].x);
+        loy = std::min(loy, corners[i].y), hiy = std::max(hiy, corners[i].y);
+    }
+    // Nothing is rasterised for what lies off the target.
+    if (hix < 0 || hiy < 0 || lox > static_cast<float>(outW) || loy > static_cast<float>(outH)) return;
+    constexpr float kEps = 0.01f;
+    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps && std::fabs(corners[0].x - corners[3].x) < kEps;
+    if (upright) {
+        // Edges rounded to whole pixels, so pictures laid side by side meet without a seam.
+        int x0 = nearest(lox), x1 = nearest(hix), y0 = nearest(loy), y1 = nearest(hiy);
+        if (x1 <= x0 || y1 <= y0) return;
+        ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+        if (!img.texture) return;
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        flush();
+        SDL_Color c = toSdl(tint);
+        SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(img.texture, c.a);
+        if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(target_, img.texture, nullptr, &dst);
+        if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
+        return;
+    }
+    auto length = [](Vec2 a, Vec2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); };
+    int w = nearest(length(corners[0], corners[1])), h = nearest(length(corners[0], corners[3]));
+    if (w <= 0 || h <= 0) return;
+    ArtImage img = art_.get(path, w, h);
+    if (!img.texture) return;
+    SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // the turned quad's corners show
+    drawTexture(img.texture, corners, tint);
 }
 
 void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
@@ -284,6 +309,7 @@ void Renderer::drawFrame(const World& world) {
     flush();
     SDL_RenderSetClipRect(target_, nullptr);
     text_.endFrame();
+    art_.endFrame();
     stamps_.endFrame();
 }
 
@@ -332,24 +358,42 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     float c = std::cos(rad), s = std::sin(rad);
     float k = view.scale();
     Vec2 origin = view.worldToPixel(pos);
+    // The sprite's own effects first (stretch and tilt about its pivot, then its offset), so an
+    // effect never moves the object itself.
+    bool effects = sprite.stretch != Vec2{1, 1} || sprite.tilt != 0 || sprite.offset != Vec2{0, 0};
+    float tr = sprite.tilt * kDegToRad;
+    float tc = std::cos(tr), ts = std::sin(tr);
+    auto effect = [&](Vec2 l) {
+        float x = (l.x - sprite.pivot.x) * sprite.stretch.x, y = (l.y - sprite.pivot.y) * sprite.stretch.y;
+        return Vec2{sprite.pivot.x + tc * x - ts * y + sprite.offset.x, sprite.pivot.y + ts * x + tc * y + sprite.offset.y};
+    };
     // Local units → target pixels: scale, rotate, then the camera's mapping (y up → y down).
     auto toPixel = [&](Vec2 l) {
+        if (effects) l = effect(l);
         float x = l.x * scale.x, y = l.y * scale.y;
         return Vec2{origin.x + (c * x - s * y) * k, origin.y - (s * x + c * y) * k};
     };
 
     if (!sprite.image.empty()) {
         float hx = sprite.size.x * 0.5f, hy = sprite.size.y * 0.5f;
-        Vec2 corners[4] = {toPixel({-hx, hy}), toPixel({hx, hy}), toPixel({hx, -hy}),
-                           toPixel({-hx, -hy})};
-        drawTexture(texture("images/" + sprite.image), corners, sprite.colour);
+        // A tiled picture repeats along x in whole copies about `tile` long.
+        int copies = 1;
+        if (sprite.tile > 0)
+            copies = std::clamp(nearest(std::fabs(sprite.size.x) / sprite.tile), 1, kMaxTiles);
+        artPath_ = "art/" + sprite.image;
+        for (int i = 0; i < copies; ++i) {
+            float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);
+            float x1 = -hx + sprite.size.x * static_cast<float>(i + 1) / static_cast<float>(copies);
+            Vec2 corners[4] = {toPixel({x0, hy}), toPixel({x1, hy}), toPixel({x1, -hy}), toPixel({x0, -hy})};
+            drawArt(artPath_, corners, sprite.colour);
+        }
         return;
     }
     float zoom = std::fabs(k) * std::max(std::fabs(scale.x), std::fabs(scale.y));
     const ShapeMesh& mesh = sprite.mesh(zoom);
     if (mesh.contour.empty()) return;
     // Upright boxes (floors, walls, doors) take the cheap path.
-    bool upright = std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f;
+    bool upright = (std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f) && sprite.tilt == 0;
     if (upright && (sprite.shape == "rectangle" || sprite.shape == "roundedRectangle")) {
         Vec2 a = toPixel({-sprite.size.x * 0.5f, -sprite.size.y * 0.5f});
         Vec2 b = toPixel({sprite.size.x * 0.5f, sprite.size.y * 0.5f});

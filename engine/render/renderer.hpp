@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/object/math.hpp"
+#include "engine/render/art_cache.hpp"
 #include "engine/render/shapes.hpp"
 #include "engine/render/stamp_cache.hpp"
 #include "engine/render/text_cache.hpp"
@@ -21,7 +22,7 @@ class Sprite;
 /// sprites through the main camera, letterboxed to its aspect, then every active canvas.
 class Renderer {
 public:
-    /// `assets` is the folder holding images/ and fonts/DejaVuSans.ttf.
+    /// `assets` is the folder holding art/ and fonts/DejaVuSans.ttf.
     Renderer(SDL_Renderer* target, std::string assets);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -34,9 +35,11 @@ public:
 
     SDL_Renderer* target() const { return target_; }
     TextCache& text() { return text_; }
-    /// The texture of a picture file (path under the assets folder), loaded once; none if it
-    /// cannot be read.
-    SDL_Texture* texture(const std::string& path);
+    ArtCache& art() { return art_; }
+    /// A picture (path under the assets folder) over a quad given by its corners top-left,
+    /// top-right, bottom-right, bottom-left in target pixels, rasterised for the size it covers.
+    /// Upright quads (mirrored or not) are copied pixel for pixel; turned ones are mapped.
+    void drawArt(const std::string& path, const Vec2 corners[4], Colour tint);
 
     // Drawing primitives in target pixels, batched until the next flush.
     void fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
@@ -74,7 +77,8 @@ private:
     SDL_Renderer* target_;
     std::string assets_;
     TextCache text_;
-    std::map<std::string, SDL_Texture*, std::less<>> images_;
+    ArtCache art_;
+    std::string artPath_;
     std::vector<Entry> sprites_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -1,9 +1,8 @@
 #include "engine/render/sprite.hpp"
 
 #include <cmath>
-#include <filesystem>
 
-#include "engine/engine.hpp"
+#include "engine/ui/image.hpp"
 
 namespace eng {
 
@@ -13,10 +12,15 @@ void Sprite::reflect(ClassBuilder<Sprite>& c) {
         .field("size", &Sprite::size)
         .field("sortOrder", &Sprite::sortOrder)
         .field("image", &Sprite::image)
+        .field("tile", &Sprite::tile)
         .field("points", &Sprite::points)
         .field("corner", &Sprite::corner)
         .field("outline", &Sprite::outline)
-        .field("outlineWidth", &Sprite::outlineWidth);
+        .field("outlineWidth", &Sprite::outlineWidth)
+        .field("offset", &Sprite::offset)
+        .field("stretch", &Sprite::stretch)
+        .field("pivot", &Sprite::pivot)
+        .field("tilt", &Sprite::tilt);
 }
 
 void Sprite::prepare(std::vector<std::string>& problems) {
@@ -32,14 +36,8 @@ void Sprite::prepare(std::vector<std::string>& problems) {
     if (!std::isfinite(corner) || corner < 0) problems.push_back("corner: must be 0 or more");
     if (!std::isfinite(outlineWidth) || outlineWidth < 0)
         problems.push_back("outlineWidth: must be 0 or more");
-    if (!image.empty()) {
-        const Engine* engine = Engine::current();
-        std::string assets = engine ? engine->config().assets : "assets";
-        if (image.find("..") != std::string::npos || image.front() == '/')
-            problems.push_back("image: '" + image + "' must name a file under images/");
-        else if (!std::filesystem::is_regular_file(assets + "/images/" + image))
-            problems.push_back("image: no file images/" + image);
-    }
+    if (std::string p = artFileProblem("image", image); !p.empty()) problems.push_back(p);
+    if (!std::isfinite(tile) || tile < 0) problems.push_back("tile: must be 0 or more");
 }
 
 const ShapeMesh& Sprite::mesh(float pixelsPerUnit) const {

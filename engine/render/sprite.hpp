@@ -7,8 +7,8 @@
 
 namespace eng {
 
-/// A flat picture on its object: a shape in one colour, or a PNG image from <assets>/images
-/// tinted by the colour. Drawn while enabled and its object is active.
+/// A picture on its object: a vector picture (SVG) from <assets>/art tinted by the colour, or a
+/// shape in one colour. Drawn while enabled and its object is active.
 class Sprite : public Behaviour {
     ENG_BEHAVIOUR(Sprite)
     static void reflect(ClassBuilder<Sprite>& c);
@@ -17,11 +17,17 @@ class Sprite : public Behaviour {
     Colour colour;                    ///< fill colour; tints an image
     Vec2 size{1, 1};                  ///< world units before the object's scale
     int sortOrder = 0;                ///< higher draws later (on top)
-    std::string image;                ///< file under <assets>/images; empty: draw the shape
+    std::string image;                ///< file under <assets>/art; empty: draw the shape
+    float tile = 0;                   ///< world units: the picture repeats along x; 0: stretched
     std::vector<float> points;        ///< polygon: x, y pairs in units of size
     float corner = 0.2f;              ///< rounded rectangle corner radius, world units
     Colour outline{0, 0, 0, 0};       ///< band along the inside of the edge; alpha 0: none
     float outlineWidth = 0.08f;       ///< world units
+    // Drawing only (effects): the object, its collider and its transform stay where they are.
+    Vec2 offset{0, 0};   ///< world units before the object's scale, added where it is drawn
+    Vec2 stretch{1, 1};  ///< factors on x and y about `pivot`
+    Vec2 pivot{0, 0};    ///< local units: the point stretching and tilting keep in place
+    float tilt = 0;      ///< degrees about `pivot`, counter-clockwise on screen
 
     void prepare(std::vector<std::string>& problems) override;
 

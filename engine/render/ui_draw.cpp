@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/render/renderer.hpp"
@@ -21,6 +22,8 @@ constexpr float kPressedShade = 0.72f;
 constexpr float kPressedLift = 0.3f;
 constexpr float kPressedSolid = 0.5f;
 constexpr float kDisabledAlpha = 0.5f;  // a control that takes no touches fades
+constexpr float kOutline = 2.5f;        // reference pixels: the ink line of solid controls
+constexpr int kMaxSmooth = 2048;        // pixels; larger shapes (full-screen fades) stay plain
 
 struct ShapeParams {
     ShapeKind kind;
@@ -68,15 +71,17 @@ public:
         rect.x += offset_.x;
         rect.y += offset_.y;
         if (!img.file.empty()) {
-            SDL_Rect dst{static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
-                         static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h))};
-            r_.drawTexture(r_.texture(img.file), dst, c);
+            path_ = "art/" + img.file;
+            Vec2 corners[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+                               {rect.x, rect.y + rect.h}};
+            r_.drawArt(path_, corners, c);
             return;
         }
         ImageShape kind = img.shapeKind();
         if (kind == ImageShape::Rect)
             return r_.fillBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, c);
         float corner = img.cornerRadius * e.pixelScale;
+        if (smoothShape(kind, rect, corner, e.pixelScale, c)) return;
         if (kind == ImageShape::Rounded)
             return r_.fillRoundedBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, corner, c);
         ShapeParams p = shapeFor(kind);
@@ -118,10 +123,77 @@ public:
     }
 
 private:
+    // The shape drawn as a vector picture for its pixel size: smooth edges, and solid controls get
+    // the game's ink outline and a soft shade, like the drawn art. False when it cannot be.
+    bool smoothShape(ImageShape kind, Rect rect, float corner, float pixelScale, Colour c) {
+        int x0 = static_cast<int>(std::lround(rect.x)), y0 = static_cast<int>(std::lround(rect.y));
+        int w = static_cast<int>(std::lround(rect.x + rect.w)) - x0;
+        int h = static_cast<int>(std::lround(rect.y + rect.h)) - y0;
+        if (w <= 0 || h <= 0 || w > kMaxSmooth || h > kMaxSmooth) return false;
+        SDL_Color k = toSdl(c);
+        char fill[64];
+        std::snprintf(fill, sizeof fill, "fill=\"#%02x%02x%02x\" fill-opacity=\"%.3f\"", k.r, k.g, k.b, k.a / 255.0);
+        bool solid = k.a == 255;
+        float line = solid ? kOutline * pixelScale : 0;
+        float in = line * 0.5f;
+        char body[320];
+        float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        switch (kind) {
+            case ImageShape::Rounded: {
+                float r = std::clamp(corner - in, 0.0f, std::min(fw, fh) * 0.5f - in);
+                std::snprintf(body, sizeof body, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" %s",
+                              in, in, fw - 2 * in, fh - 2 * in, r, fill);
+                break;
+            }
+            case ImageShape::Circle:
+                std::snprintf(body, sizeof body, "<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" %s",
+                              fw * 0.5f, fh * 0.5f, fw * 0.5f - in, fh * 0.5f - in, fill);
+                break;
+            default: {
+                ShapeParams p = shapeFor(kind);
+                buildShape(p.kind, {fw, fh}, 0, p.points, 0, {}, mesh_);
+                std::string d;
+                char pt[48];
+                for (Vec2 v : mesh_.contour) {
+                    std::snprintf(pt, sizeof pt, "%s%.2f %.2f ", d.empty() ? "M" : "L", fw * 0.5f + v.x, fh * 0.5f - v.y);
+                    d += pt;
+                }
+                std::snprintf(body, sizeof body, "<path d=\"%sZ\" %s", d.c_str(), fill);
+                line = 0;
+                break;
+            }
+        }
+        char head[96];
+        std::snprintf(head, sizeof head, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\">", w, h);
+        svg_.assign(head);
+        svg_ += body;
+        if (line > 0) {
+            char stroke[96];
+            std::snprintf(stroke, sizeof stroke, " stroke=\"#22223b\" stroke-width=\"%.2f\"", line);
+            svg_ += stroke;
+        }
+        svg_ += "/>";
+        if (solid && kind == ImageShape::Rounded) {
+            // A darker lip along the bottom edge reads as a key that can be pressed.
+            char lip[200];
+            std::snprintf(lip, sizeof lip, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" fill=\"#000000\" fill-opacity=\"0.14\"/>",
+                          line, fh * 0.8f, fw - 2 * line, fh * 0.2f - line, std::max(0.0f, corner - line));
+            svg_ += lip;
+        }
+        svg_ += "</svg>";
+        ArtImage img = r_.art().document(svg_, w, h);
+        if (!img.texture) return false;
+        SDL_Rect dst{x0, y0, w, h};
+        r_.drawTexture(img.texture, dst, {1, 1, 1, 1});
+        return true;
+    }
+
     Renderer& r_;
     Vec2 offset_;
+    std::string svg_;
     ShapeMesh mesh_;
     std::vector<Vec2> points_;
+    std::string path_;
     float lineRatio_ = 0;
 };
 

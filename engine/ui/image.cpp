@@ -1,7 +1,10 @@
 #include "engine/ui/image.hpp"
 
 #include <array>
+#include <filesystem>
 #include <utility>
+
+#include "engine/engine.hpp"
 
 namespace eng {
 namespace {
@@ -24,7 +27,18 @@ ImageShape Image::shapeKind() const {
     return ImageShape::Rect;
 }
 
+std::string artFileProblem(const std::string& field, const std::string& name) {
+    if (name.empty()) return {};
+    const Engine* engine = Engine::current();
+    std::string assets = engine ? engine->config().assets : "assets";
+    if (name.find("..") != std::string::npos || name.front() == '/' || name.front() == '\\')
+        return field + ": '" + name + "' must name a file under art/";
+    if (!std::filesystem::is_regular_file(assets + "/art/" + name)) return field + ": no file art/" + name;
+    return {};
+}
+
 void Image::prepare(std::vector<std::string>& problems) {
+    if (std::string p = artFileProblem("/file", file); !p.empty()) problems.push_back(p);
     for (auto& entry : kShapes)
         if (shape == entry.first) return;
     std::string known;

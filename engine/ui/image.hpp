@@ -16,6 +16,10 @@ enum class ImageShape {
     TriangleDown
 };
 
+/// The problem with naming `name` as a picture: it must be a file under <assets>/art; empty when
+/// it is one. `field` starts the message.
+std::string artFileProblem(const std::string& field, const std::string& name);
+
 /// A filled shape (or a picture file tinted by the colour) covering the element's rectangle.
 class Image : public Behaviour {
     ENG_BEHAVIOUR(Image)
@@ -24,7 +28,7 @@ class Image : public Behaviour {
     /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
     std::string shape = "rect";
     float cornerRadius = 12;    // reference pixels, "rounded" only
-    std::string file;           // optional picture under the assets folder; drawn instead of shape
+    std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
     bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
 
     /// Parsed shape; an unknown name (already reported when loading) reads as "rect".

@@ -60,8 +60,8 @@ TEST(GainRamp, TurnsBackFromWhereItStands) {
 using Fades = AudioTest;
 
 TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
-    loadOk({sourceObject("music", {{"clip", "long"}, {"loop", true}}),
-            sourceObject("sfx", {{"clip", "long"}, {"playOnAwake", false}})});
+    ASSERT_TRUE(load({sourceObject("music", {{"clip", "long"}, {"loop", true}}),
+                      sourceObject("sfx", {{"clip", "long"}, {"playOnAwake", false}})}));
     source("sfx").play();
     source("sfx").playOneShot("beep", 1);
     auto& silent = *audio.silentBackend();
@@ -78,7 +78,7 @@ TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
 }
 
 TEST_F(Fades, MusicOfARemovedObjectFadesToo) {
-    loadOk(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})}));
+    ASSERT_TRUE(load(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})})));
     engine.world().destroyNow(engine.world().findByName("music"));
     run(0.05f);
     ASSERT_EQ(audio.silentBackend()->stopped().size(), 1u);

@@ -19,11 +19,12 @@
 namespace rendertest {
 
 inline std::unique_ptr<eng::Engine> engineWith(const std::string& sceneJson,
-                                              std::vector<std::string>* errorsOut = nullptr) {
+                                              std::vector<std::string>* errorsOut = nullptr,
+                                              const std::string& assets = PAPERDOOR_ASSETS) {
     eng::registerRenderClasses();
     eng::registerUiClasses();
     eng::EngineConfig config;
-    config.assets = PAPERDOOR_ASSETS;
+    config.assets = assets;
     auto engine = std::make_unique<eng::Engine>(config);
     testing::AssertionResult loaded = testsupport::loadScene(*engine, nlohmann::json::parse(sceneJson), errorsOut, "fixture.json");
     if (!errorsOut && !loaded) ADD_FAILURE() << loaded.message();

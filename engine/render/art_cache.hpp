@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+/// One rasterised picture: a texture exactly the size it is drawn at.
+struct ArtImage {
+    SDL_Texture* texture = nullptr;  // none when the file cannot be read or drawn
+    int w = 0, h = 0;
+    bool opaque = false;  ///< every pixel solid: copied without blending
+};
+
+/// Rasterises an SVG document to `w` × `h` pixels, its view box stretched to fill them (so a
+/// picture squashed or widened on screen is drawn at that shape, never scaled from a bitmap).
+/// None when the text is not a drawable SVG.
+SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h);
+
+/// Pictures from the assets folder (SVG, or any format SDL_image reads) kept as textures per
+/// on-screen size, so a picture is rasterised once for each size it is shown at, never per frame.
+/// Sizes unused for a while are dropped.
+class ArtCache {
+public:
+    ArtCache(SDL_Renderer* renderer, std::string assets);
+    ArtCache(const ArtCache&) = delete;
+    ArtCache& operator=(const ArtCache&) = delete;
+    ~ArtCache();
+
+    /// `path` (under the assets folder) at `w` × `h` pixels, mirrored as asked. Bitmaps keep
+    /// their own size and are stretched when drawn. A file that cannot be read is reported once.
+    ArtImage get(const std::string& path, int w, int h, bool flipX = false, bool flipY = false);
+    /// An SVG document made by the program (a shape of the UI) at `w` × `h`, cached by its text.
+    ArtImage document(const std::string& svg, int w, int h);
+    /// Drops sizes unused for a while; call once per drawn frame.
+    void endFrame();
+    std::size_t size() const { return entries_.size(); }
+    /// Pictures rasterised since creation (benchmarks and tests check the cache works).
+    std::uint64_t rasterised() const { return rasterised_; }
+
+private:
+    struct Source {
+        std::string text;  // the SVG document; empty for a bitmap
+        bool svg = false, readable = false;
+    };
+    struct Entry {
+        ArtImage image;
+        std::uint64_t lastUsed = 0;
+    };
+    const Source& source(const std::string& path);
+    ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY);
+    void clear();
+
+    SDL_Renderer* renderer_;
+    std::string assets_;
+    std::unordered_map<std::string, Source> sources_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::string key_;
+    std::uint64_t frame_ = 0, rasterised_ = 0;
+};
+
+}  // namespace eng

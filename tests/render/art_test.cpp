@@ -1,0 +1,198 @@
+#include "engine/render/art_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/platform/headless/offscreen.hpp"
+#include "fixture.hpp"
+
+using rendertest::engineWith;
+using rendertest::rgba;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// 0xRRGGBBAA of a pixel of an ABGR8888 surface.
+std::uint32_t at(const SDL_Surface* s, int x, int y) {
+    Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+    return (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a;
+}
+
+int inkedPixels(const SDL_Surface* s) {
+    int n = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) n += (at(s, x, y) & 0xff) > 0;
+    return n;
+}
+
+// Every picture the game ships draws through the library's own SVG path, and uses only what that
+// rasteriser draws: an element it skips would silently leave a hole in the picture.
+TEST(ShippedArt, EverySvgDraws) {
+    fs::path art = fs::path(PAPERDOOR_ASSETS) / "art";
+    ASSERT_TRUE(fs::is_directory(art)) << art;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(art)) {
+        if (entry.path().extension() != ".svg") continue;
+        ++files;
+        std::string name = fs::relative(entry.path(), art).string();
+        std::string text = readFile(entry.path());
+        for (const char* unsupported : {"<text", "<filter", "<use", "<style", "<image", "<mask", "<clipPath"})
+            EXPECT_EQ(text.find(unsupported), std::string::npos) << name << " uses " << unsupported;
+        EXPECT_NE(text.find("viewBox"), std::string::npos) << name << " has no view box";
+        // The rasteriser reads a gradient's plain numbers as pixels, not as fractions of the shape.
+        static const std::regex plainGradientNumber(R"(<(linear|radial)Gradient[^>]*\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="-?[0-9.]+")");
+        EXPECT_FALSE(std::regex_search(text, plainGradientNumber)) << name << ": gradient positions need a % sign";
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        SDL_Surface* plain = IMG_LoadSizedSVG_RW(rw, 64, 64);
+        SDL_RWclose(rw);
+        ASSERT_NE(plain, nullptr) << name << ": " << IMG_GetError();
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(plain, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(plain);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GT(inkedPixels(s), s->w * s->h / 50) << name << " draws (almost) nothing";
+        SDL_FreeSurface(s);
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(RasteriseSvg, StretchesTheViewBoxOverTheAskedSize) {
+    std::string text = readFile(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg");
+    SDL_Surface* s = eng::rasteriseSvg(text, 60, 90);  // 100 x 50 drawn tall and narrow
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 60);
+    EXPECT_EQ(s->h, 90);
+    EXPECT_EQ(at(s, 5, 5), rgba(0, 0, 255));    // the band: 10 of 50 units, 18 pixels
+    EXPECT_EQ(at(s, 5, 30), rgba(255, 0, 0));
+    EXPECT_EQ(at(s, 55, 80), rgba(0, 255, 0));
+    EXPECT_EQ(at(s, 55, 10), rgba(0, 0, 255));
+    SDL_FreeSurface(s);
+    EXPECT_EQ(eng::rasteriseSvg("no svg here", 10, 10), nullptr);
+    EXPECT_EQ(eng::rasteriseSvg(text, 0, 10), nullptr);
+}
+
+TEST(RasteriseSvg, EdgesAreSmooth) {
+    const char* disc = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4.3" fill="#fff"/></svg>)";
+    SDL_Surface* s = eng::rasteriseSvg(disc, 64, 64);
+    ASSERT_NE(s, nullptr);
+    int partial = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint32_t a = at(s, x, y) & 0xff;
+            partial += a > 0 && a < 255;
+        }
+    EXPECT_GT(partial, 60);  // the rim is covered in part, pixel by pixel
+    SDL_FreeSurface(s);
+}
+
+class ArtCacheTest : public testing::Test {
+protected:
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+    }
+    void TearDown() override {
+        cache.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    eng::ArtCache& make() {
+        cache = std::make_unique<eng::ArtCache>(sdl, PAPERDOOR_TEST_DATA "/render");
+        return *cache;
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::ArtCache> cache;
+};
+
+TEST_F(ArtCacheTest, RasterisesOncePerSizeAndMirroring) {
+    eng::ArtCache& art = make();
+    eng::ArtImage a = art.get("art/quarters.svg", 40, 20);
+    ASSERT_NE(a.texture, nullptr);
+    EXPECT_EQ(a.w, 40);
+    EXPECT_TRUE(a.opaque);
+    EXPECT_EQ(art.get("art/quarters.svg", 40, 20).texture, a.texture);
+    EXPECT_EQ(art.rasterised(), 1u);
+    EXPECT_NE(art.get("art/quarters.svg", 41, 20).texture, a.texture);
+    EXPECT_NE(art.get("art/quarters.svg", 40, 20, true).texture, a.texture);
+    EXPECT_EQ(art.rasterised(), 3u);
+    // Unused sizes go after a while; the one still drawn stays.
+    for (int frame = 0; frame < 1300; ++frame) {
+        art.get("art/quarters.svg", 40, 20);
+        art.endFrame();
+    }
+    EXPECT_EQ(art.size(), 1u);
+    EXPECT_EQ(art.rasterised(), 3u);
+}
+
+TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
+    eng::ArtCache& art = make();
+    EXPECT_EQ(art.get("art/missing.svg", 10, 10).texture, nullptr);
+    EXPECT_EQ(art.get("art/quarters.svg", 0, 10).texture, nullptr);
+    eng::ArtImage blank = art.get("art/blank.svg", 10, 10);
+    EXPECT_FALSE(blank.opaque);
+}
+
+const char* kArtScene = R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
+    {"class":"Camera","orthographicSize":5,"background":[0,0,0,1]}]}, OBJECTS]})";
+
+std::string artScene(const std::string& objects) {
+    std::string s = kArtScene;
+    return s.replace(s.find("OBJECTS"), 7, objects);
+}
+
+// 72 pixels per unit, (0, 0) at the centre of 1280 x 720.
+TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
+    fs::path assets = fs::path(testing::TempDir()) / "art-sprite-assets";
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg", assets / "art/quarters.svg",
+                  fs::copy_options::overwrite_existing);
+    auto engine = engineWith(artScene(R"({"name":"Pic","components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]},
+        {"name":"Turned","position":[0,3],"scale":[-1,1],"components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]})"),
+                             nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    target.draw(engine->world());
+    EXPECT_EQ(target.pixel(640 - 100, 360 + 30), rgba(255, 0, 0));
+    EXPECT_EQ(target.pixel(640 + 100, 360 + 30), rgba(0, 255, 0));
+    EXPECT_EQ(target.pixel(640 + 100, 360 - 68), rgba(0, 0, 255));
+    EXPECT_EQ(target.pixel(640 + 160, 360), rgba(0, 0, 0));  // 4 units = 288 pixels wide
+    // Mirrored on x: green on the left.
+    EXPECT_EQ(target.pixel(640 - 100, 360 - 216 + 30), rgba(0, 255, 0));
+    EXPECT_EQ(target.pixel(640 + 100, 360 - 216 + 30), rgba(255, 0, 0));
+    auto before = target.renderer().art().rasterised();
+    target.draw(engine->world());
+    EXPECT_EQ(target.renderer().art().rasterised(), before);  // cached, not redrawn
+}
+
+TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
+    fs::path assets = fs::path(testing::TempDir()) / "art-tile-assets";
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg", assets / "art/quarters.svg",
+                  fs::copy_options::overwrite_existing);
+    auto engine = engineWith(artScene(R"({"name":"Strip","components":[{"class":"Sprite","image":"quarters.svg","size":[8,1],"tile":2}]})"),
+                             nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    target.draw(engine->world());
+    // Four copies 144 pixels wide from x = 352: red then green in each.
+    for (int copy = 0; copy < 4; ++copy) {
+        EXPECT_EQ(target.pixel(352 + 144 * copy + 30, 370), rgba(255, 0, 0)) << copy;
+        EXPECT_EQ(target.pixel(352 + 144 * copy + 110, 370), rgba(0, 255, 0)) << copy;
+    }
+}
+
+}  // namespace
