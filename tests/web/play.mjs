@@ -75,7 +75,13 @@ async function open(context, log) {
   return page;
 }
 
-const ui = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())));
+const ui = (page) =>
+  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
+
+async function reload(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+}
 
 async function find(page, name, { tappable = true, timeout = 15000 } = {}) {
   const until = Date.now() + timeout;
@@ -159,61 +165,122 @@ try {
   await page.screenshot({ path: path.join(out, 'landscape-menu.png') });
 
   // --- level 1, won with touches on the on-screen controls only --------------------------------
-  const fingers = new Fingers(page);
-  await fingers.tap(centre(play));
-  check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
-  const right = centre(await find(page, 'Right'));
-  const jump = centre(await find(page, 'JumpButton'));
-  await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
-  figures.levelFps3x = Math.round(await fps(page, 1000));
-  const playerX = () => page.evaluate(() => Module._paperdoor_player_x());
   // Run right and jump the first pit, stop under the paper and jump straight up for it (the
   // door opens), then run on and jump the second pit into the exit. Touches are timed by where
-  // the character is, as a player would, not by the clock.
-  const until = Date.now() + 25000;
-  const trace = [];
-  const reach = async (x) => {
-    for (let at = NaN; !(at >= x) && Date.now() < until; at = await playerX())
-      if (process.env.PAPERDOOR_WEB_DEBUG) trace.push(at);
-  };
-  const settle = async () => {
-    for (let a = await playerX(), b = NaN; a !== b && Date.now() < until; await sleep(150)) [b, a] = [a, await playerX()];
-  };
-  const jumpOnce = async () => {
-    if (process.env.PAPERDOOR_WEB_DEBUG) console.log('jump at', await playerX());
-    await fingers.press(2, jump);
-    await sleep(80);
-    await fingers.release(2);
-  };
-  await fingers.press(1, right);
-  await reach(-12.6);
-  await jumpOnce();
-  await reach(-1.3);
-  await fingers.release(1);
-  await settle();
-  await jumpOnce();
-  await sleep(1500);
-  if (process.env.PAPERDOOR_WEB_DEBUG) await page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') });
-  await fingers.press(1, right);
-  await reach(3.9);
-  await jumpOnce();
-  if (process.env.PAPERDOOR_WEB_DEBUG) console.log(trace.filter((v, i) => i % 10 == 0).map((v) => v.toFixed(2)).join(' '));
-  let won = null;
-  while (!won && Date.now() < until) {
-    won = pref(await prefs(page), 'levels') >= 2 ? true : null;
-    await sleep(50);
+  // the character is, as a player would, a little early as a touch lands a frame or two after
+  // it is sent. A try that ends on a spike (the level resets, with the paper somewhere else)
+  // is played again from a fresh start.
+  const fingers = new Fingers(page);
+  const debug = (...a) => process.env.PAPERDOOR_WEB_DEBUG && console.log(...a);
+  const levels = async () => pref(await prefs(page), 'levels');
+  const playerX = () => page.evaluate(() => Module._paperdoor_player_x());
+  class Spiked extends Error {}
+  async function tryLevel1(until) {
+    const right = centre(await find(page, 'Right'));
+    const jump = centre(await find(page, 'JumpButton'));
+    let last = -Infinity;
+    const watch = async () => {
+      const x = await playerX();
+      if (x < last - 3) throw new Spiked();
+      last = x;
+      return x;
+    };
+    const reach = async (x) => {
+      while (!((await watch()) >= x) && Date.now() < until);
+    };
+    const settle = async () => {
+      for (let a = await watch(), b = NaN; a !== b && Date.now() < until; await sleep(150)) [b, a] = [a, await watch()];
+    };
+    const jumpOnce = async () => {
+      debug('jump at', last);
+      await fingers.press(2, jump);
+      await sleep(80);
+      await fingers.release(2);
+    };
+    try {
+      await fingers.press(1, right);
+      await reach(-12.9);
+      await jumpOnce();
+      await reach(-1.3);
+      await fingers.release(1);
+      await settle();
+      await jumpOnce();
+      await sleep(1500);
+      await page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') });
+      await fingers.press(1, right);
+      await reach(3.6);
+      await jumpOnce();
+      while (Date.now() < until && (await levels()) < 2) await watch();
+    } catch (e) {
+      if (!(e instanceof Spiked)) throw e;
+      debug('a spike');
+    } finally {
+      for (const id of [...fingers.down.keys()]) await fingers.release(id);
+    }
+    return (await levels()) >= 2;
   }
-  await fingers.release(1);
+  await fingers.tap(centre(play));
+  check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
+  await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
+  figures.levelFps3x = Math.round(await fps(page, 1000));
+  let won = false;
+  for (let attempt = 1; attempt <= 4 && !won; attempt++) {
+    if (attempt > 1) {
+      await reload(page);
+      await fingers.tap(centre(await find(page, 'Play')));
+      await waitForText(page, 'GameLevelText', /^1\. /);
+    }
+    won = await tryLevel1(Date.now() + 20000);
+    figures.level1Tries = attempt;
+  }
   if (!won) await page.screenshot({ path: path.join(out, 'landscape-level1-lost.png') });
-  check(won === true, `level 1 won by touch (stored level ${pref(await prefs(page), 'levels')})`);
+  check(won, `level 1 won by touch (stored level ${await levels()})`);
   check(await waitForText(page, 'GameLevelText', /^2\. /, 8000) !== null, 'level 2 follows');
 
   // --- reload: the stored level and the mute switch survive -----------------------------------
-  await page.reload();
-  await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  await reload(page);
   check(pref(await prefs(page), 'levels') === 2, 'the stored level survives a reload');
   await fingers.tap(centre(await find(page, 'Play')));
   check(await waitForText(page, 'GameLevelText', /^2\. /) !== null, 'Play after a reload goes on at level 2');
+
+  // --- a touch the browser cancels leaves no control held ----------------------------------------
+  const held = new Fingers(page);
+  const xStart = await page.evaluate(() => Module._paperdoor_player_x());
+  await held.press(1, centre(await find(page, 'Right')));
+  await sleep(400);
+  check((await page.evaluate(() => Module._paperdoor_player_x())) > xStart + 0.1, 'a finger on Right runs right');
+  held.down.clear();
+  await held.send('touchCancel');
+  await sleep(300);
+  const x0 = await page.evaluate(() => Module._paperdoor_player_x());
+  await sleep(700);
+  const x1 = await page.evaluate(() => Module._paperdoor_player_x());
+  check(Math.abs(x1 - x0) < 0.05, `a cancelled touch lets go of the control (moved ${(x1 - x0).toFixed(2)})`);
+
+  // The sound switch in the options, then a reload: it stays off.
+  const soundLabel = async () => {
+    const all = (await ui(page)).elements;
+    const i = all.findIndex((e) => e.name === 'Sound' && e.tap);
+    return i < 0 ? null : all.slice(i + 1).find((e) => e.text !== undefined)?.text;
+  };
+  const openOptions = async () => {
+    await reload(page);
+    await fingers.tap(centre(await find(page, 'OptionsButton')));
+    return find(page, 'Sound');
+  };
+  const before = await soundLabel().then(() => null, () => null);
+  const sound = await openOptions();
+  const labelBefore = await soundLabel();
+  await fingers.tap(centre(sound));
+  await sleep(300);
+  const labelAfter = await soundLabel();
+  check(labelBefore !== labelAfter && pref(await prefs(page), 'ismute') === 1,
+    `the sound switch turns sound off ("${labelBefore}" → "${labelAfter}")`);
+  await openOptions();
+  check(await soundLabel() === labelAfter && pref(await prefs(page), 'ismute') === 1,
+    `the sound switch is still off after a reload ("${await soundLabel()}")`);
+  await page.screenshot({ path: path.join(out, 'landscape-options.png') });
+  void before;
   await page.close();
 
   // --- back gesture on level 13 -----------------------------------------------------------------
@@ -228,8 +295,7 @@ try {
     }
     localStorage.setItem('paperdoor.prefs', `${body}end ${((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')}\n`);
   });
-  await page13.reload();
-  await page13.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  await reload(page13);
   const f13 = new Fingers(page13);
   await f13.tap(centre(await find(page13, 'Play')));
   check(await waitForText(page13, 'GameLevelText', /^13\. /) !== null, 'level 13 starts from the stored level');
@@ -240,8 +306,62 @@ try {
   check(page13.url() === url, 'the page stays open after the back gesture');
   await page13.screenshot({ path: path.join(out, 'landscape-level14.png') });
   await page13.close();
+
+  // --- the back gesture in the menu ends the game; the page offers to start again ------------
+  const pageEnd = await open(context, log);
+  await find(pageEnd, 'Play');
+  await pageEnd.evaluate(() => history.back());
+  await pageEnd.waitForSelector('#ended:not([hidden])', { timeout: 8000 }).then(
+    () => check(true, 'the back gesture in the menu ends the game and says so'),
+    () => check(false, 'the back gesture in the menu ends the game and says so'));
+  await pageEnd.screenshot({ path: path.join(out, 'landscape-ended.png') });
+  await pageEnd.click('#again');
+  await pageEnd.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  check(!!(await find(pageEnd, 'Play')), '"Start again" starts the game again');
+
+  // --- a lost WebGL context is rebuilt -----------------------------------------------------------
+  const drawn = await pageEnd.evaluate(async () => {
+    const gl = Module.canvas.getContext('webgl');
+    const lose = gl && gl.getExtension('WEBGL_lose_context');
+    if (!lose) return -1;
+    lose.loseContext();
+    await new Promise((r) => setTimeout(r, 300));
+    lose.restoreContext();
+    await new Promise((r) => setTimeout(r, 300));
+    const before = Module.paperdoorFrames;
+    await new Promise((r) => setTimeout(r, 1000));
+    return Module.paperdoorFrames - before;
+  });
+  check(drawn > 5, `frames go on after the WebGL context was lost and restored (${drawn} in 1 s)`);
+  await pageEnd.screenshot({ path: path.join(out, 'landscape-after-context-loss.png') });
+
+  await pageEnd.close();
   await context.close();
   check(!log.some((l) => l.startsWith('pageerror')), 'no script errors in the page');
+
+  // --- no storage (a private window, a full quota): the game plays and says so once --------------
+  const noStore = await phone(LANDSCAPE);
+  await noStore.addInitScript(() => {
+    const refuse = () => { throw new DOMException('refused', 'SecurityError'); };
+    Object.defineProperty(window, 'localStorage', { get: refuse });
+  });
+  const slog = [];
+  const spage = await open(noStore, slog);
+  await new Fingers(spage).tap(centre(await find(spage, 'Play')));
+  check(await waitForText(spage, 'GameLevelText', /^1\. /) !== null, 'without storage the game still plays');
+  check(slog.filter((l) => l.includes('progress will not be kept')).length === 1,
+    'and the log says once that progress will not be kept');
+  await noStore.close();
+
+  // --- first frame with the CPU four times slower ----------------------------------------------
+  const slow = await phone(LANDSCAPE);
+  const slowPage = await slow.newPage();
+  const cdp = await slow.newCDPSession(slowPage);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await slowPage.goto(url);
+  await slowPage.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
+  figures.firstFrameMs4xSlower = Math.round(await slowPage.evaluate(() => Module.paperdoorFirstFrameMs));
+  await slow.close();
   fs.writeFileSync(path.join(out, 'landscape-log.txt'), log.join('\n'));
 
   // --- portrait phone: the menu and a level fit, a tap works ----------------------------------

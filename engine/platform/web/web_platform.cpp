@@ -176,7 +176,10 @@ WebPlatform::WebPlatform(Engine& engine, SDL_Window* window)
         kCanvas, this, true, [](int, const void*, void* self) -> EM_BOOL {
             auto* p = static_cast<WebPlatform*>(self);
             p->dropRenderer();
-            if (p->makeRenderer()) p->contextLost_ = false;
+            if (p->makeRenderer()) {
+                p->contextLost_ = false;
+                emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+            }
             else logError(std::string("web: cannot draw again after losing the canvas: ") + SDL_GetError());
             p->clockReset_ = true;
             return true;
@@ -192,7 +195,9 @@ WebPlatform::~WebPlatform() {
 }
 
 bool WebPlatform::makeRenderer() {
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // With vsync SDL keeps the loop on the browser's animation frames; without it SDL would
+    // switch a running loop to a busy timer.
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) return false;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, engine_.config().assets);
     renderSystem_ = std::make_unique<RenderSystem>(engine_.world(), renderer_.get());
