@@ -65,15 +65,7 @@ void GameManager::UpdateLevelObjects() {
             need<eng::Sprite>(p).setEnabled(false);
             break;
         }
-        case 17:
-            removePaper();
-            door2button->setActive(false);
-            world().instantiate(door2, {14.5f, 6.7f});
-            tempmap = loadTemplate("TempMap");
-            tempmap = world().instantiate(tempmap, gameObject().position().xy());
-            tempmap->setActive(false);
-            backgroundmap = findTag("BackGround");
-            break;
+        case 17: addSecondDoor(); break;
         case 18:
             checkeq();
             removePaper();
@@ -88,91 +80,27 @@ void GameManager::UpdateLevelObjects() {
             findTag("MainCamera")->add<CameraFollow>();
             mainCamera().orthographicSize = 3;
             break;
-        case 21: {
-            world().destroyAtFrameEnd(find("Right"));
-            auto& axis = find("Resume")->add<eng::AxisTouchButton>();
-            axis.responseSpeed = 1e15f;
-            axis.returnToCenterSpeed = 1e15f;
-            break;
-        }
+        case 21: letResumeMoveRight(); break;
         case 22: removePaper(); break;
-        case 23: {
-            findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
-            findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
-            for (const char* tag : {"ground3", "ground4", "ground5"})
-                world().destroyAtFrameEnd(findTag(tag));
-            secretlayer = loadTemplate("secretlayer");
-            world().instantiate(secretlayer, {6.0f, 4.74f});
-            break;
-        }
-        case 24: {
-            secretlayer = loadTemplate("laser");
-            eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
-            eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
-            b->setLocalRotation(b->localRotation() + 90.0f);
-            b->setLocalScale({1.9f, 0.14f, 1});
-            findTag("paper")->setPosition(eng::Vec2{16.48f, 5.49f});
-            b->setActive(false);
-            a->setActive(false);
-            startSequence(blinkLaser(b, a));
-            break;
-        }
-        case 25: {
-            secretlayer = loadTemplate("secretlayer");
-            tempmap = loadTemplate("bg1");
-            world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
-            eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
-            strip->setLocalScale({12, 1, 1});
-            boxCollider2D(strip).isTrigger = false;
-            findTag("player")->setPosition(eng::Vec3{-33.66f, 0.61f, 0});
-            eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
-            exit->setLocalScale({0.09f, 12, 0});
-            exit->setPosition(eng::Vec2{22.13f, -8.03f});
-            removePaper();
-            findTag("BackGround")->child(0)->child(0)->setActive(false);
-            break;
-        }
+        case 23: openSecretLayer(); break;
+        case 24: addBlinkingLasers(); break;
+        case 25: buildFakeEnding(); break;
         case 26:
             removePaper();
             door2 = find("uired");
             door = find("Red Button");
             break;
-        case 27:
-            removePaper();
-            find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
-            find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
-            secretlayer = find("Red Button");
-            door2 = find("Red Button");
-            break;
+        case 27: moveRedButtonAside(); break;
         case 28:
-            papersprite = find("Flash");
-            papersprite->setActive(false);
-            removePaper();
-            world().destroyAtFrameEnd(findTag("redbutton"));
-            world().destroyAtFrameEnd(find("redbuttonpressed"));
-            secretlayer = loadTemplate("pvtstairs");
-            door = loadTemplate("grave");
-            world().instantiate(secretlayer, {-8.0f, -4.14f});
-            world().instantiate(door, {17.66f, 4.26f});
+            clearFlashAndRedButton();
+            addStairsAndGrave();
             break;
         case 29:
             findTag("MainCamera")->add<CameraFollow>();
-            papersprite = find("Flash");
-            papersprite->setActive(false);
-            removePaper();
-            world().destroyAtFrameEnd(findTag("redbutton"));
-            world().destroyAtFrameEnd(find("redbuttonpressed"));
-            backgroundmap = loadTemplate("bg3");
-            world().instantiate(backgroundmap, {15.1f, 0});
-            mainCamera().orthographicSize = 15;
+            clearFlashAndRedButton();
+            addTower();
             break;
-        case 30:
-            secretlayer = find("EndingText");
-            secretlayer->setActive(true);
-            removePaper();
-            backgroundmap = loadTemplate("bg4");
-            world().instantiate(backgroundmap, {0, 0});
-            break;
+        case 30: showEnding(); break;
         default: break;
     }
 
@@ -181,6 +109,95 @@ void GameManager::UpdateLevelObjects() {
         ch2ach->setActive(true);
         prefs().setInt("ch2", 1);
     }
+}
+
+void GameManager::addSecondDoor() {
+    removePaper();
+    door2button->setActive(false);
+    world().instantiate(door2, {14.5f, 6.7f});
+    tempmap = loadTemplate("TempMap");
+    tempmap = world().instantiate(tempmap, gameObject().position().xy());
+    tempmap->setActive(false);
+    backgroundmap = findTag("BackGround");
+}
+
+void GameManager::letResumeMoveRight() {
+    world().destroyAtFrameEnd(find("Right"));
+    auto& axis = find("Resume")->add<eng::AxisTouchButton>();
+    axis.responseSpeed = 1e15f;
+    axis.returnToCenterSpeed = 1e15f;
+}
+
+void GameManager::openSecretLayer() {
+    findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
+    findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
+    for (const char* tag : {"ground3", "ground4", "ground5"}) world().destroyAtFrameEnd(findTag(tag));
+    secretlayer = loadTemplate("secretlayer");
+    world().instantiate(secretlayer, {6.0f, 4.74f});
+}
+
+void GameManager::addBlinkingLasers() {
+    secretlayer = loadTemplate("laser");
+    eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
+    eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
+    b->setLocalRotation(b->localRotation() + 90.0f);
+    b->setLocalScale({1.9f, 0.14f, 1});
+    findTag("paper")->setPosition(eng::Vec2{16.48f, 5.49f});
+    b->setActive(false);
+    a->setActive(false);
+    startSequence(blinkLaser(b, a));
+}
+
+void GameManager::buildFakeEnding() {
+    secretlayer = loadTemplate("secretlayer");
+    tempmap = loadTemplate("bg1");
+    world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
+    eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
+    strip->setLocalScale({12, 1, 1});
+    boxCollider2D(strip).isTrigger = false;
+    findTag("player")->setPosition(eng::Vec3{-33.66f, 0.61f, 0});
+    eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
+    exit->setLocalScale({0.09f, 12, 0});
+    exit->setPosition(eng::Vec2{22.13f, -8.03f});
+    removePaper();
+    findTag("BackGround")->child(0)->child(0)->setActive(false);
+}
+
+void GameManager::moveRedButtonAside() {
+    removePaper();
+    find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
+    find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
+    secretlayer = find("Red Button");
+    door2 = find("Red Button");
+}
+
+void GameManager::clearFlashAndRedButton() {
+    papersprite = find("Flash");
+    papersprite->setActive(false);
+    removePaper();
+    world().destroyAtFrameEnd(findTag("redbutton"));
+    world().destroyAtFrameEnd(find("redbuttonpressed"));
+}
+
+void GameManager::addStairsAndGrave() {
+    secretlayer = loadTemplate("pvtstairs");
+    door = loadTemplate("grave");
+    world().instantiate(secretlayer, {-8.0f, -4.14f});
+    world().instantiate(door, {17.66f, 4.26f});
+}
+
+void GameManager::addTower() {
+    backgroundmap = loadTemplate("bg3");
+    world().instantiate(backgroundmap, {15.1f, 0});
+    mainCamera().orthographicSize = 15;
+}
+
+void GameManager::showEnding() {
+    secretlayer = find("EndingText");
+    secretlayer->setActive(true);
+    removePaper();
+    backgroundmap = loadTemplate("bg4");
+    world().instantiate(backgroundmap, {0, 0});
 }
 
 }  // namespace game

@@ -7,24 +7,6 @@
 
 namespace eng {
 
-bool parseBodyType(const std::string& name, BodyType& out) {
-    if (name == "dynamic")
-        out = BodyType::Dynamic;
-    else if (name == "kinematic")
-        out = BodyType::Kinematic;
-    else if (name == "static")
-        out = BodyType::Static;
-    else
-        return false;
-    return true;
-}
-
-BodyType Rigidbody2D::type() const {
-    BodyType t = BodyType::Dynamic;
-    parseBodyType(bodyType, t);
-    return t;
-}
-
 Vec2 Rigidbody2D::velocity() const {
     if (live_.body) {
         b2Vec2 v = live_.body->GetLinearVelocity();
@@ -86,10 +68,6 @@ void Rigidbody2D::onDestroy() {
 }
 
 void Rigidbody2D::prepare(std::vector<std::string>& problems) {
-    BodyType t;
-    if (!parseBodyType(bodyType, t))
-        problems.push_back("/bodyType: must be dynamic, kinematic or static, got \"" + bodyType +
-                           "\"");
     if (!(mass > 0)) problems.push_back("/mass: must be positive");
     if (!(linearDamping >= 0)) problems.push_back("/linearDamping: must not be negative");
     if (!(angularDamping >= 0)) problems.push_back("/angularDamping: must not be negative");

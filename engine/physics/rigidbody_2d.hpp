@@ -10,14 +10,18 @@ namespace eng {
 
 /// How a body moves: by forces and gravity, only by its velocity, or not at all.
 enum class BodyType { Dynamic, Kinematic, Static };
+template <>
+struct EnumWords<BodyType> {
+    static constexpr const char* words[] = {"dynamic", "kinematic", "static"};
+};
 
 /// Makes the object's colliders one moving body. Its pose is written back to the object after
 /// every physics step; writing the object's position or rotation teleports the body.
 class Rigidbody2D final : public Behaviour {
     ENG_BEHAVIOUR(Rigidbody2D)
 public:
-    std::string bodyType = "dynamic";  // "dynamic", "kinematic" or "static"
-    float gravityScale = 1;            // times the world gravity
+    BodyType bodyType = BodyType::Dynamic;
+    float gravityScale = 1;  // times the world gravity
     bool freezeRotation = false;
     float mass = 1;                // the colliders only spread it (centre, inertia)
     float linearDamping = 0;       // per second
@@ -32,8 +36,7 @@ public:
             .field("angularDamping", &Rigidbody2D::angularDamping);
     }
 
-    /// The body type named by `bodyType` (dynamic when the name is unknown).
-    BodyType type() const;
+    BodyType type() const { return bodyType; }
 
     /// Linear velocity in world units per second.
     Vec2 velocity() const;
@@ -69,8 +72,5 @@ private:
     };
     Live live_;
 };
-
-/// Parses a body type name; false when it is none of dynamic, kinematic, static.
-bool parseBodyType(const std::string& name, BodyType& out);
 
 }  // namespace eng

@@ -23,6 +23,7 @@ const char* fieldTypeName(FieldType t) {
         case FieldType::FloatList: return "a list of numbers";
         case FieldType::TextList: return "a list of strings";
         case FieldType::Data: return "structured data";
+        case FieldType::Enum: return "one of its words";
     }
     return "?";
 }
@@ -106,6 +107,17 @@ std::string unquote(std::string_view t) {
 }
 }  // namespace
 
+std::string_view FieldInfo::enumWord(const void* p) const {
+    int v = enumGet ? enumGet(p) : -1;
+    return v >= 0 && static_cast<std::size_t>(v) < words.size() ? std::string_view(words[v]) : std::string_view();
+}
+
+int FieldInfo::enumValue(std::string_view word) const {
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i] == word) return static_cast<int>(i);
+    return -1;
+}
+
 std::string fieldText(const FieldInfo& f, const void* p) {
     switch (f.type) {
         case FieldType::Int: return std::to_string(*static_cast<const int*>(p));
@@ -136,6 +148,7 @@ std::string fieldText(const FieldInfo& f, const void* p) {
         case FieldType::TextList:
             return list(*static_cast<const std::vector<std::string>*>(p), quoteText);
         case FieldType::Data: return "{...}";
+        case FieldType::Enum: return quoteText(f.enumWord(p));
     }
     return "?";
 }
@@ -147,6 +160,7 @@ bool fieldMatches(const FieldInfo& f, const void* p, std::string_view expected) 
             return parseFloat(expected, e) && std::fabs(*static_cast<const float*>(p) - e) <= 0.001f;
         }
         case FieldType::Text: return *static_cast<const std::string*>(p) == unquote(expected);
+        case FieldType::Enum: return f.enumWord(p) == unquote(expected);
         case FieldType::Object:
         case FieldType::BehaviourRef: return fieldText(f, p) == unquote(expected);
         default: return fieldText(f, p) == expected;

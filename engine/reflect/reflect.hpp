@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/object/behaviour.hpp"
+#include "engine/reflect/enum_words.hpp"
 
 namespace eng {
 
@@ -23,6 +24,7 @@ enum class FieldType {
     FloatList,
     TextList,
     Data,          // JsonData: structured data a behaviour reads in its prepare step
+    Enum,          // an enum class, written in scene files as one of its words (EnumWords)
 };
 
 /// Structured scene data kept as parsed JSON (animation states, button bindings, ...).
@@ -40,6 +42,14 @@ struct FieldInfo {
     std::string refClass;                        // BehaviourRef: the class it points to
     bool (*isA)(const Behaviour*) = nullptr;     // BehaviourRef: does a behaviour fit
     std::function<void*(Behaviour*)> addr;       // static fields ignore the argument
+    std::vector<std::string> words;              // Enum: the words, by the enum's value
+    int (*enumGet)(const void*) = nullptr;       // Enum: the value at a field's address
+    void (*enumSet)(void*, int) = nullptr;
+
+    /// Enum: the word of the value at `p`; empty for a value without one.
+    std::string_view enumWord(const void* p) const;
+    /// Enum: the value written as `word`, or -1.
+    int enumValue(std::string_view word) const;
 };
 
 /// One public operation, callable from buttons and the script runner.
@@ -83,11 +93,18 @@ template <class T> struct HandleTarget<Handle<T>> { using type = T; };
 
 template <class V>
 void describe(FieldInfo& f) {
-    f.type = FieldTraits<V>::type;
-    if constexpr (FieldTraits<V>::type == FieldType::BehaviourRef) {
+    if constexpr (std::is_enum_v<V>) {
+        f.type = FieldType::Enum;
+        for (const char* w : EnumWords<V>::words) f.words.emplace_back(w);
+        f.enumGet = [](const void* p) { return static_cast<int>(*static_cast<const V*>(p)); };
+        f.enumSet = [](void* p, int v) { *static_cast<V*>(p) = static_cast<V>(v); };
+    } else if constexpr (FieldTraits<V>::type == FieldType::BehaviourRef) {
+        f.type = FieldType::BehaviourRef;
         using T = typename HandleTarget<V>::type;
         f.refClass = T::kClassName;
         f.isA = [](const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; };
+    } else {
+        f.type = FieldTraits<V>::type;
     }
 }
 }  // namespace detail

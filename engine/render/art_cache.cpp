@@ -159,8 +159,9 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
 
 ArtImage ArtCache::document(const std::string& svg, int w, int h) {
     if (w <= 0 || h <= 0) return {};
-    key_ = "\x01";  // no file name starts so
-    key_ += svg;
+    key_.clear();
+    key_.push_back('\x01');  // no file name starts so
+    key_.append(svg);
     auto found = sources_.find(key_);
     if (found == sources_.end()) found = sources_.emplace(key_, Source{svg, true, true}).first;
     std::string name = key_;

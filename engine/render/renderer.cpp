@@ -334,7 +334,7 @@ void Renderer::drawWorld(const World& world, const CameraView& view) {
 
 bool Renderer::drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
                               float unitPixels) {
-    bool rounded = sprite.shape == "roundedRectangle";
+    bool rounded = sprite.shape == ShapeKind::RoundedRectangle;
     float radius = rounded ? sprite.corner * unitPixels : 0;
     bool band = !mesh.ring.empty() && sprite.outline.a > 0;
     if (band && sprite.colour.a < 1) return false;  // the band must not show through the fill
@@ -394,7 +394,7 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     if (mesh.contour.empty()) return;
     // Upright boxes (floors, walls, doors) take the cheap path.
     bool upright = (std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f) && sprite.tilt == 0;
-    if (upright && (sprite.shape == "rectangle" || sprite.shape == "roundedRectangle")) {
+    if (upright && (sprite.shape == ShapeKind::Rectangle || sprite.shape == ShapeKind::RoundedRectangle)) {
         Vec2 a = toPixel({-sprite.size.x * 0.5f, -sprite.size.y * 0.5f});
         Vec2 b = toPixel({sprite.size.x * 0.5f, sprite.size.y * 0.5f});
         Vec2 half{std::fabs(b.x - a.x) * 0.5f, std::fabs(b.y - a.y) * 0.5f};

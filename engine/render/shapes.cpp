@@ -86,15 +86,6 @@ void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring, st
 
 }  // namespace
 
-std::optional<ShapeKind> parseShape(std::string_view name) {
-    if (name == "rectangle") return ShapeKind::Rectangle;
-    if (name == "roundedRectangle") return ShapeKind::RoundedRectangle;
-    if (name == "circle") return ShapeKind::Circle;
-    if (name == "triangle") return ShapeKind::Triangle;
-    if (name == "polygon") return ShapeKind::Polygon;
-    return std::nullopt;
-}
-
 float signedArea2(const std::vector<Vec2>& p) {
     float a = 0;
     for (std::size_t i = 0, n = p.size(); i < n; ++i) {

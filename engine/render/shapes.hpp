@@ -1,17 +1,17 @@
 #pragma once
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "engine/object/math.hpp"
+#include "engine/reflect/enum_words.hpp"
 
 namespace eng {
 
 /// The shapes a sprite can be drawn as.
 enum class ShapeKind { Rectangle, RoundedRectangle, Circle, Triangle, Polygon };
-
-/// "rectangle", "roundedRectangle", "circle", "triangle", "polygon"; none for anything else.
-std::optional<ShapeKind> parseShape(std::string_view name);
+template <>
+struct EnumWords<ShapeKind> {
+    static constexpr const char* words[] = {"rectangle", "roundedRectangle", "circle", "triangle", "polygon"};
+};
 
 /// A shape in local units around the object's origin: its contour (counter-clockwise) and the
 /// triangles that fill it (indices into the contour).

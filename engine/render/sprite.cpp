@@ -24,10 +24,7 @@ void Sprite::reflect(ClassBuilder<Sprite>& c) {
 }
 
 void Sprite::prepare(std::vector<std::string>& problems) {
-    if (!parseShape(shape))
-        problems.push_back("shape: unknown shape '" + shape +
-                           "' (rectangle, roundedRectangle, circle, triangle, polygon)");
-    if (shape == "polygon") {
+    if (shape == ShapeKind::Polygon) {
         if (points.size() % 2 != 0 || points.size() < 6)
             problems.push_back("points: a polygon needs at least three x, y pairs");
         else if (mesh().contour.empty())
@@ -48,10 +45,7 @@ const ShapeMesh& Sprite::mesh(float pixelsPerUnit) const {
         return mesh_;
     built_ = {shape, size, corner, band, points, detail};
     valid_ = true;
-    if (auto kind = parseShape(shape))
-        buildShape(*kind, size, corner, points, band, detail, mesh_);
-    else
-        mesh_ = {};
+    buildShape(shape, size, corner, points, band, detail, mesh_);
     return mesh_;
 }
 

@@ -13,7 +13,7 @@ class Sprite : public Behaviour {
     ENG_BEHAVIOUR(Sprite)
     static void reflect(ClassBuilder<Sprite>& c);
 
-    std::string shape = "rectangle";  ///< rectangle, roundedRectangle, circle, triangle, polygon
+    ShapeKind shape = ShapeKind::Rectangle;
     Colour colour;                    ///< fill colour; tints an image
     Vec2 size{1, 1};                  ///< world units before the object's scale
     int sortOrder = 0;                ///< higher draws later (on top)
@@ -33,7 +33,7 @@ class Sprite : public Behaviour {
 
     /// The shape's mesh in local units, its curves cut finely enough for `pixelsPerUnit`;
     /// rebuilt when a field it depends on changed. Empty when the shape cannot be drawn
-    /// (unknown name, polygon without area).
+    /// (a polygon without area).
     const ShapeMesh& mesh(float pixelsPerUnit = 0) const;
 
     /// True when the sprite is drawn at the same rotation as the last time (then the renderer
@@ -47,7 +47,7 @@ class Sprite : public Behaviour {
 private:
     mutable float drawnRotation_ = -1e30f;
     struct Key {
-        std::string shape;
+        ShapeKind shape = ShapeKind::Rectangle;
         Vec2 size;
         float corner = 0, outline = 0;
         std::vector<float> points;

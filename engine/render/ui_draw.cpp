@@ -77,7 +77,7 @@ public:
             r_.drawArt(path_, corners, c);
             return;
         }
-        ImageShape kind = img.shapeKind();
+        ImageShape kind = img.shape;
         if (kind == ImageShape::Rect)
             return r_.fillBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, c);
         float corner = img.cornerRadius * e.pixelScale;
@@ -100,7 +100,7 @@ public:
         if (lineRatio_ == 0) lineRatio_ = std::max(1, text.lineHeight(100)) / 100.0f;
         int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio_));
         if (px <= 0) return;
-        HAlign h = l.hAlign();
+        HAlign h = l.align;
         TextAlign align = h == HAlign::Left ? TextAlign::Left
                           : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
         int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
@@ -113,7 +113,7 @@ public:
         float x = h == HAlign::Left ? rect.x
                   : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
                                        : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
-        VAlign v = l.vAlign();
+        VAlign v = l.verticalAlign;
         float y = v == VAlign::Top ? rect.y
                   : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
                                         : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;

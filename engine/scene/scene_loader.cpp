@@ -395,6 +395,18 @@ private:
             case FieldType::Data:
                 static_cast<JsonData*>(dst)->value = std::make_shared<const json>(v);
                 break;
+            case FieldType::Enum: {
+                int value = v.is_string() ? f.enumValue(v.get_ref<const std::string&>()) : -1;
+                if (value >= 0) {
+                    f.enumSet(dst, value);
+                    break;
+                }
+                std::string known;
+                for (const std::string& w : f.words) known += (known.empty() ? "" : ", ") + w;
+                error("unknown " + f.name + " " + (v.is_string() ? "'" + v.get<std::string>() + "'" : v.dump()) +
+                      " (" + known + ")");
+                break;
+            }
         }
     }
 

@@ -15,6 +15,11 @@ enum class ImageShape {
     TriangleUp,
     TriangleDown
 };
+template <>
+struct EnumWords<ImageShape> {
+    static constexpr const char* words[] = {"rect",           "rounded",     "circle",       "triangle-left",
+                                            "triangle-right", "triangle-up", "triangle-down"};
+};
 
 /// The problem with naming `name` as a picture: it must be a file under <assets>/art; empty when
 /// it is one. `field` starts the message.
@@ -24,15 +29,12 @@ std::string artFileProblem(const std::string& field, const std::string& name);
 class Image : public Behaviour {
     ENG_BEHAVIOUR(Image)
     Colour colour{1, 1, 1, 1};
-    /// "rect", "rounded", "circle", "triangle-left", "triangle-right", "triangle-up",
-    /// "triangle-down"; "circle" is an ellipse in a non-square rectangle.
-    std::string shape = "rect";
+    /// "circle" is an ellipse in a non-square rectangle.
+    ImageShape shape = ImageShape::Rect;
     float cornerRadius = 12;    // reference pixels, "rounded" only
     std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
     bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
 
-    /// Parsed shape; an unknown name (already reported when loading) reads as "rect".
-    ImageShape shapeKind() const;
     void prepare(std::vector<std::string>& problems) override;
 
     static void reflect(ClassBuilder<Image>& c) {

@@ -7,6 +7,14 @@ namespace eng {
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
+template <>
+struct EnumWords<HAlign> {
+    static constexpr const char* words[] = {"left", "center", "right"};
+};
+template <>
+struct EnumWords<VAlign> {
+    static constexpr const char* words[] = {"top", "middle", "bottom"};
+};
 
 /// Text drawn inside the element's rectangle.
 class Label : public Behaviour {
@@ -14,13 +22,10 @@ class Label : public Behaviour {
     std::string text;
     Colour colour{1, 1, 1, 1};
     float fontSize = 32;                   // reference pixels (line height)
-    std::string align = "center";          // "left", "center", "right"
-    std::string verticalAlign = "middle";  // "top", "middle", "bottom"
-    bool wrap = false;                     // break lines at the rectangle's width
+    HAlign align = HAlign::Center;
+    VAlign verticalAlign = VAlign::Middle;
+    bool wrap = false;  // break lines at the rectangle's width
 
-    /// Parsed alignments; an unknown name (already reported when loading) reads as centred.
-    HAlign hAlign() const;
-    VAlign vAlign() const;
     void prepare(std::vector<std::string>& problems) override;
 
     static void reflect(ClassBuilder<Label>& c) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,19 @@ using eng::FieldInfo;
 using eng::Ref;
 
 /// One field of every kind the loader knows.
+enum class Mode { Off, Dim, Bright };
+
+}  // namespace
+}  // namespace coretest
+
+template <>
+struct eng::EnumWords<coretest::Mode> {
+    static constexpr const char* words[] = {"off", "dim", "bright"};
+};
+
+namespace coretest {
+namespace {
+
 struct AllFields : eng::Behaviour {
     ENG_BEHAVIOUR(AllFields)
     static void reflect(eng::ClassBuilder<AllFields>& c) {
@@ -29,11 +43,13 @@ struct AllFields : eng::Behaviour {
             .field("times", &AllFields::times)
             .field("words", &AllFields::words)
             .field("data", &AllFields::data)
+            .field("mode", &AllFields::mode)
             .field("secret", &AllFields::secret, eng::Private)
             .staticField("total", &total)
             .op("Reset", &AllFields::Reset);
     }
     int count = 0;
+    Mode mode = Mode::Off;
     float speed = 0;
     bool armed = false;
     std::string label;
@@ -96,7 +112,7 @@ TEST_F(ReflectTest, EveryKindOfFieldLoadsPrintsAndMatches) {
         "offset": [1, -2], "pivot": [0.5, 0.25, 3], "tint": [1, 0.5, 0, 0.25],
         "target": {"ref": "t"}, "probe": {"ref": "t"}, "targets": [{"ref": "u"}, null, {"ref": "t"}],
         "levels": [1, 2, 30], "times": [0.5, 1.25], "words": ["a b", "c"],
-        "data": {"states": [{"name": "idle"}]})");
+        "data": {"states": [{"name": "idle"}]}, "mode": "dim")");
     struct Row {
         const char* field;
         const char* printed;
@@ -118,6 +134,7 @@ TEST_F(ReflectTest, EveryKindOfFieldLoadsPrintsAndMatches) {
         {"times", "[0.5, 1.25]", "[0.5, 1.25]", "[0.5]"},
         {"words", R"(["a b", "c"])", R"(["a b", "c"])", R"(["a", "b", "c"])"},
         {"data", "{...}", "{...}", "{}"},
+        {"mode", R"("dim")", "dim", "bright"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(text(a, r.field), r.printed) << r.field;
@@ -130,6 +147,20 @@ TEST_F(ReflectTest, EveryKindOfFieldLoadsPrintsAndMatches) {
     EXPECT_EQ(a.probe.object(), find("Target"));
     ASSERT_TRUE(a.data.value);
     EXPECT_EQ((*a.data.value)["states"][0]["name"], "idle");
+}
+
+TEST_F(ReflectTest, AnEnumIsWrittenAsOneOfItsWords) {
+    EXPECT_EQ(loaded(R"("mode": "bright")").mode, Mode::Bright);
+    for (const char* bad : {R"("dim ")", R"("Dim")", "1", "null"}) {
+        std::vector<std::string> errors;
+        EXPECT_FALSE(load(R"({"objects": [{"components": [{"class": "AllFields", "mode": )" + std::string(bad) +
+                              "}]}]}",
+                          &errors));
+        ASSERT_EQ(errors.size(), 1u) << bad;
+        EXPECT_EQ(errors[0], "test.json:/objects/0/components/0/mode: unknown mode " +
+                                 std::string(bad[0] == '"' ? "'" + std::string(bad + 1, std::strlen(bad) - 2) + "'" : bad) +
+                                 " (off, dim, bright)");
+    }
 }
 
 TEST_F(ReflectTest, ATextMatchesQuotedOrBare) {

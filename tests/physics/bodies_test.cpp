@@ -38,7 +38,7 @@ TEST_F(Bodies, HeavierGravityScaleFallsFurther) {
 
 struct VelocityCase {
     const char* name;
-    const char* type;
+    eng::BodyType type;
     bool stepFirst;  // the body exists before the write
 };
 
@@ -60,18 +60,17 @@ TEST_P(VelocityRoundTrip, WrittenIsReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, VelocityRoundTrip,
-                         ::testing::Values(VelocityCase{"DynamicBeforeItsBody", "dynamic", false},
-                                           VelocityCase{"Dynamic", "dynamic", true},
-                                           VelocityCase{"KinematicBeforeItsBody", "kinematic",
-                                                        false},
-                                           VelocityCase{"Kinematic", "kinematic", true}),
+                         ::testing::Values(VelocityCase{"DynamicBeforeItsBody", eng::BodyType::Dynamic, false},
+                                           VelocityCase{"Dynamic", eng::BodyType::Dynamic, true},
+                                           VelocityCase{"KinematicBeforeItsBody", eng::BodyType::Kinematic, false},
+                                           VelocityCase{"Kinematic", eng::BodyType::Kinematic, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bodies, StaticBodyNeverMoves) {
     Ref c = object("crate", {1, 2});
     box(c, {1, 1});
     auto& rb = body(c);
-    rb.bodyType = "static";
+    rb.bodyType = eng::BodyType::Static;
     rb.setVelocity({3, 3});
     step(10);
     EXPECT_EQ(rb.velocity(), (Vec2{}));

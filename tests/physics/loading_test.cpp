@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "level.json:/objects/0/components/0/friction: must not be negative"},
         BadInput{"UnknownBodyType",
                  {{"class", "Rigidbody2D"}, {"bodyType", "floaty"}},
-                 "level.json:/objects/0/components/0/bodyType: must be dynamic, kinematic or "
-                 "static, got \"floaty\""},
+                 "level.json:/objects/0/components/0/bodyType: unknown bodyType 'floaty' (dynamic, "
+                 "kinematic, static)"},
         BadInput{"ZeroMass",
                  {{"class", "Rigidbody2D"}, {"mass", 0}},
                  "level.json:/objects/0/components/0/mass: must be positive"}),

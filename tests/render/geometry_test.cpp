@@ -136,11 +136,4 @@ TEST(CurveDetail, CutsBiggerCurvesFiner) {
     EXPECT_EQ(eng::curveDetail({1, 1}, 0.1f, 0), eng::CurveDetail{});
 }
 
-TEST(ParseShape, KnowsTheShapeNames) {
-    EXPECT_EQ(eng::parseShape("roundedRectangle"), eng::ShapeKind::RoundedRectangle);
-    EXPECT_EQ(eng::parseShape("polygon"), eng::ShapeKind::Polygon);
-    EXPECT_FALSE(eng::parseShape("Rectangle"));
-    EXPECT_FALSE(eng::parseShape(""));
-}
-
 }  // namespace

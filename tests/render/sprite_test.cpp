@@ -47,9 +47,9 @@ TEST(SpriteMesh, FollowsChangedFields) {
     s.size = {2, 2};
     auto rectPoints = s.mesh().contour.size();
     EXPECT_EQ(rectPoints, 4u);
-    s.shape = "circle";
+    s.shape = eng::ShapeKind::Circle;
     EXPECT_GT(s.mesh().contour.size(), 16u);
-    s.shape = "nonsense";
+    s.shape = eng::ShapeKind::Polygon;  // with no points
     EXPECT_TRUE(s.mesh().contour.empty());
 }
 
