@@ -14,8 +14,22 @@ const char* usage() {
            "  --assets DIR        folder with scenes/ and resources/\n"
            "  --screenshot PATH   write the last frame as a 1280x720 PNG\n"
            "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
+           "  --new-game          forget the level reached (sound, music and skin are kept)\n"
+           "  --version           print the version\n"
            "  --help              this text\n";
 }
+
+#ifndef PAPERDOOR_VERSION
+#define PAPERDOOR_VERSION "0"
+#endif
+
+std::string helpText(const std::string& prefsPath) {
+    return std::string(usage()) +
+           "\nProgress and settings are kept in " + prefsPath +
+           "\n(set XDG_DATA_HOME to move it, or --prefs PATH for one run).\n";
+}
+
+std::string versionText() { return "paperdoor " PAPERDOOR_VERSION "\n"; }
 
 namespace {
 template <class T>
@@ -40,6 +54,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--new-game") {
+            o.newGame = true;
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             if (!v) return std::nullopt;

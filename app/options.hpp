@@ -17,10 +17,16 @@ struct Options {
     std::string screenshot;
     std::string renderAudio;  // a folder: write every clip there as WAV and stop
     bool help = false;
+    bool version = false;
+    bool newGame = false;  // clear the stored level, say so, exit
 };
 
 /// Parses the command line; on a bad flag or value returns nothing and sets `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usage();
+/// `--help`: the usage and where this user's progress and settings are kept.
+std::string helpText(const std::string& prefsPath);
+/// `--version`: one line.
+std::string versionText();
 
 }  // namespace app

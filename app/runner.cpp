@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/paths.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
@@ -10,10 +11,6 @@
 #include "game/classes.hpp"
 #include "game/game_settings.hpp"
 
-#ifndef PAPERDOOR_ASSETS
-#define PAPERDOOR_ASSETS "assets"
-#endif
-
 namespace app {
 
 int run(const Options& o) {
@@ -21,7 +18,16 @@ int run(const Options& o) {
     eng::registerEngineClasses();
     game::registerGameClasses();
     eng::EngineConfig config;
-    config.assets = o.assets.empty() ? PAPERDOOR_ASSETS : o.assets;
+    config.assets = o.assets;
+    if (config.assets.empty()) {
+        std::string tried;
+        config.assets = findAssets(tried);
+        if (config.assets.empty()) {
+            std::fprintf(stderr, "paperdoor: no game data found (looked in %s); try --assets DIR\n",
+                         tried.c_str());
+            return 2;
+        }
+    }
     config.seed = o.seed;
     if (o.prefsGiven) config.prefsPath = o.prefs;
     else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();

@@ -89,11 +89,22 @@ void BM_Frame300Sprites20Labels(benchmark::State& state) {
     Fixture f;
     f.target->draw(f.engine->world());  // the first frame rasterizes the labels
     auto before = f.target->renderer().text().rasterized();
-    for (auto _ : state) f.target->draw(f.engine->world());
+    for (auto _ : state) {
+        f.target->renderer().invalidate();  // drawn in full, as a frame with motion would be
+        f.target->draw(f.engine->world());
+    }
     state.counters["rasterized"] =
         static_cast<double>(f.target->renderer().text().rasterized() - before);
 }
 BENCHMARK(BM_Frame300Sprites20Labels)->Unit(benchmark::kMillisecond);
+
+// The same frame again with nothing changed: it is found unchanged and not drawn.
+void BM_Frame300Sprites20LabelsUnchanged(benchmark::State& state) {
+    Fixture f;
+    f.target->draw(f.engine->world());
+    for (auto _ : state) f.target->draw(f.engine->world());
+}
+BENCHMARK(BM_Frame300Sprites20LabelsUnchanged)->Unit(benchmark::kMillisecond);
 
 // For comparison: one label changes every frame and is rasterized again.
 void BM_FrameWithOneChangingLabel(benchmark::State& state) {

@@ -9,6 +9,8 @@
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
 #include "game/spike_movement.hpp"
+#include "player/character_pose.hpp"
+#include "game/laser_cue.hpp"
 
 namespace game {
 
@@ -24,6 +26,8 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<CharacterPose>();
+    r.add<LaserCue>();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/ui/axis_touch_button.hpp"
 #include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
+#include "game/laser_cue.hpp"
 #include "game/physics_access.hpp"
 
 namespace game {
@@ -123,9 +124,12 @@ void GameManager::addSecondDoor() {
 
 void GameManager::letResumeMoveRight() {
     world().destroyAtFrameEnd(find("Right"));
-    auto& axis = find("Resume")->add<eng::AxisTouchButton>();
+    eng::Ref resume = find("Resume");
+    auto& axis = resume->add<eng::AxisTouchButton>();
     axis.responseSpeed = 1e15f;
     axis.returnToCenterSpeed = 1e15f;
+    // A small arrow on the key says it took over the right control's job (a picture only).
+    if (eng::Ref sign = resume->child(1)) sign->setActive(true);
 }
 
 void GameManager::openSecretLayer() {
@@ -146,6 +150,15 @@ void GameManager::addBlinkingLasers() {
     b->setActive(false);
     a->setActive(false);
     startSequence(blinkLaser(b, a));
+    // Faint beams that warn of each laser a moment before blinkLaser switches it on.
+    eng::Ref cue = loadTemplate("lasercue");
+    if (!cue) return;
+    eng::Ref cueA = world().instantiate(cue, {-0.52f, 3.454f});
+    eng::Ref cueB = world().instantiate(cue, {10.6f, 1.0f});
+    cueB->setLocalRotation(cueB->localRotation() + 90.0f);
+    cueB->setLocalScale({1.9f, 0.14f, 1});
+    if (auto* c = cueA->get<LaserCue>()) c->onAt = {3.0f, 4.3f};
+    if (auto* c = cueB->get<LaserCue>()) c->onAt = {2.0f, 4.3f};
 }
 
 void GameManager::buildFakeEnding() {

@@ -178,6 +178,14 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
               children=[caption(text, text_size, text_colour)], active=active, oid=oid)
 
 
+def resume_button(gm):
+    """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
+    b = text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume")
+    b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
+                            comps=[icon("moves_right.svg", blocksPointer=False)]))
+    return b
+
+
 def animator(controller, unscaled=False):
     c = comp("Animator", controller=controller)
     if unscaled:
@@ -253,9 +261,14 @@ def crate():
 BACKDROP = (44.0, 25.0)  # world units: the whole view at size 12 with a margin
 
 
-def backdrop(file, tint=None, pos=(0, 0), size=BACKDROP, **extra):
-    """The picture behind everything: sky, far hills and light, drawn once for the view."""
-    return obj("Backdrop", pos=pos, comps=[art(file, size, order=-30, tint=tint, **extra)])
+def backdrop(file, tint=None, pos=(0, 0), size=BACKDROP, sky=None, **extra):
+    """The picture behind everything: far hills and light over a sky. The sky is a narrow strip of
+    its gradient laid side by side (scenery/sky_<name>.svg): rasterising one whole-view gradient
+    would cost more than everything else on screen."""
+    if not sky:
+        return obj("Backdrop", pos=pos, comps=[art(file, size, order=-30, tint=tint, **extra)])
+    return obj("Backdrop", pos=pos, comps=[art(file, size, order=-29, tint=tint, **extra)],
+               children=[obj("Sky", comps=[art(sky, size, order=-30, tint=tint, tile=1.0)])])
 
 
 def scenery():
@@ -264,7 +277,16 @@ def scenery():
     glow = obj("ExitGlow", pos=(EXIT_WORLD[0], EXIT_WORLD[1] + 0.2),
                comps=[art("scenery/exit_glow.svg", (2.6, 3.6), order=-3)])
     pole = obj("FlagPole", pos=(19.6 + 0.43, 1.0), comps=[art("object/flag.svg", (1.1, 4.0), order=-2)])
-    return obj("Scenery", children=[backdrop("scenery/day.svg"), grass, glow, pole])
+    return obj("Scenery", children=[backdrop("scenery/day.svg", sky="scenery/sky_day.svg"), grass, glow, pole]
+               + world_edges())
+
+
+def world_edges():
+    """The ends of the world are drops off the view's sides: they darken there, with chevrons
+    at the ledge and cellar heights (pictures only; the fall is what it always was)."""
+    return [obj("WorldEdge", pos=(side * 20.9, 0), scale=(-side, 1),
+                comps=[art("scenery/edge.svg", (0.8, 25.0), order=7)])
+            for side in (-1, 1)]
 
 
 def extras():
@@ -304,8 +326,8 @@ def night_map():
     # door button shows inside any zone, and this one is where a player looks for a way in.
     x0, x1, top = CRATE[2:]
     step = obj("DoorStep", pos=((x0 + x1) / 2, top + 1.2), comps=[box((x1 - x0, 2.4), trigger=True)])
-    fl = obj("Floors", children=floors(pieces, style="night") + [crate(), step] + hazards())
-    return obj("bg2", children=[obj("Map", children=[fl, backdrop("scenery/night.svg")])])
+    fl = obj("Floors", children=floors(pieces, style="night") + [crate(), step] + hazards() + world_edges())
+    return obj("bg2", children=[obj("Map", children=[fl, backdrop("scenery/night.svg", sky="scenery/sky_night.svg")])])
 
 
 def tower_map():
@@ -331,7 +353,7 @@ def ending_map():
     # The meadow meets the scene's door at y -1; the sun stays clear of the gold ending text.
     meadow = obj("Meadow", pos=(0.0, -6.5), tag="ground",
                  comps=[box((44.0, 11.0), friction=0.0), art("scenery/meadow.svg", (44.0, 11.0), order=0)])
-    kids = [backdrop("scenery/ending.svg"), meadow]
+    kids = [backdrop("scenery/ending.svg", sky="scenery/sky_ending.svg"), meadow]
     kids += [obj("Flower", pos=(x, -0.6), comps=[art("scenery/flower.svg", (0.6, 0.6), order=3, tint=c)])
              for x, c in ((-12, "#ff70a6"), (-6, "#ffd670"), (3, "#70d6ff"), (9, "#ff9770"), (15, "#e9ff70"))]
     return obj("bg4", children=kids)
@@ -339,13 +361,14 @@ def ending_map():
 
 def fake_end_map():
     """Level 25 ("THE END"), copied at (0, 0) with scale 5: a quiet curtain of stars."""
-    return obj("bg1", children=[obj("Night", comps=[art("scenery/the_end.svg", (9, 5), order=-25)])])
+    return obj("bg1", children=[obj("Night", comps=[art("scenery/the_end.svg", (9, 5), order=-24)],
+                                    children=[obj("Sky", comps=[art("scenery/sky_the_end.svg", (9, 5), order=-25, tile=0.2)])])])
 
 
 def temp_map():
     """Level 17's other side: copied at the game manager (0, 0); an invisible block bridges the gap
     to the paper, and a second-door zone leads back."""
-    kids = [backdrop("scenery/day.svg", tint="#d9b8ff"),
+    kids = [backdrop("scenery/day.svg", tint="#d9b8ff", sky="scenery/sky_day.svg"),
             floor("Shore", "ground", -21.3, -9.0, -3.3, style="other"),
             floor("Island", "ground", 5.0, 12.0, 3.0, style="other"),
             obj("InvisibleBlock", pos=(-3.0, 0.1), tag="ground", comps=[box((4.0, 0.6), friction=0.0)]),
@@ -357,7 +380,12 @@ def temp_map():
 
 
 # ---------------------------------------------------------------- templates
-def character(name, body):
+def effect(name, file, size, order):
+    """A picture the character's pose shows for a moment (off until then)."""
+    return obj(name, comps=[comp("Sprite", image=file, size=list(size), sortOrder=order, enabled=False)])
+
+
+def character(name, body, pose):
     walk = {"parameters": {"iswalk": "bool"}, "default": "Idle",
             "states": {"Idle": {"duration": 0.1, "children": {"Body": {"position": [0, 0]}}},
                        "StepA": {"duration": 0.12, "easing": "smooth", "children": {"Body": {"position": [0, 0.12]}}},
@@ -370,8 +398,14 @@ def character(name, body):
                comps=[comp("PlayerControls", speed=8.0, jumpforce=17.0),
                       comp("Rigidbody2D", bodyType="dynamic", gravityScale=3.2, freezeRotation=True),
                       comp("CapsuleCollider2D", size=[0.9, 1.6], friction=0.0),
-                      animator(walk)],
-               children=[obj("Body", comps=body)])
+                      animator(walk), pose],
+               # The body is the only child: the rules hide it as child 0 and take a carried paper
+               # as child 1, so the pose's effects ride inside it.
+               children=[obj("Body", comps=body, children=[
+                   effect("Dust", "object/dust.svg", (1.2, 0.5), 4),
+                   effect("Burst", "object/burst.svg", (1.6, 1.6), 9),
+                   effect("Appear", "object/appear.svg", (2.6, 2.6), 9),
+                   effect("Marker", "ui/offscreen_marker.svg", (0.7, 0.7), 20)])])
 
 
 # The character's picture is a little larger than its capsule (0.9 x 1.6): feet and arms show.
@@ -380,8 +414,10 @@ CHARACTER_ART = (1.1, 1.7)
 
 def skins():
     look = lambda skin: [comp("Sprite", image="character/%s_idle.svg" % skin, size=list(CHARACTER_ART), sortOrder=5)]
-    return {"Player": character("Player", look("sunny")), "Player2": character("Player2", look("blue")),
-            "Player3": character("Player3", look("robo"))}
+    pose = lambda skin: comp("CharacterPose", **{p: "character/%s_%s.svg" % (skin, p) for p in ("idle", "walk", "jump")})
+    return {"Player": character("Player", look("sunny"), pose("sunny")),
+            "Player2": character("Player2", look("blue"), pose("blue")),
+            "Player3": character("Player3", look("robo"), pose("robo"))}
 
 
 def paper_template():
@@ -420,6 +456,13 @@ def laser_template():
                comps=[box((10.0, 1.0), trigger=True),
                       # The glow reaches past the deadly core on both sides.
                       art("hazard/laser.svg", (10.0, 4.0), order=6)])
+
+
+def laser_cue_template():
+    """A faint beam over a laser just before it switches on (level 24): no collider, no rule."""
+    return obj("lasercue", scale=(1.9, 0.14, 1),
+               comps=[art("hazard/laser.svg", (10.0, 4.0), order=5, tint="#ffffff00", enabled=False),
+                      comp("LaserCue", cycle=5.3, lead=0.4, glow=0.35)])
 
 
 def stairs_template():
@@ -515,7 +558,7 @@ def level_ui():
         ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
-                     text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume"),
+                     resume_button(gm),
                      text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
                      text_button("Home", (0.5, 1), (300, 70), (0, -286), "Main Menu", gm, "mainMenu",
@@ -625,12 +668,12 @@ def menu_ui():
 
 def menu_backdrop():
     pieces = [("Ground", "ground", -22.0, 22.0, -6.0)]
-    kids = [backdrop("scenery/day.svg")] + floors(pieces)
+    kids = [backdrop("scenery/day.svg", sky="scenery/sky_day.svg")] + floors(pieces)
     kids.append(obj("MenuDoor", pos=(14, -4.2), comps=[art("object/door_frame.svg", (1.9, 3.8), order=1)],
                     children=[obj("Leaf", pos=(-0.5, -0.05), scale=(0.35, 1),
                                   comps=[art("object/door_leaf.svg", (1.6, 3.6), order=2)])]))
     kids.append(obj("MenuPaper", pos=(-13, -3.0), rot=12,
-                    comps=[art("object/paper.svg", (0.9, 1.15), order=3), comp("Bob", height=0.2, period=2.4)]))
+                    comps=[art("object/paper.svg", (0.9, 1.15), order=3)]))
     kids += [obj("MenuCharacter", pos=(-16.5, -5.15), comps=[art("character/sunny_idle.svg", CHARACTER_ART, order=3)])]
     return obj("Backdrop", children=kids)
 
@@ -658,6 +701,7 @@ def generate():
     template("fakeSpike", fake_spike_template())
     template("secretlayer", secretlayer_template())
     template("laser", laser_template())
+    template("lasercue", laser_cue_template())
     template("pvtstairs", stairs_template())
     template("grave", grave_template())
     template("door2", second_door_template())

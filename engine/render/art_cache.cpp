@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/log.hpp"
+#include "engine/render/texture_ageing.hpp"
 
 namespace eng {
 
@@ -130,6 +131,11 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = s->w;
     img.h = s->h;
     img.opaque = allOpaque(s);
+    // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
+    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(s);
+        s = native;
+    }
     img.texture = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     if (img.texture)
@@ -170,15 +176,7 @@ ArtImage ArtCache::document(const std::string& svg, int w, int h) {
 
 void ArtCache::endFrame() {
     ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnused(entries_, frame_, kKeepFrames, [](const Entry& e) { return e.image.texture; });
 }
 
 }  // namespace eng

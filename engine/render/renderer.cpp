@@ -19,6 +19,8 @@ constexpr std::size_t kMaxSolids = 256;  // colours
 constexpr std::size_t kStampTriangles = 4;
 constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
 constexpr int kMaxTiles = 256;    // copies of one tiled picture
+constexpr int kRedrawEvery = 60;  // frames: an unchanged picture is still drawn this often
+constexpr float kStretchSteps = 16;
 
 // Rounds to the nearest whole number without a library call (this runs for every point drawn).
 int nearest(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
@@ -58,8 +60,42 @@ Renderer::~Renderer() {
     for (auto& [c, t] : solids_) SDL_DestroyTexture(t);
 }
 
+void Renderer::mix(const void* p, std::size_t n) {
+    // FNV-1a: a frame is a few kilobytes of primitives.
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ b[i]) * 1099511628211ull;
+}
+
+void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour tint) {
+    // Opaque upright pictures drawn before anything else, spanning the picture's full height
+    // (the sky's strips): where they cover it side to side, the frame need not be cleared.
+    if (!leading_) return;
+    const PixelRect& vp = view_.viewport;
+    constexpr float kEps = 0.01f;
+    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps && std::fabs(corners[0].x - corners[3].x) < kEps;
+    int x0 = nearest(std::min(corners[0].x, corners[1].x)), x1 = nearest(std::max(corners[0].x, corners[1].x));
+    int y0 = nearest(std::min(corners[0].y, corners[3].y)), y1 = nearest(std::max(corners[0].y, corners[3].y));
+    leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
+               y1 >= vp.y + vp.h;
+    if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w) return;
+    ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+    leading_ = img.texture && img.opaque;
+    if (leading_) cover_.push_back({x0, x1});
+}
+
 void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint) {
     if (tint.a <= 0) return;
+    if (hashing_) {
+        // What is put down: whole pixels for an upright picture, so a slow sway that stays on
+        // the same pixels changes nothing.
+        mix(path.data(), path.size());
+        for (int i = 0; i < 4; ++i) {
+            int q[2] = {nearest(corners[i].x), nearest(corners[i].y)};
+            mixValue(q);
+        }
+        mixValue(tint);
+        return noteCover(path, corners, tint);
+    }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(target_, &outW, &outH);
     float lox = corners[0].x, hix = lox, loy = corners[0].y, hiy = loy;
@@ -99,6 +135,12 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
 void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
                              Colour colour) {
     if (colour.a <= 0 || indices.empty()) return;
+    if (hashing_) {
+        leading_ = false;
+        mix(points);
+        mix(indices.data(), indices.size() * sizeof(int));
+        return mixValue(colour);
+    }
     SDL_Color c = toSdl(colour);
     // Opaque and translucent runs are drawn apart: opaque ones need no blending at all.
     bool opaque = c.a == 255;
@@ -120,6 +162,13 @@ void Renderer::fillContour(const std::vector<Vec2>& points, const ShapeMesh& mes
 void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh,
                          const std::vector<Vec2>* ring, Colour fill, Colour outline) {
     if (ring && outline.a <= 0) ring = nullptr;
+    if (hashing_) {
+        leading_ = false;
+        mix(contour);
+        if (ring) mix(*ring);
+        mixValue(fill);
+        return mixValue(outline);
+    }
     std::size_t triangles = (mesh.convex ? contour.size() - 2 : mesh.fill.size() / 3) +
                             (ring ? mesh.ringFill.size() / 3 : 0);
     if (software_ && !painting_ && triangles >= kStampTriangles && !contour.empty()) {
@@ -182,6 +231,12 @@ SDL_Texture* Renderer::solid(SDL_Color c) {
 
 void Renderer::fillBox(float x0, float y0, float x1, float y1, Colour colour) {
     if (colour.a <= 0 || !(x1 > x0) || !(y1 > y0)) return;
+    if (hashing_) {
+        leading_ = false;
+        float box[4] = {x0, y0, x1, y1};
+        mixValue(box);
+        return mixValue(colour);
+    }
     if (!software_) {
         scratch_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         static const std::vector<int> quad{0, 1, 2, 0, 2, 3};
@@ -259,6 +314,12 @@ void Renderer::flush() {
 
 void Renderer::drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour tint) {
     if (!texture || tint.a <= 0) return;
+    if (hashing_) {
+        leading_ = false;
+        mixValue(texture);
+        mix(corners, 4 * sizeof(Vec2));
+        return mixValue(tint);
+    }
     flush();
     SDL_Color c = toSdl(tint);
     // Corners top-left, top-right, bottom-right, bottom-left of the picture.
@@ -274,6 +335,12 @@ void Renderer::drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour t
 
 void Renderer::drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint) {
     if (!texture || tint.a <= 0) return;
+    if (hashing_) {
+        leading_ = false;
+        mixValue(texture);
+        mixValue(dst);
+        return mixValue(tint);
+    }
     flush();
     SDL_Color c = toSdl(tint);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -282,6 +349,28 @@ void Renderer::drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint) {
 }
 
 void Renderer::drawFrame(const World& world) {
+    // Walk the frame once without drawing: when every primitive is what it was, the target
+    // already shows it. Now and then a frame is drawn anyway, as a safety net.
+    hashing_ = true;
+    hash_ = 14695981039346656037ull;
+    drawAll(world);
+    hashing_ = false;
+    if (haveLast_ && hash_ == lastHash_ && sinceDrawn_ < kRedrawEvery) {
+        ++sinceDrawn_;
+        drewLast_ = false;
+        return;
+    }
+    lastHash_ = hash_;
+    haveLast_ = true;
+    sinceDrawn_ = 0;
+    drewLast_ = true;
+    drawAll(world);
+    text_.endFrame();
+    art_.endFrame();
+    stamps_.endFrame();
+}
+
+void Renderer::drawAll(const World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target_, &w, &h);
     view_ = mainCameraView(world, w, h);
@@ -290,7 +379,27 @@ void Renderer::drawFrame(const World& world) {
     const PixelRect& vp = view_.viewport;
     const Camera* cam = mainCamera(world);
     SDL_Color bg = toSdl(cam ? cam->background : kDefaultBackground);
-    if (vp == PixelRect{0, 0, w, h}) {
+    if (hashing_) {
+        int frame[4] = {w, h, vp.x, vp.y};
+        mixValue(frame);
+        mixValue(vp.w);
+        mixValue(vp.h);
+        mixValue(bg);
+        leading_ = true;
+        cover_.clear();
+        drawWorld(world, view_);
+        leading_ = false;
+        std::sort(cover_.begin(), cover_.end());
+        int reach = vp.x;
+        for (auto [a, b] : cover_)
+            if (a <= reach) reach = std::max(reach, b);
+        skipClear_ = reach >= vp.x + vp.w;
+        drawCanvases(*this, world, vp);
+        return;
+    }
+    if (vp == PixelRect{0, 0, w, h} && skipClear_) {
+        // The sky covers the whole picture: clearing first would only be painted over.
+    } else if (vp == PixelRect{0, 0, w, h}) {
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(target_);
     } else {
@@ -308,9 +417,6 @@ void Renderer::drawFrame(const World& world) {
     drawCanvases(*this, world, vp);
     flush();
     SDL_RenderSetClipRect(target_, nullptr);
-    text_.endFrame();
-    art_.endFrame();
-    stamps_.endFrame();
 }
 
 void Renderer::drawWorld(const World& world, const CameraView& view) {
@@ -361,10 +467,14 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     // The sprite's own effects first (stretch and tilt about its pivot, then its offset), so an
     // effect never moves the object itself.
     bool effects = sprite.stretch != Vec2{1, 1} || sprite.tilt != 0 || sprite.offset != Vec2{0, 0};
+    // Stretching effects change the picture's size every frame; in steps of 1/16 a handful of
+    // sizes are rasterised and kept instead of a new one each frame.
+    Vec2 stretch{std::round(sprite.stretch.x * kStretchSteps) / kStretchSteps,
+                 std::round(sprite.stretch.y * kStretchSteps) / kStretchSteps};
     float tr = sprite.tilt * kDegToRad;
     float tc = std::cos(tr), ts = std::sin(tr);
     auto effect = [&](Vec2 l) {
-        float x = (l.x - sprite.pivot.x) * sprite.stretch.x, y = (l.y - sprite.pivot.y) * sprite.stretch.y;
+        float x = (l.x - sprite.pivot.x) * stretch.x, y = (l.y - sprite.pivot.y) * stretch.y;
         return Vec2{sprite.pivot.x + tc * x - ts * y + sprite.offset.x, sprite.pivot.y + ts * x + tc * y + sprite.offset.y};
     };
     // Local units → target pixels: scale, rotate, then the camera's mapping (y up → y down).
@@ -408,7 +518,7 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         for (Vec2 p : mesh.ring) ringPx_.push_back(toPixel(p));
     }
     // A turning sprite would need a new stamp every frame; a still one keeps its stamp.
-    if (sprite.sameRotation(o.rotation()) || upright)
+    if (!hashing_ && (sprite.sameRotation(o.rotation()) || upright))
         return drawShape(scratch_, mesh, band ? &ringPx_ : nullptr, sprite.colour, sprite.outline);
     fillContour(scratch_, mesh, sprite.colour);
     if (band) fillTriangles(ringPx_, mesh.ringFill, sprite.outline);

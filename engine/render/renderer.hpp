@@ -28,8 +28,13 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-    /// Clears the target and draws one whole frame of `world`.
+    /// Clears the target and draws one whole frame of `world`, unless it would put down exactly
+    /// the pixels of the last one (then the target keeps them and nothing is drawn).
     void drawFrame(const World& world);
+    /// False when the last drawFrame found nothing changed (a window then need not present).
+    bool drewLastFrame() const { return drewLast_; }
+    /// The next frame is drawn whatever it holds (the window's pixels were lost, say).
+    void invalidate() { haveLast_ = false; }
     /// The view the last frame was drawn with (pixels of the target).
     const CameraView& lastView() const { return view_; }
 
@@ -67,6 +72,12 @@ private:
     bool drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);
+    void drawAll(const World& world);
+    void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
+    void mix(const void* p, std::size_t n);
+    void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
+    template <class T>
+    void mixValue(const T& v) { mix(&v, sizeof v); }
 
     struct Entry {
         int order;
@@ -93,6 +104,12 @@ private:
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
     CameraView view_;
+    // A frame is first walked without drawing, hashing every primitive it would put down.
+    bool hashing_ = false, haveLast_ = false, drewLast_ = true;
+    bool leading_ = false, skipClear_ = false;
+    std::vector<std::pair<int, int>> cover_;  // x spans of opaque pictures under everything
+    std::uint64_t hash_ = 0, lastHash_ = 0;
+    int sinceDrawn_ = 0;
 };
 
 /// An 8-bit SDL colour from a 0..1 colour.

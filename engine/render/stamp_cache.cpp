@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/render/texture_ageing.hpp"
+
 namespace eng {
 
 namespace {
@@ -41,15 +43,7 @@ SDL_Texture* StampCache::get(const std::string& key, int w, int h, const std::fu
 
 void StampCache::endFrame() {
     ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnused(entries_, frame_, kKeepFrames, [](const Entry& e) { return e.texture; });
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/platform/log.hpp"
+#include "engine/render/texture_ageing.hpp"
 
 namespace eng {
 
@@ -253,15 +254,7 @@ TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, Te
 
 void TextCache::endFrame() {
     ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnused(entries_, frame_, kKeepFrames, [](const Entry& e) { return e.image.texture; });
 }
 
 }  // namespace eng

@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "engine/platform/headless/offscreen.hpp"
+#include "engine/render/sprite.hpp"
 #include "fixture.hpp"
 
 using rendertest::engineWith;
@@ -43,7 +45,7 @@ int inkedPixels(const SDL_Surface* s) {
 // Every picture the game ships draws through the library's own SVG path, and uses only what that
 // rasteriser draws: an element it skips would silently leave a hole in the picture.
 TEST(ShippedArt, EverySvgDraws) {
-    fs::path art = fs::path(PAPERDOOR_ASSETS) / "art";
+    fs::path art = fs::path(PAPERDOOR_ASSETS);  // art/ and the app icon
     ASSERT_TRUE(fs::is_directory(art)) << art;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(art)) {
@@ -193,6 +195,40 @@ TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
         EXPECT_EQ(target.pixel(352 + 144 * copy + 30, 370), rgba(255, 0, 0)) << copy;
         EXPECT_EQ(target.pixel(352 + 144 * copy + 110, 370), rgba(0, 255, 0)) << copy;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnchangedFrame, IsNotDrawnAgainAndAChangeIsSeen) {
+    auto engine = engineWith(R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
+        {"class":"Camera","orthographicSize":5,"background":[0,0,0,1]}]},
+        {"name":"Box","components":[{"class":"Sprite","colour":[1,0,0,1]}]}]})");
+    eng::OffscreenTarget target(PAPERDOOR_ASSETS);
+    target.draw(engine->world());
+    EXPECT_TRUE(target.renderer().drewLastFrame());
+    target.draw(engine->world());
+    EXPECT_FALSE(target.renderer().drewLastFrame());
+    EXPECT_EQ(target.pixel(640, 360), rgba(255, 0, 0));  // still on the target
+    struct Change {
+        const char* what;
+        std::function<void(eng::GameObject&)> apply;
+    };
+    const Change changes[] = {
+        {"moved", [](eng::GameObject& o) { o.setPosition(eng::Vec2{1, 0}); }},
+        {"recoloured", [](eng::GameObject& o) { o.get<eng::Sprite>()->colour = {0, 1, 0, 1}; }},
+        {"drawn offset", [](eng::GameObject& o) { o.get<eng::Sprite>()->offset = {0, 0.5f}; }},
+        {"hidden", [](eng::GameObject& o) { o.get<eng::Sprite>()->setEnabled(false); }},
+    };
+    for (const Change& c : changes) {
+        c.apply(*engine->world().findByName("Box"));
+        target.draw(engine->world());
+        EXPECT_TRUE(target.renderer().drewLastFrame()) << c.what;
+    }
+    target.renderer().invalidate();
+    target.draw(engine->world());
+    EXPECT_TRUE(target.renderer().drewLastFrame());
 }
 
 }  // namespace

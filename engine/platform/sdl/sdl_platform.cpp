@@ -105,6 +105,12 @@ void SdlPlatform::handle(const SDL_Event& e) {
                 // The time spent away is not game time.
                 if (suspended_) pacer_.reset();
                 suspended_ = false;
+                renderer_.invalidate();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                renderer_.invalidate();  // the window's pixels may be gone
+                input_.handle(e);
                 break;
             default: input_.handle(e); break;
         }
@@ -139,6 +145,8 @@ float SdlPlatform::frameSeconds() {
 
 void SdlPlatform::present() {
     if (capture_ && !saveWindowFrame(window_->renderer(), *capture_)) captureFailed_ = true;
+    // A frame that found nothing changed drew nothing: the window already shows it.
+    if (!renderer_.drewLastFrame() && !capture_) return;
     capture_.reset();
     window_->present();
 }
