@@ -8,11 +8,12 @@ const char* usage() {
     return "usage: paperdoor [options]\n"
            "  --headless          run without a window (silent, fixed 1/60 s frames)\n"
            "  --frames N          stop after N frames\n"
-           "  --script FILE       play a script headless (see the automation notes)\n"
+           "  --script FILE       play a script headless (see docs/scripting.md)\n"
            "  --prefs PATH        preference file to use (and keep)\n"
            "  --seed N            seed of the random source\n"
            "  --assets DIR        folder with scenes/ and resources/\n"
-           "  --screenshot PATH   write the last frame as a 1280x720 PNG\n"
+           "  --window W H        the headless screen in pixels (default 1280 720)\n"
+           "  --screenshot PATH   write the last frame as a PNG of that size\n"
            "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
@@ -70,6 +71,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             if (!number(*v, o.seed)) {
                 error = "--seed: '" + *v + "' is not a non-negative 32-bit number";
+                return std::nullopt;
+            }
+        } else if (a == "--window") {
+            if (i + 2 >= args.size()) {
+                error = "--window needs a width and a height";
+                return std::nullopt;
+            }
+            const std::string &w = args[i + 1], &h = args[i + 2];
+            i += 2;
+            if (!number(w, o.windowW) || !number(h, o.windowH) || o.windowW < kMinWindowSide ||
+                o.windowH < kMinWindowSide || o.windowW > kMaxWindowSide ||
+                o.windowH > kMaxWindowSide) {
+                error = "--window: '" + w + " " + h + "' is not a width and height of " +
+                        std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                        " pixels";
                 return std::nullopt;
             }
         } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot" ||

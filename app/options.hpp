@@ -6,6 +6,9 @@
 
 namespace app {
 
+/// Sides of the headless screen (--window), pixels.
+constexpr int kMinWindowSide = 16, kMaxWindowSide = 8192;
+
 struct Options {
     bool headless = false;
     int frames = -1;  // -1: run until quit
@@ -15,6 +18,7 @@ struct Options {
     std::uint32_t seed = 12345;
     std::string assets;
     std::string screenshot;
+    int windowW = 1280, windowH = 720;  // the headless screen, window pixels
     std::string renderAudio;  // a folder: write every clip there as WAV and stop
     bool help = false;
     bool version = false;

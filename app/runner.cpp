@@ -8,6 +8,7 @@
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/classes.hpp"
 #include "game/game_settings.hpp"
 
@@ -44,10 +45,11 @@ int run(const Options& o) {
     }
     if (!o.script.empty()) return runScript(engine, o);
     if (!o.headless) return runDesktop(engine, o);
+    systems.ui().setWindowSize(o.windowW, o.windowH);
     eng::HeadlessPlatform().run(engine, o.frames);
     if (!o.screenshot.empty()) {
         std::string error;
-        if (!eng::saveScreenshot(engine, o.screenshot, error)) {
+        if (!eng::saveScreenshot(engine, o.screenshot, error, o.windowW, o.windowH)) {
             std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
             return 2;
         }

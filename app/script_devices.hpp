@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/object/ref.hpp"
+#include "engine/ui/rect.hpp"
 
 namespace eng {
 class Engine;
@@ -10,18 +11,26 @@ class Engine;
 
 namespace app::script {
 
-/// What the script runner needs from the UI and render layers: pointers on on-screen controls
-/// and screenshots. Tests put a recording stand-in in its place.
+/// What the script runner needs from the UI and render layers: the screen's shape, where things
+/// are on it, pointers through the hit test, and screenshots. Tests put a recording stand-in in
+/// its place. Positions are window pixels (origin top-left, y down).
 class Devices {
   public:
-    enum class Press { Held, Ignored, NoUi };
+    enum class Pointer { Down, Move, Up };
     virtual ~Devices() = default;
-    /// A pointer goes down on `control` (it reaches the control in the next frame). Ignored when
-    /// the control is inactive or takes no touches.
-    virtual Press pressPointer(eng::Ref control, int pointerId) = 0;
-    /// The pointer comes up wherever it is.
-    virtual void releasePointer(int pointerId) = 0;
-    /// Renders the current frame to a 1280x720 PNG; false with `error` when it cannot.
+    /// The headless screen is w × h pixels from now on (1280 × 720 until told).
+    virtual void setWindow(int w, int h) = 0;
+    /// Where `target` is on screen: a UI element's rectangle, or else the box around what a
+    /// world object draws, through the main camera. False when it has neither.
+    virtual bool screenRect(eng::Ref target, eng::Rect& out) = 0;
+    /// The object whose control a pointer going down at `p` would reach (none when no control
+    /// takes it), and in `what` a few words on what is there, for messages.
+    virtual eng::Ref reach(eng::Vec2 p, std::string& what) = 0;
+    /// A pointer event, handled at the start of the next frame like a mouse's or a finger's.
+    /// False when no UI layer is running to take it.
+    virtual bool pointer(Pointer kind, int id, eng::Vec2 p) = 0;
+    /// Renders the current frame to a PNG of the screen's size; false with `error` when it
+    /// cannot.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
 };
 

@@ -72,7 +72,7 @@ const Entry kEntries[] = {
     {"frames", Kind::Frames, "frames N", 1, 1},
     {"seconds", Kind::Frames, "seconds S", 1, 1},
     {"hold", Kind::Hold, "hold right|left|none", 1, 1},
-    {"key", Kind::Key, "key jump|back", 1, 1},
+    {"key", Kind::Key, "key jump|back|pause", 1, 1},
     {"click", Kind::Click, "click TARGET", 1, 1},
     {"press", Kind::Press, "press TARGET", 1, 1},
     {"release", Kind::Release, "release TARGET", 1, 1},
@@ -107,10 +107,17 @@ const Entry kEntries[] = {
     {"expect log", Kind::ExpectLog, "expect log \"TEXT\"", 1, 1},
     {"expect nolog", Kind::ExpectNolog, "expect nolog \"TEXT\"", 1, 1},
     {"mark log", Kind::MarkLog, "mark log", 0, 0},
+    // Pointers anywhere on the screen, and where things are on it.
+    {"tap", Kind::Tap, "tap X Y", 2, 2},
+    {"touch down", Kind::TouchDown, "touch down ID X Y", 3, 3},
+    {"touch move", Kind::TouchMove, "touch move ID X Y", 3, 3},
+    {"touch up", Kind::TouchUp, "touch up ID", 1, 1},
+    {"print rect", Kind::PrintRect, "print rect TARGET", 1, 1},
 };
 
 bool twoWordCommand(std::string_view first) {
-    return first == "print" || first == "expect" || first == "pref" || first == "mark";
+    return first == "print" || first == "expect" || first == "pref" || first == "mark" ||
+           first == "touch";
 }
 
 std::string subcommands(std::string_view first) {
@@ -216,8 +223,10 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
                 c.key = KeyName::Jump;
             else if (t == "back")
                 c.key = KeyName::Back;
+            else if (t == "pause")
+                c.key = KeyName::Pause;
             else
-                return a.fail("'" + t + "' is not jump or back");
+                return a.fail("'" + t + "' is not jump, back or pause");
             return true;
         }
         case Kind::Click:
@@ -294,6 +303,15 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         }
         case Kind::ExpectTimescale:
             return a.number(0, c.x);
+        case Kind::Tap:
+            return a.number(0, c.x) && a.number(1, c.y);
+        case Kind::TouchDown:
+        case Kind::TouchMove:
+            return a.integer(0, c.number) && a.number(1, c.x) && a.number(2, c.y);
+        case Kind::TouchUp:
+            return a.integer(0, c.number);
+        case Kind::PrintRect:
+            return a.target(0, c.target);
     }
     return a.fail("unhandled command");
 }
@@ -370,6 +388,7 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
     int lineNo = 0;
     std::size_t pos = 0;
     std::set<std::string> held;  // targets a press holds down
+    std::set<int> touching;      // ids a touch down holds down
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -413,6 +432,12 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
             return fail(c.target.written + " is held already (release it first)");
         if (c.kind == Kind::Release && held.erase(c.target.written) == 0)
             return fail(c.target.written + " is not held (no press before)");
+        std::string id = std::to_string(c.number);
+        if (c.kind == Kind::TouchDown && !touching.insert(c.number).second)
+            return fail("touch " + id + " is down already (touch up " + id + " first)");
+        if ((c.kind == Kind::TouchMove || c.kind == Kind::TouchUp) && !touching.count(c.number))
+            return fail("touch " + id + " is not down (no touch down " + id + " before)");
+        if (c.kind == Kind::TouchUp) touching.erase(c.number);
         script.commands.push_back(std::move(c));
     }
     return script;

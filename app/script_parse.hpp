@@ -21,8 +21,11 @@ class Registry;
 // - `expect field` values of vectors and colours are their numbers as separate words
 //   (`0.5 -1`), compared within 0.001 each; a quoted value is a text.
 // - `press` twice without a `release`, or a `release` without a `press`, is a bad line.
-// - A click, press or place whose target is not found fails like an expectation (exit 1); a
-//   control that takes no touches ignores the tap (a note goes to standard error).
+// - A click, press or place whose target is not found fails like an expectation (exit 1); so
+//   does a click or press whose pointer, put down at the centre of the target's rectangle,
+//   would reach something else there (covered, off-screen, taking no touches).
+// - `touch down` of an id already down, and `touch move` or `touch up` of one that is not, are
+//   bad lines, as `press` and `release` are.
 
 namespace app::script {
 
@@ -91,10 +94,16 @@ enum class Kind {
     ExpectLog,
     ExpectNolog,
     MarkLog,
+    // Pointers anywhere on the screen, and where things are on it.
+    Tap,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    PrintRect,
 };
 
 enum class HoldDir { None, Left, Right };
-enum class KeyName { Jump, Back };
+enum class KeyName { Jump, Back, Pause };
 
 /// One parsed line. Only the members its kind uses are set.
 struct Command {
@@ -104,8 +113,8 @@ struct Command {
     FieldPath path;
     std::string text;  // pref key, operation, path, expected text or log line
     Word value;        // expected field value (several words joined by one space)
-    int number = 0;    // frames, level, scene, pref value, build index, count
-    float x = 0, y = 0;
+    int number = 0;    // frames, level, scene, pref value, build index, count, touch id
+    float x = 0, y = 0;  // also window pixels of tap and touch
     float tolerance = 0.001f;
     eng::Colour colour;
     bool yes = false;

@@ -106,6 +106,12 @@ class Player {
         bool isKey;
         eng::Key key;
         int pointer;
+        eng::Vec2 at;  // where the pointer comes up
+    };
+    // A pointer the script holds down: where it is now.
+    struct Down {
+        int pointer;
+        eng::Vec2 at;
     };
 
     int step(const Command& c);
@@ -118,7 +124,7 @@ class Player {
                 if (p.isKey)
                     engine_.input().setKey(p.key, false);
                 else
-                    devices_.releasePointer(p.pointer);
+                    devices_.pointer(Devices::Pointer::Up, p.pointer, p.at);
                 return true;
             });
             eng::frameStep(engine_, platform_);
@@ -173,7 +179,9 @@ class Player {
         out_ << line << std::endl;
         return Held;
     }
-    int pressOn(const Command& c, eng::GameObject* obj, int& pointer);
+    int pressOn(const Command& c, eng::GameObject* obj, Down& down);
+    int pointerAt(const Command& c, Devices::Pointer kind, int pointer, eng::Vec2 at);
+    int touch(const Command& c);
 
     eng::Engine& engine_;
     eng::HeadlessPlatform platform_;
@@ -182,28 +190,51 @@ class Player {
     std::ostream& out_;
     std::ostream& err_;
     std::vector<Pending> pending_;
-    std::map<std::string, int> held_;  // target as written → the pointer holding it
+    std::map<std::string, Down> held_;  // target as written → the pointer holding it
+    std::map<int, Down> touches_;       // touch id of the script → its pointer
     int nextPointer_ = 1;
     std::size_t cursor_ = 0;
 };
 
-// A press on a control that takes no touches does nothing, as a real tap would; a note says so.
-int Player::pressOn(const Command& c, eng::GameObject* obj, int& pointer) {
+// A click or press puts a pointer down at the centre of the target's rectangle, and it must
+// reach the target there, through the same hit test as a finger.
+int Player::pressOn(const Command& c, eng::GameObject* obj, Down& down) {
     const char* verb = c.kind == Kind::Click ? "click" : "press";
     if (!obj) return fail(c, std::string("an active ") + c.target.written + " to " + verb, "none");
-    pointer = nextPointer_++;
-    switch (devices_.pressPointer(obj->ref(), pointer)) {
-        case Devices::Press::Held:
-            return Held;
-        case Devices::Press::NoUi:
-            return cannot(c, "no UI layer is running to take the pointer");
-        case Devices::Press::Ignored:
-            err_ << where(c) << "note: " << c.target.written << " takes no touches; nothing happens"
-                 << std::endl;
-            pointer = 0;
-            return Held;
+    eng::Rect r;
+    if (!devices_.screenRect(obj->ref(), r))
+        return fail(c, c.target.written + " on screen to " + verb, "nothing it draws");
+    down = {nextPointer_++, r.centre()};
+    std::string what;
+    eng::Ref reached = devices_.reach(down.at, what);
+    if (reached != obj->ref())
+        return fail(c, "a pointer at " + vecText(down.at) + " to reach " + c.target.written, what);
+    return pointerAt(c, Devices::Pointer::Down, down.pointer, down.at);
+}
+
+int Player::pointerAt(const Command& c, Devices::Pointer kind, int pointer, eng::Vec2 at) {
+    if (devices_.pointer(kind, pointer, at)) return Held;
+    return cannot(c, "no UI layer is running to take the pointer");
+}
+
+int Player::touch(const Command& c) {
+    switch (c.kind) {
+        case Kind::TouchDown: {
+            Down d{nextPointer_++, {c.x, c.y}};
+            touches_[c.number] = d;
+            return pointerAt(c, Devices::Pointer::Down, d.pointer, d.at);
+        }
+        case Kind::TouchMove: {
+            Down& d = touches_[c.number];  // the parser made sure it is down
+            d.at = {c.x, c.y};
+            return pointerAt(c, Devices::Pointer::Move, d.pointer, d.at);
+        }
+        default: {
+            Down d = touches_[c.number];
+            touches_.erase(c.number);
+            return pointerAt(c, Devices::Pointer::Up, d.pointer, d.at);
+        }
     }
-    return Held;
 }
 
 int Player::step(const Command& c) {
@@ -217,31 +248,55 @@ int Player::step(const Command& c) {
             input.setKey(eng::Key::Left, c.hold == HoldDir::Left);
             return Held;
         case Kind::Key: {
-            eng::Key k = c.key == KeyName::Jump ? eng::Key::Space : eng::Key::Escape;
+            eng::Key k = c.key == KeyName::Jump    ? eng::Key::Space
+                         : c.key == KeyName::Pause ? eng::Key::P
+                                                   : eng::Key::Escape;
             // A second tap before the first came up keeps the key down one frame longer.
             std::erase_if(pending_, [&](const Pending& p) { return p.isKey && p.key == k; });
             input.setKey(k, true);
-            pending_.push_back({1, true, k, 0});
+            pending_.push_back({1, true, k, 0, {}});
             return Held;
         }
         case Kind::Click: {
-            int pointer = 0;
-            int status = pressOn(c, find(c.target), pointer);
-            if (status == Held && pointer) pending_.push_back({1, false, eng::Key::Count, pointer});
+            Down d;
+            int status = pressOn(c, find(c.target), d);
+            if (status == Held) pending_.push_back({1, false, eng::Key::Count, d.pointer, d.at});
             return status;
         }
         case Kind::Press: {
-            int pointer = 0;
-            int status = pressOn(c, find(c.target), pointer);
-            if (status == Held && pointer) held_[c.target.written] = pointer;
+            Down d;
+            int status = pressOn(c, find(c.target), d);
+            if (status == Held) held_[c.target.written] = d;
             return status;
         }
         case Kind::Release:
             if (auto it = held_.find(c.target.written); it != held_.end()) {
-                devices_.releasePointer(it->second);
+                // Lifted where the target is now: still on it, a button clicks.
+                Down d = it->second;
                 held_.erase(it);
+                eng::Rect r;
+                eng::GameObject* obj = find(c.target);
+                if (obj && devices_.screenRect(obj->ref(), r)) d.at = r.centre();
+                return pointerAt(c, Devices::Pointer::Up, d.pointer, d.at);
             }
             return Held;
+        case Kind::Tap: {
+            int pointer = nextPointer_++;
+            int status = pointerAt(c, Devices::Pointer::Down, pointer, {c.x, c.y});
+            if (status == Held) pending_.push_back({1, false, eng::Key::Count, pointer, {c.x, c.y}});
+            return status;
+        }
+        case Kind::TouchDown:
+        case Kind::TouchMove:
+        case Kind::TouchUp:
+            return touch(c);
+        case Kind::PrintRect: {
+            eng::GameObject* obj = find(c.target);
+            eng::Rect r;
+            if (!obj || !devices_.screenRect(obj->ref(), r)) return print("none");
+            return print(numText(r.x) + " " + numText(r.y) + " " + numText(r.w) + " " +
+                         numText(r.h));
+        }
         case Kind::Call: {
             eng::Behaviour* b = manager();
             if (!b) return fail(c, "a current game manager to call " + c.text, "none");

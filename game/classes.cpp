@@ -3,8 +3,10 @@
 #include "camera/camera_follow.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "game/game_manager.hpp"
+#include "game/pause_keys.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/single_audio.hpp"
+#include "menu/skin_card.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
@@ -26,6 +28,8 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<PauseKeys>();
+    r.add<SkinCard>();
     r.add<CharacterPose>();
     r.add<LaserCue>();
 }

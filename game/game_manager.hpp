@@ -151,6 +151,7 @@ private:
     void StartGame();
     void spawnPlayer();
     void UpdateLevelObjects();
+    void showPanelControls();  // the pause panel's controls this level uses
     // The longer rows of UpdateLevelObjects, one per level trick (level_setup.cpp).
     void addSecondDoor();                 // 17
     void letResumeMoveRight();            // 21

@@ -84,6 +84,7 @@ void GameManager::StartGame() {
         UpdateLevelText(prefs().getInt("levels", 0));
         world().instantiate(paper, kPaperStart);
         UpdateLevelObjects();
+        showPanelControls();
     } else if (isshowingads) {
         // Only a manager that showed the banner itself hides it again.
         AdManager::Instance->hidebanner();

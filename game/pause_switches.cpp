@@ -62,6 +62,21 @@ void GameManager::resumeGame() {
     }
 }
 
+// The pause panel holds the counters of level 18 and the red disc of level 26; elsewhere they
+// would only confuse (the disc presses a red button that is not there). Runs after the level's
+// set-up, which looks the disc up on level 26.
+void GameManager::showPanelControls() {
+    bool counters = false, redDisc = false;
+    switch (CurrentLevel) {
+        case 18: counters = true; break;
+        case 26: redDisc = true; break;
+        default: break;
+    }
+    for (const char* name : {"LeftCount", "RightCount"})
+        if (eng::Ref r = find(name)) r->setActive(counters);
+    if (eng::Ref r = find("uired")) r->setActive(redDisc);
+}
+
 eng::Sequence GameManager::pause() {
     co_await eng::Wait{0.5f};
     clock().timeScale = 0;

@@ -31,7 +31,7 @@ WOOD = "#c8553d"
 WOOD_DARK = "#3d2c1e"
 GOLD = "#ffd166"
 WHITE = "#ffffff"
-PANEL = "#14213dee"
+PANEL = "#14213d"  # opaque: text on a panel hides the text under it
 PANEL_SEE_THROUGH = "#14213d8c"
 BUTTON = "#ffffff33"
 BUTTON_SOLID = "#fca311"
@@ -103,7 +103,7 @@ def floor(name, tag, x0, x1, top, thick=1.0, style="day"):
     """A solid floor piece spanning x0..x1 whose top surface is at `top`: a repeated middle
     (scenery/floor_<style>.svg, square copies) between two rounded ends."""
     w, cx, cy = x1 - x0, (x0 + x1) / 2, top - thick / 2
-    middle = max(w - 2 * FLOOR_END, 0.1)
+    middle = max(w - 2 * FLOOR_END + 0.04, 0.1)  # tucked a little under the ends: no seam
     ends = [obj("End", pos=(side * (w - FLOOR_END) / 2, 0), scale=(-side, 1),
                 comps=[art("scenery/floor_%s_end.svg" % style, (FLOOR_END, thick), order=0)])
             for side in (-1, 1)]
@@ -180,7 +180,7 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
 
 def resume_button(gm):
     """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
-    b = text_button("Resume", (0.5, 1), (300, 84), (0, -100), "Resume", gm, "resumeGame", oid="resume")
+    b = text_button("Resume", (0.5, 1), (230, 84), (-185, -100), "Resume", gm, "resumeGame", oid="resume")
     b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
                             comps=[icon("moves_right.svg", blocksPointer=False)]))
     return b
@@ -240,10 +240,10 @@ CRATE = ("Crate", "ground", 10.0, 11.7, 0.4)
 
 DOOR_X, DOOR_W, DOOR_H = 12.5, 1.6, 3.6
 LEAF_W, LEAF_OPEN = DOOR_W - 0.15, 0.18  # the leaf, and how wide it looks swung open
-EXIT_PARENT = (-8.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start
+EXIT_PARENT = (-7.0, 0.0)   # the exit's parent: level 5's local (-12.38, -0.51) lands left of the start, on screen
 EXIT_WORLD = (17.0, 1.0)
 RED_PARENT = (0.0, 8.0)     # the red button's parent: level 27's local (-3.7, 1.08) is up high
-RED_WORLD = (20.2, -8.55)  # the cellar's far right end: out of the way until 26-27
+RED_WORLD = (13.6, -8.55)  # the cellar's right part, clear of the jump control: out of the way until 26-27
 
 
 def floors(pieces, style="day", thick=1.0):
@@ -306,8 +306,9 @@ def extras():
 def hazards():
     return [spikes("CellarSpikes", -4.0, 2.0, -9.0),
             # The moon level's careless jumps end here; the gap in the middle keeps the title clear.
-            spikes("CeilingSpikesLeft", -12.0, -5.5, 11.6, up=False),
-            spikes("CeilingSpikesRight", 5.5, 11.0, 11.6, up=False)]
+            # They hang below the title's band, so a long title never runs into them.
+            spikes("CeilingSpikesLeft", -12.0, -5.5, 9.3, up=False),
+            spikes("CeilingSpikesRight", 5.5, 7.8, 9.3, up=False)]  # level 23 reaches (9.23, 10.23)
 
 
 def background_map():
@@ -520,10 +521,18 @@ def red_button():
             comps=[box((1.2, 0.8), trigger=True), art("object/red_button.svg", (1.2, 0.6), order=2)])])
 
 
+# A thumb a little off the move and jump art still lands: their hit area reaches this much
+# further, where no other control is.
+REACH = 1.3
+
+
 def level_ui():
     gm = "gm"
-    pause_panel = slide_controller("PanelSlideDown", (0, 0), (0, -560))
-    slide = slide_controller("SlideLevel", (1400, 0), (0, 0), kind="trigger", duration=0.45)
+    # From the canvas centre, so on every screen shape it comes down over the same part of the
+    # picture (parked above the top of a canvas up to 1000 reference pixels tall).
+    pause_panel = slide_controller("PanelSlideDown", (0, 500), (0, -200))
+    # Parked well past the right edge: a tall phone's canvas is wider than 1280.
+    slide = slide_controller("SlideLevel", (4000, 0), (0, 0), kind="trigger", duration=0.45)
     kids = [
         ui("GameLevelText", (0.5, 1), (820, 56), (0, -16), oid="title",
            comps=[label("", 36)]),
@@ -534,9 +543,10 @@ def level_ui():
            comps=[icon("pause.svg"), button(gm, "pauseGame")]),
         ui("Music", (1, 1), (64, 64), (-20, -16), comps=[icon("music.svg"), button(gm, "muteMusic")]),
         ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[icon("sound.svg"), button(gm, "muteSound")]),
-        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0)]),
-        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0)]),
-        ui("JumpButton", (1, 0), (150, 150), (-28, 28), comps=[icon("jump.svg"), comp("JumpButton")]),
+        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0, hitScale=REACH)]),
+        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0, hitScale=REACH)]),
+        # Low in the corner: level 4's paper at (18.18, -7.05) stays clear above it.
+        ui("JumpButton", (1, 0), (120, 120), (-16, 12), comps=[icon("jump.svg"), comp("JumpButton", hitScale=REACH)]),
         ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
@@ -555,13 +565,15 @@ def level_ui():
         ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
            comps=[image("#000000aa")]),
         # See-through: levels 14, 16, 21 and 27 are played with this panel down.
-        ui("Panel2", (0.5, 1), (640, 470), (0, 0), pivot=(0.5, 0), oid="panel2",
+        ui("Panel2", (0.5, 0.5), (640, 470), (0, 500), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
                      resume_button(gm),
-                     text_button("Restart", (0.5, 1), (300, 70), (0, -200), "Restart", gm, "RestartLevel",
+                     # Two columns around a clear middle: the paper (0.05, 3.01) shows between them
+                     # on the levels played with the panel down.
+                     text_button("Restart", (0.5, 1), (230, 70), (185, -100), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
-                     text_button("Home", (0.5, 1), (300, 70), (0, -286), "Main Menu", gm, "mainMenu",
+                     text_button("Home", (0.5, 1), (230, 70), (185, -186), "Main Menu", gm, "mainMenu",
                                  colour="#e5e5e5"),
                      text_button("LeftCount", (0, 0), (110, 70), (24, 24), "L +1", gm, "leftButton",
                                  colour="#8ecae6"),
@@ -575,7 +587,7 @@ def level_ui():
                      text_button("CloseHint", (1, 1), (64, 64), (-14, -14), "X", gm, "closehint", text_size=32)]),
         ui("Flash", (0.5, 0.5), (0, 0), stretch=True,
            comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6))]),
-        ui("LevelTransistion", (0.5, 0.5), (0, 0), (1400, 0), stretch=True, tag="levelslide", oid="slide",
+        ui("LevelTransistion", (0.5, 0.5), (0, 0), (4000, 0), stretch=True, tag="levelslide", oid="slide",
            comps=[image("#118ab2"), animator(slide)],
            children=[caption("Level Clear!", 64)]),
     ]
@@ -587,7 +599,10 @@ def game_manager(scene, **refs):
               "paper": tmpl("paper"), "papersprite": tmpl("papersprite"), "fakeSpike": tmpl("fakeSpike"),
               "spike": tmpl("spike"), "door2": tmpl("door2")}
     fields.update(refs)
-    return obj("GameManager", oid="gm", comps=[comp("GameManager", **fields), comp("AdjustScreen")])
+    comps = [comp("GameManager", **fields), comp("AdjustScreen")]
+    if scene == 1:
+        comps.append(comp("PauseKeys"))  # P and a gamepad's Start tap pause / resume
+    return obj("GameManager", oid="gm", comps=comps)
 
 
 def camera(music=None):
@@ -627,11 +642,24 @@ def level_scene():
 def menu_ui():
     gm = "gm"
     side = slide_controller("donateslide", (0, 0), (-420, 0))
-    skin = lambda i, x, look: ui("Skin%d" % (i + 1), (0.5, 0.5), (170, 200), (x, 10),
-                                 comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % (i + 1))],
-                                 children=[ui("Look", (0.5, 0.5), (84, 130), (0, 22), comps=[comp("Image", file="character/%s_idle.svg" % look, blocksPointer=False)]),
-                                           ui("Label", (0.5, 0), (160, 40), (0, 12), oid="pt%d" % (i + 1),
-                                              comps=[label("Select", 26)])])
+    def skin(i, x, character):
+        """A skin card: the whole card is the control, its preview is the character it gives,
+        and a gold frame marks the chosen one."""
+        n = i + 1
+        t = 5  # frame thickness, reference pixels
+        frame = ui("Mark", (0.5, 0.5), (0, 0), stretch=True, oid="mark%d" % n, active=False,
+                   children=[ui("Edge", a, s, comps=[image(GOLD)])
+                             for a, s in (((0.5, 1), (170, t)), ((0.5, 0), (170, t)),
+                                          ((0, 0.5), (t, 200)), ((1, 0.5), (t, 200)))]
+                   + [ui("Tick", (1, 1), (34, 34), (-9, -9),
+                         comps=[image(GOLD, "circle")], children=[caption("\u2713", 24, "#14213d")])])
+        return ui("Skin%d" % n, (0.5, 0.5), (170, 200), (x, 10),
+                  comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % n),
+                         comp("SkinCard", label=ref("pt%d" % n), mark=ref("mark%d" % n))],
+                  children=[ui("Look", (0.5, 0.5), (110, 120), (0, 22), comps=[comp("Preview", of=tmpl(character))]),
+                            ui("Label", (0.5, 0), (160, 40), (0, 8), oid="pt%d" % n,
+                               comps=[label("Select", 26)]),
+                            frame])
     main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
               comps=[animator(side)],
               children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
@@ -652,7 +680,7 @@ def menu_ui():
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
-                           skin(0, -220, "sunny"), skin(1, 0, "blue"), skin(2, 220, "robo"),
+                           skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),

@@ -30,11 +30,12 @@ void Input::beginFrame(float dt) {
         keyboardAxis_ = moveTowards(keyboardAxis_, 0, gravity * dt);
     }
 
-    // Virtual buttons: "Jump" is also held by its keys.
+    // Virtual buttons: "Jump" and "Pause" are also held by their keys.
     std::map<std::string, bool, std::less<>> now;
     for (auto& [name, sources] : buttonSources_)
         for (auto& [src, down] : sources) now[name] = now[name] || down;
     now["Jump"] = now["Jump"] || jumpKeys();
+    now["Pause"] = now["Pause"] || key(Key::P);
     // A tap that went down and up between two frames still counts as one press.
     for (auto& name : tapped_) now[name] = true;
     tapped_.clear();

@@ -7,11 +7,11 @@
 
 namespace eng {
 
-/// Keys the game reads. The back key is Escape (a phone's back button).
-enum class Key { Left, Right, A, D, Space, W, Up, Escape, Count };
+/// Keys the game reads. The back key is Escape (a phone's back button); P pauses.
+enum class Key { Left, Right, A, D, Space, W, Up, Escape, P, Count };
 
-/// The input layer: keys, the virtual axis "Horizontal", the virtual button "Jump" and the back
-/// key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
+/// The input layer: keys, the virtual axis "Horizontal", the virtual buttons "Jump" and "Pause"
+/// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
 class Input {
 public:
     /// Called once at the start of every frame with the unscaled frame time.

@@ -394,7 +394,7 @@ void Renderer::drawAll(const World& world) {
         for (auto [a, b] : cover_)
             if (a <= reach) reach = std::max(reach, b);
         skipClear_ = reach >= vp.x + vp.w;
-        drawCanvases(*this, world, vp);
+        drawCanvases(*this, world, PixelRect{0, 0, w, h});
         return;
     }
     if (vp == PixelRect{0, 0, w, h} && skipClear_) {
@@ -414,9 +414,11 @@ void Renderer::drawAll(const World& world) {
     SDL_RenderSetClipRect(target_, &clip);
 
     drawWorld(world, view_);
-    drawCanvases(*this, world, vp);
     flush();
+    // The canvases cover the whole target: the controls sit at its edges, bars or not.
     SDL_RenderSetClipRect(target_, nullptr);
+    drawCanvases(*this, world, PixelRect{0, 0, w, h});
+    flush();
 }
 
 void Renderer::drawWorld(const World& world, const CameraView& view) {
@@ -428,6 +430,26 @@ void Renderer::drawWorld(const World& world, const CameraView& view) {
                 sprites_.push_back({s->sortOrder, o.position().z, sprites_.size(), s});
         return true;
     });
+    drawSorted(view);
+}
+
+void Renderer::drawTree(const GameObject& root, const CameraView& view) {
+    if (view.scale() == 0) return;
+    sprites_.clear();
+    std::vector<const GameObject*> stack{&root};
+    while (!stack.empty()) {
+        const GameObject& o = *stack.back();
+        stack.pop_back();
+        for (auto& b : o.behaviours())
+            if (auto* s = dynamic_cast<const Sprite*>(b.get()); s && s->enabled())
+                sprites_.push_back({s->sortOrder, o.position().z, sprites_.size(), s});
+        for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+            if (const GameObject* c = it->get(); c && c->activeSelf()) stack.push_back(c);
+    }
+    drawSorted(view);
+}
+
+void Renderer::drawSorted(const CameraView& view) {
     // Higher sort order on top; within one order the farther (larger z) first, then scene order.
     std::sort(sprites_.begin(), sprites_.end(), [](const Entry& a, const Entry& b) {
         if (a.order != b.order) return a.order < b.order;

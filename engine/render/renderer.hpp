@@ -16,6 +16,7 @@
 namespace eng {
 
 class World;
+class GameObject;
 class Sprite;
 
 /// Draws frames onto an SDL renderer (a window's or a software one on a surface): the world's
@@ -31,6 +32,9 @@ public:
     /// Clears the target and draws one whole frame of `world`, unless it would put down exactly
     /// the pixels of the last one (then the target keeps them and nothing is drawn).
     void drawFrame(const World& world);
+    /// Draws the sprites of `root` and its active children through `view`, in sort order (a
+    /// template shown in the UI, say).
+    void drawTree(const GameObject& root, const CameraView& view);
     /// False when the last drawFrame found nothing changed (a window then need not present).
     bool drewLastFrame() const { return drewLast_; }
     /// The next frame is drawn whatever it holds (the window's pixels were lost, say).
@@ -69,6 +73,7 @@ public:
 private:
     void drawWorld(const World& world, const CameraView& view);
     void drawSprite(const Sprite& sprite, const CameraView& view);
+    void drawSorted(const CameraView& view);  // sprites_, in draw order
     bool drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 centre, Vec2 half,
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);

@@ -1,5 +1,6 @@
 #include "engine/render/sprite.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/image.hpp"
@@ -47,6 +48,38 @@ const ShapeMesh& Sprite::mesh(float pixelsPerUnit) const {
     valid_ = true;
     buildShape(shape, size, corner, points, band, detail, mesh_);
     return mesh_;
+}
+
+namespace {
+
+void addBounds(const GameObject& o, Vec2& lo, Vec2& hi, bool& any) {
+    for (auto& b : o.behaviours()) {
+        auto* sp = dynamic_cast<const Sprite*>(b.get());
+        if (!sp || !sp->enabled() || sp->colour.a <= 0) continue;
+        Vec2 pos = o.position().xy();
+        Vec2 scale = o.lossyScale();
+        float rad = o.rotation() * 3.14159265f / 180.0f;
+        float c = std::cos(rad), s = std::sin(rad);
+        float hx = sp->size.x * 0.5f, hy = sp->size.y * 0.5f;
+        for (Vec2 l : {Vec2{-hx, -hy}, Vec2{hx, -hy}, Vec2{hx, hy}, Vec2{-hx, hy}}) {
+            float x = l.x * scale.x, y = l.y * scale.y;
+            Vec2 p{pos.x + c * x - s * y, pos.y + s * x + c * y};
+            if (!any) lo = hi = p;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            any = true;
+        }
+    }
+    for (Ref child : o.children())
+        if (const GameObject* k = child.get(); k && k->activeSelf()) addBounds(*k, lo, hi, any);
+}
+
+}  // namespace
+
+bool drawnBounds(const GameObject& o, Vec2& lo, Vec2& hi) {
+    bool any = false;
+    if (o.activeSelf()) addBounds(o, lo, hi, any);
+    return any;
 }
 
 }  // namespace eng

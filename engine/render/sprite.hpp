@@ -59,4 +59,10 @@ private:
     mutable ShapeMesh mesh_;
 };
 
+/// World-space box (world units) around what `o` (if active itself) and its active descendants
+/// draw: every
+/// enabled sprite's rectangle, scaled and rotated as it is drawn. False when they draw nothing
+/// or only fully transparent sprites.
+bool drawnBounds(const GameObject& o, Vec2& lo, Vec2& hi);
+
 }  // namespace eng

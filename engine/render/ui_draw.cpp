@@ -11,6 +11,8 @@
 #include "engine/ui/control.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/preview.hpp"
+#include "engine/render/sprite.hpp"
 
 namespace eng {
 
@@ -61,6 +63,34 @@ Colour stateTint(const GameObject& o, Colour c) {
     return c;
 }
 
+// Rasterizes a label's text and says where its ink lands (window pixels, plus `offset`).
+bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uint32 rgb, TextImage& t,
+               SDL_Rect& dst) {
+    if (l.text.empty() || !(l.fontSize > 0)) return false;
+    TextCache& text = r.text();
+    // The font size is the line height; TrueType sizes are em sizes, a little smaller.
+    float lineRatio = std::max(1, text.lineHeight(100)) / 100.0f;
+    int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio));
+    if (px <= 0) return false;
+    HAlign h = l.align;
+    TextAlign align = h == HAlign::Left ? TextAlign::Left
+                      : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
+    int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
+    t = text.get(l.text, px, wrap, align, rgb);
+    if (!t.texture) return false;
+    Rect rect = e.rect;
+    float x = h == HAlign::Left ? rect.x
+              : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
+                                   : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
+    VAlign v = l.verticalAlign;
+    float y = v == VAlign::Top ? rect.y
+              : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
+                                    : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
+    dst = {static_cast<int>(std::lround(x + offset.x)) + t.inkX,
+           static_cast<int>(std::lround(y + offset.y)) + t.inkY, t.inkW, t.inkH};
+    return true;
+}
+
 class UiPainter {
 public:
     UiPainter(Renderer& r, PixelRect vp) : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
@@ -93,32 +123,31 @@ public:
         r_.drawShape(points_, mesh_, nullptr, c, {});
     }
 
+    void preview(const Preview& p, const UiElement& e) {
+        const GameObject* shown = p.of.get();
+        Vec2 lo, hi;
+        if (!shown || !drawnBounds(*shown, lo, hi) || e.rect.w < 1 || e.rect.h < 1) return;
+        // The whole tree fits in the rectangle, less the margin, at the tree's own proportions.
+        float keep = std::clamp(1 - 2 * p.margin, 0.05f, 1.0f);
+        Vec2 size{std::max(hi.x - lo.x, 1e-3f), std::max(hi.y - lo.y, 1e-3f)};
+        float halfHeight = std::max(size.y, size.x * e.rect.h / e.rect.w) * 0.5f / keep;
+        CameraView view;
+        view.viewport = {static_cast<int>(std::lround(e.rect.x + offset_.x)),
+                         static_cast<int>(std::lround(e.rect.y + offset_.y)),
+                         static_cast<int>(std::lround(e.rect.w)), static_cast<int>(std::lround(e.rect.h))};
+        view.centre = (lo + hi) * 0.5f;
+        view.size = halfHeight;
+        r_.flush();
+        r_.drawTree(*shown, view);
+    }
+
     void label(const Label& l, const UiElement& e) {
-        if (l.text.empty() || !(l.fontSize > 0)) return;
-        TextCache& text = r_.text();
-        // The font size is the line height; TrueType sizes are em sizes, a little smaller.
-        if (lineRatio_ == 0) lineRatio_ = std::max(1, text.lineHeight(100)) / 100.0f;
-        int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio_));
-        if (px <= 0) return;
-        HAlign h = l.align;
-        TextAlign align = h == HAlign::Left ? TextAlign::Left
-                          : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
-        int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
         Colour tint = stateTint(*e.object, l.colour);
         SDL_Color ink = toSdl(tint);
-        TextImage t = text.get(l.text, px, wrap, align,
-                               (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b);
-        if (!t.texture) return;
-        Rect rect = e.rect;
-        float x = h == HAlign::Left ? rect.x
-                  : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
-                                       : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
-        VAlign v = l.verticalAlign;
-        float y = v == VAlign::Top ? rect.y
-                  : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
-                                        : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
-        SDL_Rect dst{static_cast<int>(std::lround(x + offset_.x)) + t.inkX,
-                     static_cast<int>(std::lround(y + offset_.y)) + t.inkY, t.inkW, t.inkH};
+        TextImage t;
+        SDL_Rect dst;
+        if (!placeText(r_, l, e, offset_, (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b, t, dst))
+            return;
         r_.drawTexture(t.texture, dst, {1, 1, 1, tint.a});
     }
 
@@ -194,7 +223,6 @@ private:
     ShapeMesh mesh_;
     std::vector<Vec2> points_;
     std::string path_;
-    float lineRatio_ = 0;
 };
 
 }  // namespace
@@ -213,10 +241,23 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
         }
         for (auto& b : e.object->behaviours()) {
             if (!b->enabled()) continue;
+            if (auto* p = dynamic_cast<const Preview*>(b.get())) paint.preview(*p, e);
+        }
+        for (auto& b : e.object->behaviours()) {
+            if (!b->enabled()) continue;
             if (auto* l = dynamic_cast<const Label*>(b.get())) paint.label(*l, e);
         }
     }
     renderer.flush();
+}
+
+bool labelInk(Renderer& renderer, const Label& label, const UiElement& e, Rect& out) {
+    TextImage t;
+    SDL_Rect dst;
+    if (!placeText(renderer, label, e, {0, 0}, 0xffffff, t, dst)) return false;
+    out = {static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+           static_cast<float>(dst.h)};
+    return true;
 }
 
 }  // namespace eng

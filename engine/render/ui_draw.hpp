@@ -5,8 +5,15 @@ namespace eng {
 
 class Renderer;
 class World;
+class Label;
+struct UiElement;
+struct Rect;
 
 /// Draws every active canvas of the world and its elements, in order, scaled to the viewport.
 void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport);
+
+/// Where the ink of `label`'s text on element `e` lands, in the element's window pixels, placed
+/// as drawCanvases places it; false when there is no text to draw.
+bool labelInk(Renderer& renderer, const Label& label, const UiElement& e, Rect& out);
 
 }  // namespace eng

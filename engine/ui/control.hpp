@@ -12,10 +12,14 @@ class UiSystem;
 class Control : public Behaviour {
   public:
     bool interactable = true;
+    /// How far the hit area reaches beyond the drawn rectangle, as a scale about its centre
+    /// (1: the drawn rectangle; read within 1..1.5). The reach counts only where no other
+    /// element takes or blocks the point (see UiSystem::hitAt).
+    float hitScale = 1;
 
     Control() = default;
     /// Copies (instantiate) start unheld.
-    Control(const Control& o) : Behaviour(o), interactable(o.interactable) {}
+    Control(const Control& o) : Behaviour(o), interactable(o.interactable), hitScale(o.hitScale) {}
 
     /// Held by at least one pointer (the renderer shades a pressed control).
     bool pressed() const { return holds_ > 0; }
@@ -23,8 +27,12 @@ class Control : public Behaviour {
     bool acceptsPointer() const { return interactable && isActiveAndEnabled(); }
     void onDestroy() override;
 
+    /// A finger holding this control that slides onto another control that also slides moves
+    /// its hold there (the left and right buttons).
+    virtual bool slides() const { return false; }
+
     static void reflect(ClassBuilder<Control>& c) {
-        c.field("interactable", &Control::interactable);
+        c.field("interactable", &Control::interactable).field("hitScale", &Control::hitScale);
     }
 
   protected:

@@ -14,6 +14,7 @@ class HoldButton : public Control {
     static void reflect(ClassBuilder<HoldButton>& c) {
         c.base<Control>().field("axis", &HoldButton::axis).field("value", &HoldButton::value);
     }
+    bool slides() const override { return true; }
 
   protected:
     void holdStarted() override;

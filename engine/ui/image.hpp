@@ -33,7 +33,9 @@ class Image : public Behaviour {
     ImageShape shape = ImageShape::Rect;
     float cornerRadius = 12;    // reference pixels, "rounded" only
     std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
-    bool blocksPointer = true;  // swallows pointers so that nothing under it is hit
+    /// Outside every control the image is a panel that swallows pointers, so nothing under it is
+    /// hit; false lets them through. A control's own pictures never swallow its pointers.
+    bool blocksPointer = true;
 
     void prepare(std::vector<std::string>& problems) override;
 

@@ -20,6 +20,10 @@ constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 /// min(windowW / 1280, windowH / 720), so the whole 1280 × 720 reference area is always visible
 /// and centred; the canvas itself grows past it on the longer side so that it covers the window
 /// exactly, and elements anchored to an edge sit on the window's edge.
+/// The layout rule of the game: on a screen that is not 16:9 the on-screen controls sit at the
+/// screen's edges (the canvas always covers the whole window, in every scene), while the level's
+/// picture keeps 16:9 between bars; so on a wide phone the thumbs' controls move out over the
+/// bars, and on a 4:3 screen the title and the controls move into the bars above and below.
 struct CanvasMapping {
     int windowW = 1280, windowH = 720;
     float scale = 1;                               // window pixels per reference pixel

@@ -12,6 +12,7 @@ void registerUiClasses() {
     r.add<HoldButton>();
     r.add<JumpButton>();
     r.add<AxisTouchButton>();
+    r.add<Preview>();
 }
 
 }  // namespace eng

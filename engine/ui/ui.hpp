@@ -6,11 +6,13 @@
 #include "engine/ui/hold_button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/preview.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace eng {
 
-/// Registers Canvas, UiRect, Label, Image, Button, HoldButton, JumpButton and AxisTouchButton.
+/// Registers Canvas, UiRect, Label, Image, Button, HoldButton, JumpButton, AxisTouchButton and
+/// Preview.
 void registerUiClasses();
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/image.hpp"
 
@@ -17,7 +18,36 @@ Control* controlOf(const HandleBase& h) {
     return dynamic_cast<Control*>(h.raw());
 }
 
+bool hasEnabledControl(const GameObject& o) {
+    for (auto& b : o.behaviours())
+        if (auto* c = dynamic_cast<Control*>(b.get()); c && c->enabled()) return true;
+    return false;
+}
+
+// The nearest object, from `o` up, that carries an enabled control: the control a picture or
+// label belongs to. Stops at the canvas root.
+const GameObject* owningControlObject(const GameObject& o) {
+    for (const GameObject* at = &o; at; at = at->parent().get())
+        if (hasEnabledControl(*at)) return at;
+    return nullptr;
+}
+
+bool blocksAsPanel(const GameObject& o) {
+    const Image* img = o.get<Image>();
+    return img && img->enabled() && img->blocksPointer;
+}
+
+constexpr float kMaxHitScale = 1.5f;
+
 }  // namespace
+
+std::string Hit::describe() const {
+    if (offScreen) return "off-screen";
+    if (!object) return "nothing";
+    if (control) return object->name();
+    if (hasEnabledControl(*object)) return object->name() + " (takes no touches)";
+    return object->name() + " (a panel that blocks pointers)";
+}
 
 UiSystem::UiSystem(Engine& engine)
     : engine_(engine), mapping_(CanvasMapping::forWindow(1280, 720)) {
@@ -39,24 +69,36 @@ void UiSystem::setWindowSize(int w, int h) {
 }
 
 void UiSystem::pointerDown(int id, Vec2 p) {
-    queue_.push_back({Kind::Down, id, p, {}});
+    queue_.push_back({Kind::Down, id, p});
 }
 void UiSystem::pointerMove(int id, Vec2 p) {
-    queue_.push_back({Kind::Move, id, p, {}});
+    queue_.push_back({Kind::Move, id, p});
 }
 void UiSystem::pointerUp(int id, Vec2 p) {
-    queue_.push_back({Kind::Up, id, p, {}});
+    queue_.push_back({Kind::Up, id, p});
+}
+void UiSystem::pointerCancel(int id) {
+    queue_.push_back({Kind::Cancel, id, {}});
 }
 
 bool UiSystem::pressObject(Ref control, int pointerId) {
     GameObject* o = control.get();
-    if (!o || !controlOn(*o)) return false;
-    queue_.push_back({Kind::Press, pointerId, {}, control});
+    if (!o) return false;
+    Vec2 at = screenRect(*o, mapping_).centre();
+    Hit hit = hitAt(at);
+    if (!hit.control || &hit.control->gameObject() != o) return false;
+    pointerDown(pointerId, at);
     return true;
 }
 
 void UiSystem::releasePointer(int pointerId) {
-    queue_.push_back({Kind::Release, pointerId, {}, {}});
+    auto it = pointers_.find(pointerId);
+    Vec2 at{-1, -1};
+    if (it != pointers_.end()) at = it->second.pos;
+    // A down still queued for this pointer: it comes up where it went down.
+    for (const Event& e : queue_)
+        if (e.id == pointerId && (e.kind == Kind::Down || e.kind == Kind::Move)) at = e.pos;
+    pointerUp(pointerId, at);
 }
 
 Control* UiSystem::controlOn(const GameObject& o) const {
@@ -65,18 +107,49 @@ Control* UiSystem::controlOn(const GameObject& o) const {
     return nullptr;
 }
 
-Control* UiSystem::hitTest(Vec2 p) const {
+bool UiSystem::onScreen(Vec2 p) const {
+    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.y >= 0 &&
+           p.x <= static_cast<float>(mapping_.windowW) &&
+           p.y <= static_cast<float>(mapping_.windowH);
+}
+
+Hit UiSystem::hitAt(Vec2 p) const {
+    Hit hit;
+    if (!onScreen(p)) {
+        hit.offScreen = true;
+        return hit;
+    }
     collectUiElements(engine_.world(), mapping_, scratch_);
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
         if (!it->rect.contains(p)) continue;
         const GameObject& o = *it->object;
-        if (Control* c = controlOn(o)) return c;
-        const Image* img = o.get<Image>();
-        bool blocks = img && img->enabled() && img->blocksPointer;
-        // Controls that take no touches let the pointer through unless their image blocks it.
-        if (blocks) return nullptr;
+        if (const GameObject* owner = owningControlObject(o)) {
+            hit.object = const_cast<GameObject*>(owner);
+            hit.control = controlOn(*owner);
+            return hit;
+        }
+        if (blocksAsPanel(o)) {
+            hit.object = it->object;
+            return hit;
+        }
     }
-    return nullptr;
+    // Nothing drawn here takes or blocks the point: a control's reach past its art may.
+    float best = 0;
+    for (const UiElement& e : scratch_) {
+        Control* c = controlOn(*e.object);
+        if (!c || !(c->hitScale > 1)) continue;
+        float s = std::min(c->hitScale, kMaxHitScale);
+        Vec2 centre = e.rect.centre();
+        Rect reach{centre.x - e.rect.w * s * 0.5f, centre.y - e.rect.h * s * 0.5f, e.rect.w * s,
+                   e.rect.h * s};
+        if (!reach.contains(p)) continue;
+        float d = (p.x - centre.x) * (p.x - centre.x) + (p.y - centre.y) * (p.y - centre.y);
+        if (hit.control && d >= best) continue;
+        hit.control = c;
+        hit.object = e.object;
+        best = d;
+    }
+    return hit;
 }
 
 Control* UiSystem::held(int pointerId) const {
@@ -117,29 +190,41 @@ void UiSystem::letGo(int id, bool tap) {
         if (Control* c = controlOf(h)) c->pointerUp(tap && c->acceptsPointer());
 }
 
+void UiSystem::move(int id, Vec2 pos) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    if (!onScreen(pos)) {
+        letGo(id, false);  // left the window: nothing stays held
+        return;
+    }
+    it->second.pos = pos;
+    Control* from = held(id);
+    if (!from || !from->slides()) return;
+    Control* to = hitTest(pos);
+    if (!to || !to->slides() || &to->gameObject() == &from->gameObject()) return;
+    // As if the finger had lifted from one and gone down on the other.
+    letGo(id, true);
+    grab(id, to, pos);
+}
+
 void UiSystem::handle(const Event& e) {
     switch (e.kind) {
         case Kind::Down:
+            if (!onScreen(e.pos)) break;
             letGo(e.id, false);
+            if (pointers_.size() >= kMaxPointers) break;
             grab(e.id, hitTest(e.pos), e.pos);
             break;
         case Kind::Move:
-            if (auto it = pointers_.find(e.id); it != pointers_.end()) it->second.pos = e.pos;
+            move(e.id, e.pos);
             break;
         case Kind::Up: {
             Control* c = held(e.id);
-            letGo(e.id, c && hitTest(e.pos) == c);
+            letGo(e.id, c && onScreen(e.pos) && hitTest(e.pos) == c);
             break;
         }
-        case Kind::Press: {
+        case Kind::Cancel:
             letGo(e.id, false);
-            GameObject* o = e.target.get();
-            Control* c = o ? controlOn(*o) : nullptr;
-            if (c) grab(e.id, c, screenRect(*o, mapping_).centre());
-            break;
-        }
-        case Kind::Release:
-            letGo(e.id, true);
             break;
     }
 }

@@ -90,6 +90,12 @@ TEST(ScriptParse, ReadsArguments) {
     EXPECT_FALSE(parseOne("expect playing Music no").yes);
     EXPECT_EQ(parseOne("hold left").hold, HoldDir::Left);
     EXPECT_EQ(parseOne("key back").key, KeyName::Back);
+    EXPECT_EQ(parseOne("key pause").key, KeyName::Pause);
+    c = parseOne("touch down -2 10.5 20");
+    EXPECT_EQ(c.kind, Kind::TouchDown);
+    EXPECT_EQ(c.number, -2);
+    EXPECT_FLOAT_EQ(c.x, 10.5f);
+    EXPECT_EQ(parseOne("print rect tag:player").target.key, "player");
     EXPECT_EQ(parseOne("pref set best -3").number, -3);
 }
 
@@ -116,10 +122,19 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
         {"seconds nan", "t.pds:1: 'nan' is not a number"},
         {"seconds -0.5", "t.pds:1: '-0.5' is below 0"},
         {"print",
-         "t.pds:1: usage: print level|scene|title|timescale|pref|position|field|static|objects"},
+         "t.pds:1: usage: print "
+         "level|scene|title|timescale|pref|position|field|static|objects|rect"},
         {"mark", "t.pds:1: usage: mark log"},
         {"hold up", "t.pds:1: 'up' is not right, left or none"},
-        {"key space", "t.pds:1: 'space' is not jump or back"},
+        {"key space", "t.pds:1: 'space' is not jump, back or pause"},
+        {"tap 1", "t.pds:1: usage: tap X Y"},
+        {"touch", "t.pds:1: usage: touch down|move|up"},
+        {"touch down x 1 2", "t.pds:1: 'x' is not a whole number"},
+        {"touch move 1 2 3", "t.pds:1: touch 1 is not down (no touch down 1 before)"},
+        {"touch down 1 2 3\ntouch up 1\ntouch up 1",
+         "t.pds:3: touch 1 is not down (no touch down 1 before)"},
+        {"touch down 4 2 3\ntouch down 4 0 0",
+         "t.pds:2: touch 4 is down already (touch up 4 first)"},
         {"place Player 1", "t.pds:1: usage: place TARGET X Y"},
         {"place Player 1 2 3", "t.pds:1: usage: place TARGET X Y"},
         {"expect position P 1 2 -1", "t.pds:1: a tolerance below 0"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -14,16 +15,42 @@ using scripttest::GameManager;
 
 namespace {
 
-// Records what the runner asks of the UI layer, stamped with the frames run so far.
+// Records what the runner asks of the UI layer, stamped with the frames run so far. A few
+// objects have rectangles on its screen; "Caption" is drawn but takes no touches.
 class FakeDevices : public Devices {
   public:
     explicit FakeDevices(eng::Engine& e) : engine_(e) {}
-    Press pressPointer(eng::Ref control, int pointerId) override {
-        events += stamp() + "down " + control->name() + " #" + std::to_string(pointerId) + "\n";
-        return control->name() == "Caption" ? Press::Ignored : answer;
+    void setWindow(int w, int h) override {
+        events += stamp() + "window " + std::to_string(w) + " " + std::to_string(h) + "\n";
     }
-    void releasePointer(int pointerId) override {
-        events += stamp() + "up #" + std::to_string(pointerId) + "\n";
+    bool screenRect(eng::Ref target, eng::Rect& out) override {
+        auto it = rects.find(target->name());
+        if (it == rects.end()) return false;
+        out = it->second;
+        return true;
+    }
+    eng::Ref reach(eng::Vec2 p, std::string& what) override {
+        what = "nothing";
+        if (p.x < 0 || p.y < 0) {
+            what = "off-screen";
+            return {};
+        }
+        for (auto& [name, r] : rects) {
+            if (!r.contains(p)) continue;
+            if (name == "Caption") {
+                what = "Caption (takes no touches)";
+                return {};
+            }
+            what = name;
+            return engine_.world().findByName(name);
+        }
+        return {};
+    }
+    bool pointer(Pointer kind, int id, eng::Vec2 p) override {
+        const char* verb = kind == Pointer::Down ? "down" : kind == Pointer::Move ? "move" : "up";
+        events += stamp() + verb + " #" + std::to_string(id) + " " + std::to_string(int(p.x)) +
+                  " " + std::to_string(int(p.y)) + "\n";
+        return ui;
     }
     bool screenshot(const std::string& path, std::string& error) override {
         events += stamp() + "shot " + path + "\n";
@@ -31,7 +58,10 @@ class FakeDevices : public Devices {
         return path != "bad.png";
     }
     std::string events;
-    Press answer = Press::Held;
+    bool ui = true;
+    std::map<std::string, eng::Rect> rects = {{"Play Button", {100, 100, 200, 50}},
+                                              {"Player", {400, 300, 40, 40}},
+                                              {"Caption", {600, 600, 20, 20}}};
 
   private:
     std::string stamp() const { return std::to_string(engine_.clock().frameCount()) + ": "; }
@@ -248,24 +278,66 @@ TEST_F(ScriptRun, ClickPressesForOneFrameWithItsOwnPointer) {
               Held)
         << err.str();
     EXPECT_EQ(devices->events,
-              "0: down Play Button #1\n"
-              "1: up #1\n"
-              "3: down Play Button #2\n"
-              "3: down Player #3\n"
-              "4: up #3\n"
-              "5: up #2\n");
+              "0: down #1 200 125\n"
+              "1: up #1 200 125\n"
+              "3: down #2 200 125\n"
+              "3: down #3 420 320\n"
+              "4: up #3 420 320\n"
+              "5: up #2 200 125\n");
 }
 
-TEST_F(ScriptRun, AControlThatTakesNoTouchesIgnoresTheTap) {
-    ASSERT_EQ(run("click Caption\nframes 2"), Held);
-    EXPECT_EQ(devices->events, "0: down Caption #1\n");
-    EXPECT_EQ(err.str(), "t.pds:1: note: Caption takes no touches; nothing happens\n");
+TEST_F(ScriptRun, ClickAndPressFailWhereTheirPointerWouldReachSomethingElse) {
+    struct Case {
+        const char* script;
+        std::string message;
+    };
+    devices->rects["Door"] = {600, 600, 20, 20};  // under the caption
+    devices->rects["Coin"] = {-50, -50, 10, 10};
+    std::vector<Case> cases = {
+        {"click Caption", "expected a pointer at 610 610 to reach Caption, got Caption (takes no "
+                          "touches)"},
+        {"press Door", "expected a pointer at 610 610 to reach Door, got Caption (takes no "
+                       "touches)"},
+        {"click Coin", "expected a pointer at -45 -45 to reach Coin, got off-screen"},
+        {"click Music", "expected Music on screen to click, got nothing it draws"},
+        {"press Nobody", "expected an active Nobody to press, got none"},
+    };
+    for (const Case& c : cases) {
+        devices->events.clear();
+        EXPECT_EQ(run(c.script), Failed) << c.script;
+        EXPECT_EQ(err.str(), "t.pds:1: " + c.message + "\n");
+        EXPECT_EQ(devices->events, "") << "no pointer goes down";
+    }
+}
+
+TEST_F(ScriptRun, TapAndTouchesPutPointersAnywhere) {
+    ASSERT_EQ(run("tap 5 6\nframes 2\ntouch down 3 10 20\ntouch down 9 30 40\nframes 1\n"
+                  "touch move 3 11 21\ntouch up 9\nframes 1\ntouch up 3\ntouch down 3 1 2\n"
+                  "touch up 3"),
+              Held)
+        << err.str();
+    EXPECT_EQ(devices->events,
+              "0: down #1 5 6\n"
+              "1: up #1 5 6\n"
+              "2: down #2 10 20\n"
+              "2: down #3 30 40\n"
+              "3: move #2 11 21\n"
+              "3: up #3 30 40\n"
+              "4: up #2 11 21\n"
+              "4: down #4 1 2\n"
+              "4: up #4 1 2\n");
+}
+
+TEST_F(ScriptRun, PrintRectGivesTheScreenRectangleOrNone) {
+    ASSERT_EQ(run("print rect \"Play Button\"\nprint rect Music\nprint rect Nobody"), Held);
+    EXPECT_EQ(out.str(), "100 100 200 50\nnone\nnone\n");
 }
 
 TEST_F(ScriptRun, WithoutAUiLayerAClickCannotRun) {
-    devices->answer = Devices::Press::NoUi;
+    devices->ui = false;
     EXPECT_EQ(run("click Player"), CannotRun);
     EXPECT_EQ(err.str(), "t.pds:1: no UI layer is running to take the pointer\n");
+    EXPECT_EQ(run("tap 1 1"), CannotRun);
 }
 
 TEST_F(ScriptRun, CallRunsTheManagersOperationAtOnce) {

@@ -27,11 +27,17 @@ class ScriptUi : public ::testing::Test {
         auto scene = nlohmann::json::parse(R"({"objects": [
             {"id": "gm", "name": "GameManager", "components": [{"class": "GameManager"}]},
             {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
-                {"name": "Play", "components": [
+                {"name": "Play", "position": [-300, 0], "components": [
+                    {"class": "UiRect", "size": [200, 80]},
                     {"class": "Button", "targets": [{"ref": "gm"}], "ops": ["NextLevel"]}]},
-                {"name": "Locked", "components": [{"class": "Button", "interactable": false,
+                {"name": "Locked", "components": [{"class": "UiRect", "size": [200, 80]},
+                    {"class": "Button", "interactable": false,
                     "targets": [{"ref": "gm"}], "ops": ["NextLevel"]}]},
-                {"name": "Right", "components": [{"class": "HoldButton", "value": 1}]}
+                {"name": "Right", "position": [300, 0], "components": [
+                    {"class": "UiRect", "size": [200, 80]},
+                    {"class": "HoldButton", "value": 1}]},
+                {"name": "Cover", "position": [300, 0], "active": false, "components": [
+                    {"class": "UiRect", "size": [50, 50]}, {"class": "Image"}]}
             ]}
         ]})");
         std::vector<std::string> errors;
@@ -61,9 +67,35 @@ TEST_F(ScriptUi, ClickRunsTheButtonsOperationWhenThePointerComesUp) {
         << err.str();
 }
 
-TEST_F(ScriptUi, AButtonThatTakesNoTouchesIgnoresTheClick) {
-    EXPECT_EQ(run("click Locked\nframes 3\nexpect level 0"), Held) << err.str();
-    EXPECT_EQ(err.str(), "t.pds:1: note: Locked takes no touches; nothing happens\n");
+TEST_F(ScriptUi, AClickWhereSomethingElseTakesThePointerFails) {
+    EXPECT_EQ(run("click Locked\nframes 3"), Failed);
+    EXPECT_EQ(err.str(),
+              "t.pds:1: expected a pointer at 640 360 to reach Locked, got Locked (takes no "
+              "touches)\n");
+    engine->world().findByName("Canvas")->child(3)->setActive(true);
+    EXPECT_EQ(run("press Right"), Failed);
+    EXPECT_EQ(err.str(),
+              "t.pds:1: expected a pointer at 940 360 to reach Right, got Cover (a panel that "
+              "blocks pointers)\n");
+    EXPECT_EQ(run("frames 2\nexpect level 0"), Held) << "nothing was clicked";
+    EXPECT_FLOAT_EQ(engine->input().axis("Horizontal"), 0);
+}
+
+TEST_F(ScriptUi, TapsAndTouchesGoThroughTheHitTest) {
+    EXPECT_EQ(run("tap 340 360\nframes 2\nexpect level 1\ntap 640 360\ntap 5 5\nframes 2\n"
+                  "expect level 1\ntouch down 7 940 360\nframes 1\nprint rect Right"),
+              Held)
+        << err.str();
+    EXPECT_EQ(out.str(), "840 320 200 80\n");
+    EXPECT_FLOAT_EQ(engine->input().axis("Horizontal"), 1);
+    EXPECT_EQ(run("touch up 7\nframes 1"), CannotRun) << "each run parses on its own";
+}
+
+TEST_F(ScriptUi, TheWindowOptionShapesTheScreen) {
+    devices->setWindow(640, 480);
+    EXPECT_EQ(run("print rect Right\nclick Play\nframes 2\nexpect level 1"), Held) << err.str();
+    // 640 × 480: the canvas scales by a half and grows taller; its centre is the window's.
+    EXPECT_EQ(out.str(), "420 220 100 40\n");
 }
 
 TEST_F(ScriptUi, PressHoldsTheControl) {

@@ -243,11 +243,16 @@ TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
     EXPECT_EQ(onlyNamed(g, "Resume")->get<eng::AxisTouchButton>(), nullptr);
 }
 
-// Disabled: a pointer on "Resume" goes only to its first control (the resume button), so the
-// axis button added to it never feeds "Horizontal" and touch play cannot move right here.
+// The pause panel comes down first: the resume control is out of view (and out of reach) until
+// then.
 TEST(LevelSetup, Level21HoldingResumeDrivesRight) {
     GameHarness g;
     g.enterLevel(21);
+    EXPECT_FALSE(g.systems.ui().pressObject(g.find("Resume"), 7));
+    ASSERT_TRUE(g.systems.ui().pressObject(g.find("PauseButton"), 6));
+    g.frames(1);
+    g.systems.ui().releasePointer(6);
+    g.seconds(0.5f);
     ASSERT_TRUE(g.systems.ui().pressObject(g.find("Resume"), 7));
     g.frames(1);
     EXPECT_FLOAT_EQ(g.engine.input().axis("Horizontal"), 1);

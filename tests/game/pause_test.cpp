@@ -352,3 +352,58 @@ TEST(Pause, RedButton) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+void tapKey(GameHarness& g, eng::Key k) {
+    g.engine.input().setKey(k, true);
+    g.frames(1);
+    g.engine.input().setKey(k, false);
+    g.frames(1);
+}
+
+// P (and a gamepad's Start, the same "Pause" button) taps pause while the panel is away and
+// resume while it is down, with their per-level rules and the click, on every level.
+TEST(Pause, ThePauseKeyTapsPauseOrResumeOnEveryLevel) {
+    GameHarness g;
+    for (int level = 1; level <= 30; ++level) {
+        g.enterLevel(level);
+        g.frames(10);
+        sounds(g);
+        tapKey(g, eng::Key::P);
+        EXPECT_TRUE(panelDown(g)) << level;
+        EXPECT_EQ(sounds(g), Clips{"click"}) << level;
+        if (level == 27) {
+            EXPECT_TRUE(g.gm().ispause);
+        }
+        g.seconds(1);
+        if (level == 18) {
+            EXPECT_FLOAT_EQ(timeScale(g), 0);
+        }
+        tapKey(g, eng::Key::P);
+        EXPECT_EQ(panelDown(g), level == 21) << level << ": resume keeps the panel down on 21";
+        EXPECT_EQ(sounds(g), Clips{"click"}) << level;
+        EXPECT_FLOAT_EQ(timeScale(g), 1) << level;
+        if (level == 27) {
+            EXPECT_FALSE(g.gm().ispause);
+        }
+        // The back key keeps its own rules: it never pauses.
+        g.seconds(0.5f);
+        if (level != 13 && level != 22 && level != 27) {
+            tapKey(g, eng::Key::Escape);
+            EXPECT_EQ(panelDown(g), level == 21) << level;
+        }
+    }
+}
+
+TEST(Pause, ThePauseKeyDoesNothingInTheMenu) {
+    GameHarness g;
+    sounds(g);
+    tapKey(g, eng::Key::P);
+    EXPECT_EQ(g.engine.activeScene(), 0);
+    EXPECT_TRUE(sounds(g).empty());
+}
+
+}  // namespace
+}  // namespace game::test

@@ -34,8 +34,14 @@ TEST(SceneContract, LevelSceneNamesAndTags) {
     g.enterLevel(1);
     for (const char* name : {"GameManager", "AudioManager", "SingleAudio", "LevelTransistion", "Door",
                              "Panel2", "GameLevelText", "SkipLevel", "levelclear", "Right", "Resume",
-                             "Red Button", "redbuttonpressed", "uired", "Music", "Sound"})
+                             "Red Button", "redbuttonpressed", "Music", "Sound"})
         EXPECT_TRUE(g.find(name).alive()) << name;
+    // The red disc is shown (and looked up) on level 26 only.
+    EXPECT_FALSE(g.find("uired").alive());
+    g.enterLevel(26);
+    EXPECT_TRUE(g.find("uired").alive());
+    EXPECT_EQ(g.gm().door2, g.find("uired"));
+    g.enterLevel(1);
     for (const char* tag : {"player", "paper", "door", "levelslide", "MainCamera", "BackGround", "ground",
                             "ground2", "ground3", "ground4", "ground5", "redbutton", "spike", "levelclear"})
         EXPECT_TRUE(g.findTag(tag).alive()) << tag;

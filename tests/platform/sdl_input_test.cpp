@@ -85,6 +85,22 @@ TEST_F(SdlInputTest, JumpKeysHoldTheJumpButton) {
     EXPECT_TRUE(input.buttonDown("Jump"));
 }
 
+TEST_F(SdlInputTest, PAndAGamepadsStartHoldThePauseButton) {
+    key(SDLK_p, true);
+    pump();
+    EXPECT_TRUE(input.buttonDown("Pause"));
+    EXPECT_FALSE(input.backKeyDown()) << "pause is not the back key";
+    key(SDLK_p, false);
+    pump();
+    EXPECT_FALSE(input.button("Pause"));
+    padButton(4, SDL_CONTROLLER_BUTTON_START, true);
+    pump();
+    EXPECT_TRUE(input.buttonDown("Pause"));
+    padButton(4, SDL_CONTROLLER_BUTTON_START, false);
+    pump();
+    EXPECT_FALSE(input.button("Pause"));
+}
+
 TEST_F(SdlInputTest, GamepadDrivesHorizontalJumpAndBack) {
     const SDL_JoystickID pad = 7;
     stick(pad, 32767);

@@ -39,15 +39,16 @@ TEST(UiDraw, ImageFillsItsRectangle) {
     EXPECT_EQ(target.pixel(5, 615), rgba(0, 0, 255));
 }
 
-TEST(UiDraw, CanvasIsScaledToTheLetterboxedPicture) {
+TEST(UiDraw, TheCanvasCoversTheWholeWindowOverTheBars) {
     auto engine = engineWith(ui(kPanel));
     eng::OffscreenTarget target(PAPERDOOR_ASSETS, 960, 720);
     target.draw(engine->world());
-    // 960 x 540 picture from y = 90: scale 0.75, so the panel is 150 x 75 above the lower bar.
-    EXPECT_EQ(target.pixel(5, 625), rgba(0, 255, 0));
-    EXPECT_EQ(target.pixel(145, 560), rgba(0, 255, 0));
+    // The picture is 960 x 540 from y = 90, but the controls keep to the window's edges: scale
+    // 0.75, so the panel is 150 x 75 in the window's bottom-left corner, over the lower bar.
+    EXPECT_EQ(target.pixel(5, 715), rgba(0, 255, 0));
+    EXPECT_EQ(target.pixel(145, 650), rgba(0, 255, 0));
     EXPECT_EQ(target.pixel(5, 640), rgba(0, 0, 0));
-    EXPECT_EQ(target.pixel(155, 625), rgba(0, 0, 255));
+    EXPECT_EQ(target.pixel(155, 700), rgba(0, 0, 0));
 }
 
 TEST(UiDraw, PressedControlLooksPressed) {

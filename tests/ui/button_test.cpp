@@ -112,11 +112,13 @@ TEST_F(ButtonTest, AHigherCanvasIsOnTop) {
     EXPECT_EQ(ui.hitTest(centreOf("Button")), object("Button").get<eng::Button>());
 }
 
-TEST_F(ButtonTest, PressObjectAndReleasePointerClickWithoutAHitTest) {
+TEST_F(ButtonTest, PressObjectGoesThroughTheHitTestAtTheCentre) {
     json cover = element("Cover", {{{"class", "Image"}}});
     ASSERT_TRUE(load(buttonScene({{"x", "A"}, {"y", "B"}}, {cover})));
-    EXPECT_TRUE(ui.pressObject(object("Button").ref(), 7));
+    EXPECT_FALSE(ui.pressObject(object("Button").ref(), 7)) << "covered";
     EXPECT_FALSE(ui.pressObject(object("X").ref(), 8)) << "no control there";
+    object("Cover").setActive(false);
+    EXPECT_TRUE(ui.pressObject(object("Button").ref(), 7));
     frame();
     EXPECT_EQ(ui.held(7), object("Button").get<eng::Button>());
     ui.releasePointer(7);

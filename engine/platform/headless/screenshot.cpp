@@ -5,8 +5,9 @@
 
 namespace eng {
 
-bool saveScreenshot(Engine& engine, const std::string& path, std::string& error) {
-    OffscreenTarget target(engine.config().assets);
+bool saveScreenshot(Engine& engine, const std::string& path, std::string& error, int width,
+                    int height) {
+    OffscreenTarget target(engine.config().assets, width, height);
     if (!target.ok()) {
         error = target.error();
         return false;

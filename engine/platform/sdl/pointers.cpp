@@ -13,8 +13,8 @@ PointerSink UiPointers::sink() {
             [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
             [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
             [this] {
-                // Lifted far away from every control, so nothing counts as clicked.
-                for (int id : held_) ui_.pointerUp(id, {-1e6f, -1e6f});
+                // Nothing counts as clicked.
+                for (int id : held_) ui_.pointerCancel(id);
                 held_.clear();
             }};
 }

@@ -31,6 +31,7 @@ bool SdlInput::mapKey(SDL_Keycode key, Key& out) {
         case SDLK_w: out = Key::W; return true;
         case SDLK_UP: out = Key::Up; return true;
         case SDLK_ESCAPE: case SDLK_AC_BACK: out = Key::Escape; return true;
+        case SDLK_p: out = Key::P; return true;
         default: return false;
     }
 }
@@ -70,6 +71,7 @@ void SdlInput::padButton(SDL_JoystickID id, Uint8 button, bool down) {
     Pad& pad = pads_[id];
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: input_.setButtonSource("Jump", padSource(id), down); break;
+        case SDL_CONTROLLER_BUTTON_START: input_.setButtonSource("Pause", padSource(id), down); break;
         case SDL_CONTROLLER_BUTTON_B: pad.east = down; updateBackKey(); break;
         case SDL_CONTROLLER_BUTTON_BACK: pad.back = down; updateBackKey(); break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; updatePad(id, pad); break;
@@ -104,6 +106,7 @@ void SdlInput::removePad(SDL_JoystickID id) {
     pads_.erase(it);
     input_.clearAxisSource("Horizontal", padSource(id));
     input_.setButtonSource("Jump", padSource(id), false);
+    input_.setButtonSource("Pause", padSource(id), false);
     updateBackKey();
 }
 
@@ -174,6 +177,12 @@ bool SdlInput::handle(const SDL_Event& e) {
             return true;
         case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis.which, e.caxis.axis, e.caxis.value); return true;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
+                // The mouse left the window while down: it lets go, with no click.
+                mouseDown_ = false;
+                if (pointers_.up) pointers_.up(kMousePointer, {-1, -1});
+                return true;
+            }
             if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
             releaseAll();
             return true;

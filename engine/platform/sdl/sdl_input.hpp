@@ -20,8 +20,8 @@ struct PointerSink {
 };
 
 /// Feeds SDL's events into the input layer: keyboard keys, the mouse and touch as pointers, and
-/// gamepads (left stick and d-pad on "Horizontal", south button on "Jump", east and back buttons
-/// as the back key), connected and disconnected at any time.
+/// gamepads (left stick and d-pad on "Horizontal", south button on "Jump", Start on "Pause", east
+/// and back buttons as the back key), connected and disconnected at any time.
 class SdlInput {
 public:
     static constexpr int kMousePointer = 0;

@@ -130,9 +130,9 @@ Platform::Events SdlPlatform::pollEvents() {
     int pw, ph, w, h;
     window_->sizes(pw, ph, w, h);
     input_.setWindowSize(pw, ph, w, h);
-    PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
-    ui_->setWindowSize(viewport.w, viewport.h);
-    pointers_.setOrigin(viewport);
+    // The on-screen controls sit at the window's edges, whatever the picture's letterbox.
+    ui_->setWindowSize(w, h);
+    pointers_.setOrigin({0, 0, w, h});
     if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
     return Events::Run;

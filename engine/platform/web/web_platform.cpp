@@ -13,7 +13,6 @@
 #include "engine/platform/log.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -265,9 +264,9 @@ Platform::Events WebPlatform::pollEvents() {
     int w, h;
     SDL_GetWindowSize(window_, &w, &h);
     input_.setWindowSize(w, h, w, h);
-    PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
-    ui_->setWindowSize(viewport.w, viewport.h);
-    pointers_.setOrigin(viewport);
+    // The on-screen controls sit at the window's edges, whatever the picture's letterbox.
+    ui_->setWindowSize(w, h);
+    pointers_.setOrigin({0, 0, w, h});
     return Events::Run;
 }
 
@@ -294,15 +293,14 @@ std::string WebPlatform::describeUi() const {
     SDL_GetWindowSize(window_, &w, &h);
     // Window pixels → the page's CSS pixels, where a finger lands.
     double sx = cw / std::max(w, 1), sy = ch / std::max(h, 1);
-    PixelRect viewport = mainCameraView(engine_.world(), w, h).viewport;
     std::vector<UiElement> elements;
     ui_->collectElements(elements);
     nlohmann::json out = nlohmann::json::array();
     for (const UiElement& e : elements) {
         if (!e.object) continue;
         nlohmann::json item = {{"name", e.object->name()},
-                               {"x", (viewport.x + e.rect.x) * sx},
-                               {"y", (viewport.y + e.rect.y) * sy},
+                               {"x", e.rect.x * sx},
+                               {"y", e.rect.y * sy},
                                {"w", e.rect.w * sx},
                                {"h", e.rect.h * sy}};
         // The point nearest the middle where a finger reaches this element's control.
@@ -313,7 +311,7 @@ std::string WebPlatform::describeUi() const {
                     Vec2 p{c.x + e.rect.w * 0.1f * static_cast<float>(i), c.y + e.rect.h * 0.1f * static_cast<float>(j)};
                     Control* hit = ui_->hitTest(p);
                     if (hit && hit->object() == e.object->ref()) {
-                        item["tap"] = {(viewport.x + p.x) * sx, (viewport.y + p.y) * sy};
+                        item["tap"] = {p.x * sx, p.y * sy};
                         break;
                     }
                 }
