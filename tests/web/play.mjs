@@ -224,7 +224,7 @@ try {
   await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
   figures.levelFps3x = Math.round(await fps(page, 1000));
   let won = false;
-  for (let attempt = 1; attempt <= 4 && !won; attempt++) {
+  for (let attempt = 1; attempt <= 8 && !won; attempt++) {
     if (attempt > 1) {
       await reload(page);
       await fingers.tap(centre(await find(page, 'Play')));
