@@ -47,6 +47,13 @@ bool checkScript(const Script& script, const eng::Registry& registry, int sceneC
     for (const Command& c : script.commands) {
         switch (c.kind) {
             case Kind::Call: {
+                if (auto dot = c.text.find('.'); dot != std::string::npos) {
+                    std::string cls = c.text.substr(0, dot), op = c.text.substr(dot + 1);
+                    const eng::ClassInfo* info = registry.find(cls);
+                    if (!info) return fail(c, "unknown class '" + cls + "'");
+                    if (!info->op(op)) return fail(c, "unknown operation '" + op + "' of " + cls);
+                    break;
+                }
                 const eng::ClassInfo* gm = registry.find("GameManager");
                 if (!gm) return fail(c, "no GameManager class to call '" + c.text + "' on");
                 if (!gm->op(c.text))

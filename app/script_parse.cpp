@@ -76,7 +76,7 @@ const Entry kEntries[] = {
     {"click", Kind::Click, "click TARGET", 1, 1},
     {"press", Kind::Press, "press TARGET", 1, 1},
     {"release", Kind::Release, "release TARGET", 1, 1},
-    {"call", Kind::Call, "call OPERATION", 1, 1},
+    {"call", Kind::Call, "call OPERATION|CLASS.OPERATION", 1, 1},
     {"place", Kind::Place, "place TARGET X Y", 3, 3},
     {"pref set", Kind::PrefSet, "pref set KEY N", 2, 2},
     {"pref delete", Kind::PrefDelete, "pref delete KEY", 1, 1},
@@ -113,11 +113,16 @@ const Entry kEntries[] = {
     {"touch move", Kind::TouchMove, "touch move ID X Y", 3, 3},
     {"touch up", Kind::TouchUp, "touch up ID", 1, 1},
     {"print rect", Kind::PrintRect, "print rect TARGET", 1, 1},
+    // The SDK stand-ins.
+    {"expect banner", Kind::ExpectBanner, "expect banner shown|hidden|none", 1, 1},
+    {"expect score", Kind::ExpectScore, "expect score N", 1, 1},
+    {"ads mode", Kind::AdsMode, "ads mode fail|succeed|delay S", 1, 2},
+    {"ads end", Kind::AdsEnd, "ads end finish|skip|fail", 1, 1},
 };
 
 bool twoWordCommand(std::string_view first) {
     return first == "print" || first == "expect" || first == "pref" || first == "mark" ||
-           first == "touch";
+           first == "touch" || first == "ads";
 }
 
 std::string subcommands(std::string_view first) {
@@ -177,6 +182,15 @@ class ArgReader {
         if (t != "yes" && t != "no") return fail("'" + t + "' is not yes or no");
         out = t == "yes";
         return true;
+    }
+    bool oneOf(std::size_t i, std::string& out, std::initializer_list<const char*> words) {
+        out = args_[i].text;
+        std::string list;
+        for (const char* w : words) {
+            if (out == w && !args_[i].quoted) return true;
+            list += (list.empty() ? "" : ", ") + std::string(w);
+        }
+        return fail("'" + out + "' is not one of " + list);
     }
     bool nonEmpty(std::size_t i, std::string& out, const char* what) {
         out = args_[i].text;
@@ -312,6 +326,22 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             return a.integer(0, c.number);
         case Kind::PrintRect:
             return a.target(0, c.target);
+        case Kind::ExpectBanner:
+            return a.oneOf(0, c.text, {"shown", "hidden", "none"});
+        case Kind::ExpectScore:
+            return a.integer(0, c.number);
+        case Kind::AdsMode:
+            if (!a.oneOf(0, c.text, {"fail", "succeed", "delay"})) return false;
+            if ((c.text == "delay") != (a.size() == 2))
+                return a.fail(c.text == "delay" ? "delay needs the seconds: delay S"
+                                                : "only delay takes seconds");
+            if (a.size() == 2) {
+                if (!a.number(1, c.x)) return false;
+                if (c.x < 0) return a.fail("'" + a.at(1).text + "' is below 0");
+            }
+            return true;
+        case Kind::AdsEnd:
+            return a.oneOf(0, c.text, {"finish", "skip", "fail"});
     }
     return a.fail("unhandled command");
 }

@@ -100,6 +100,11 @@ enum class Kind {
     TouchMove,
     TouchUp,
     PrintRect,
+    // The ad networks' and the game services' stand-ins (script_services.cpp).
+    ExpectBanner,
+    ExpectScore,
+    AdsMode,
+    AdsEnd,
 };
 
 enum class HoldDir { None, Left, Right };

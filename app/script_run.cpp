@@ -9,6 +9,8 @@
 #include <map>
 #include <ostream>
 
+#include "app/script_services.hpp"
+
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -182,6 +184,7 @@ class Player {
     int pressOn(const Command& c, eng::GameObject* obj, Down& down);
     int pointerAt(const Command& c, Devices::Pointer kind, int pointer, eng::Vec2 at);
     int touch(const Command& c);
+    int callFront(const Command& c);
 
     eng::Engine& engine_;
     eng::HeadlessPlatform platform_;
@@ -235,6 +238,23 @@ int Player::touch(const Command& c) {
             return pointerAt(c, Devices::Pointer::Up, d.pointer, d.at);
         }
     }
+}
+
+// `call CLASS.OPERATION`: on the first active CLASS (a kept front such as AdManager, or one
+// of the scene such as PlayService), as a control bound to it would call it.
+int Player::callFront(const Command& c) {
+    auto dot = c.text.find('.');
+    std::string cls = c.text.substr(0, dot), op = c.text.substr(dot + 1);
+    eng::Behaviour* b = nullptr;
+    engine_.world().visitActive([&](eng::GameObject& o) {
+        b = behaviourOf(&o, cls);
+        if (b && !b->enabled()) b = nullptr;
+        return b == nullptr;
+    });
+    if (!b) return fail(c, "an active " + cls + " to call " + op + " on", "none");
+    const eng::OpInfo* info = b->classInfo().op(op);
+    engine_.world().invoke(*b, op.c_str(), [&] { info->call(*b); });
+    return Held;
 }
 
 int Player::step(const Command& c) {
@@ -298,6 +318,7 @@ int Player::step(const Command& c) {
                          numText(r.h));
         }
         case Kind::Call: {
+            if (c.text.find('.') != std::string::npos) return callFront(c);
             eng::Behaviour* b = manager();
             if (!b) return fail(c, "a current game manager to call " + c.text, "none");
             const eng::OpInfo* op = b->classInfo().op(c.text);
@@ -362,6 +383,15 @@ int Player::step(const Command& c) {
         case Kind::MarkLog:
             cursor_ = eng::Log::instance().lines().size();
             return Held;
+        case Kind::ExpectBanner:
+        case Kind::ExpectScore:
+        case Kind::AdsMode:
+        case Kind::AdsEnd: {
+            ServiceAnswer a = runServiceCommand(engine_, c);
+            if (a.status == Failed) return fail(c, a.expected, a.got);
+            if (a.status == CannotRun) return cannot(c, a.got);
+            return Held;
+        }
         default:
             return expect(c);
     }

@@ -35,6 +35,11 @@ Engine& Engine::get() {
 
 Engine* Engine::current() { return g_engine; }
 
+sdk::Sdks& Engine::sdks() {
+    if (!sdks_) throw MissingObject("no SDKs are plugged in");
+    return *sdks_;
+}
+
 void Engine::removeSystem(System* s) { std::erase(systems_, s); }
 
 const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& errors) {
@@ -104,6 +109,8 @@ void Engine::frame(float realSeconds) {
     float unscaled = clock_.unscaledDeltaTime();
 
     world_.runPendingStarts();
+    // SDK answers come first: a screen they open takes this frame's pointers and keys.
+    if (sdks_) sdks_->update(unscaled);
     for (auto* s : systems_) s->beginFrame(unscaled);
     input_.beginFrame(unscaled);
 

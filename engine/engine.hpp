@@ -12,6 +12,7 @@
 #include "engine/platform/random.hpp"
 #include "engine/platform/services.hpp"
 #include "engine/scene/resources.hpp"
+#include "engine/sdk/sdks.hpp"
 #include "engine/time/clock.hpp"
 
 namespace eng {
@@ -57,6 +58,10 @@ public:
     Random& random() { return random_; }
     Resources& resources() { return resources_; }
     Services& services() { return services_; }
+    /// The ad networks' and the game services' SDKs; throws MissingObject when none are plugged in.
+    sdk::Sdks& sdks();
+    void setSdks(std::unique_ptr<sdk::Sdks> sdks) { sdks_ = std::move(sdks); }
+    bool hasSdks() const { return sdks_ != nullptr; }
     const EngineConfig& config() const { return config_; }
 
     /// Loads every build scene and template into a scratch world; true when all are valid.
@@ -85,6 +90,8 @@ private:
     const nlohmann::json* sceneDoc(int buildIndex, std::vector<std::string>& errors);
 
     EngineConfig config_;
+    // Before the world: the game's fronts hold SDK objects until the world ends them.
+    std::unique_ptr<sdk::Sdks> sdks_;
     World world_;
     Clock clock_;
     Input input_;

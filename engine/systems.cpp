@@ -4,6 +4,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace eng {
@@ -16,6 +17,11 @@ StandardSystems::StandardSystems(Engine& engine) : engine_(engine) {
     engine.addSystem(physics_.get());
     engine.addSystem(anim_.get());
     engine.addSystem(audio_.get());
+    // No platform SDK can be installed here: the local stand-ins serve, the leaderboard kept
+    // beside the preferences.
+    if (!engine.hasSdks())
+        engine.setSdks(std::make_unique<sdk::LocalSdks>(
+            engine.world(), engine.input(), sdk::LocalSdks::leaderboardPathFor(engine.config().prefsPath)));
 }
 
 StandardSystems::~StandardSystems() {

@@ -1,12 +1,31 @@
 #include "services/play_service.hpp"
 
-#include "engine/sdk/game_services.hpp"
+#include <functional>
 
-namespace game {
+#include "engine/sdk/game_services.hpp"
+#include "game/engine_access.hpp"
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
 #define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"
 #endif
+
+namespace game {
+
+namespace {
+// Made once and reused; nothing the game does depends on the answers.
+const std::function<void(bool)>& signedIn() {
+    static const std::function<void(bool)> done = [](bool) {};
+    return done;
+}
+const std::function<void(bool)>& reported() {
+    static const std::function<void(bool)> done = [](bool) {};
+    return done;
+}
+}  // namespace
+
+void PlayService::reflect(eng::ClassBuilder<PlayService>& c) {
+    c.op("ShowLeaderBoardUI", &PlayService::ShowLeaderBoardUI);
+}
 
 const std::string& PlayService::leaderboardId() {
     static const std::string id = PAPERDOOR_LEADERBOARD_ID;
@@ -14,20 +33,24 @@ const std::string& PlayService::leaderboardId() {
 }
 
 void PlayService::onStart() {
-    auto& sdk = eng::sdk::GameServices::instance();
-    sdk.initialize(eng::sdk::GameServicesConfig{});
-    sdk.activate();
+    eng::sdk::GameServices& services = engine().sdks().gameServices();
+    eng::sdk::ClientConfiguration config = eng::sdk::ClientConfiguration::Builder().build();
+    services.initialize(config);
+    services.activate();
     SignIn();
 }
 
 void PlayService::SignIn() {
-    eng::sdk::GameServices::instance().authenticate([](bool) {});
+    if (auto* social = eng::sdk::socialPlatform()) social->authenticate(signedIn());
 }
 
+// Both go through the social platform, not the signed-in state: a report is always attempted.
 void PlayService::AddScoreToLeaderBoard(const std::string& leaderboardId, std::int64_t score) {
-    eng::sdk::GameServices::instance().reportScore(score, leaderboardId, [](bool) {});
+    if (auto* social = eng::sdk::socialPlatform()) social->reportScore(score, leaderboardId, reported());
 }
 
-void PlayService::ShowLeaderBoardUI() { eng::sdk::GameServices::instance().showLeaderboardUI(); }
+void PlayService::ShowLeaderBoardUI() {
+    if (auto* social = eng::sdk::socialPlatform()) social->showLeaderboardUI();
+}
 
 }  // namespace game

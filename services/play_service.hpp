@@ -10,7 +10,7 @@ namespace game {
 /// Front to the game services: sign-in, the level leaderboard and its screen.
 class PlayService : public eng::Behaviour {
     ENG_BEHAVIOUR(PlayService)
-    static void reflect(eng::ClassBuilder<PlayService>&) {}
+    static void reflect(eng::ClassBuilder<PlayService>& c);
 
     void onStart() override;
     static void AddScoreToLeaderBoard(const std::string& leaderboardId, std::int64_t score);

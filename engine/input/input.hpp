@@ -34,6 +34,9 @@ public:
     bool buttonDown(std::string_view name) const;
     bool key(Key k) const { return keys_[static_cast<int>(k)]; }
     bool keyDown(Key k) const { return down_[static_cast<int>(k)]; }
+    /// Down as the devices last said, before this frame reads them (for a screen that takes
+    /// the keys before the game does).
+    bool keyHeld(Key k) const { return raw_[static_cast<int>(k)] || pressed_[static_cast<int>(k)]; }
     bool backKeyDown() const { return keyDown(Key::Escape); }
 
     /// Keyboard smoothing of the axis: units per second toward the target and back to 0.

@@ -145,6 +145,11 @@ public:
         info_.ops.push_back({name, [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }});
         return *this;
     }
+    /// A static operation, called as a control bound to the class would call it.
+    ClassBuilder& op(const char* name, void (*fn)()) {
+        info_.ops.push_back({name, [fn](Behaviour&) { fn(); }});
+        return *this;
+    }
     /// An operation that makes a sequence: calling it starts the sequence on the behaviour.
     template <class C>
     ClassBuilder& op(const char* name, Sequence (C::*fn)()) {

@@ -2,19 +2,11 @@
 
 namespace eng::sdk {
 
-GameServices& GameServices::instance() {
-    static GameServices s;
-    return s;
+namespace {
+GameServices* g_social = nullptr;
 }
 
-void GameServices::authenticate(const std::function<void(bool)>& done) {
-    if (done) done(false);
-}
-
-void GameServices::reportScore(std::int64_t score, const std::string& board,
-                               const std::function<void(bool)>& done) {
-    reports_.push_back({score, board});
-    if (done) done(false);
-}
+GameServices* socialPlatform() { return g_social; }
+void setSocialPlatform(GameServices* platform) { g_social = platform; }
 
 }  // namespace eng::sdk

@@ -2,36 +2,36 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace eng::sdk {
 
-/// Client configuration of the game services (no options are used yet).
-struct GameServicesConfig {};
+/// Client configuration of the game services.
+struct ClientConfiguration {
+    class Builder {
+    public:
+        ClientConfiguration build() const { return {}; }
+    };
+};
 
-/// Stand-in for the platform's game services: no network here, so sign-in fails quietly and
-/// reports are recorded (tests read them) and answered with failure.
+/// The platform's game-services SDK: sign-in, leaderboards and the leaderboard screen. Every
+/// completion callback runs later, on the main thread.
 class GameServices {
 public:
-    static GameServices& instance();
-    void initialize(const GameServicesConfig&) { initialized_ = true; }
-    void activate() { active_ = true; }
-    void authenticate(const std::function<void(bool)>& done);
-    void reportScore(std::int64_t score, const std::string& board, const std::function<void(bool)>& done);
-    void showLeaderboardUI() { ++leaderboardShown_; }
-
-    struct Report {
-        std::int64_t score;
-        std::string board;
-    };
-    const std::vector<Report>& reports() const { return reports_; }
-    int leaderboardShown() const { return leaderboardShown_; }
-    void reset() { *this = GameServices{}; }
-
-private:
-    bool initialized_ = false, active_ = false;
-    std::vector<Report> reports_;
-    int leaderboardShown_ = 0;
+    virtual ~GameServices() = default;
+    virtual void initialize(const ClientConfiguration& config) = 0;
+    /// Makes this the social platform (see socialPlatform()).
+    virtual void activate() = 0;
+    virtual void authenticate(std::function<void(bool)> done) = 0;
+    virtual void reportScore(std::int64_t score, const std::string& leaderboardId,
+                             std::function<void(bool)> done) = 0;
+    /// Shows the leaderboard screen with every board of the game.
+    virtual void showLeaderboardUI() = 0;
 };
+
+/// The activated social platform, or nullptr. A process-wide hook because the game's
+/// leaderboard operations are static: they have no object through which to reach an engine.
+GameServices* socialPlatform();
+/// For implementations: activate() sets it, and a platform going away clears it.
+void setSocialPlatform(GameServices* platform);
 
 }  // namespace eng::sdk
