@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace app {
 
@@ -17,6 +18,9 @@ const char* usage() {
            "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
+           "  --record FILE       record every input, the seed and state hashes to FILE\n"
+           "  --replay FILE       play a recording headless and print its final state hash\n"
+           "  --soak SECONDS      play randomly (seeded by --seed) for SECONDS of game, headless\n"
            "  --help              this text\n";
 }
 
@@ -38,6 +42,25 @@ bool number(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+// The reliability tools: session recording and replay, the soak.
+bool toolOption(const std::string& a, const std::string& v, Options& o, std::string& error) {
+    if (v.empty()) {
+        error = a + " needs " + (a == "--soak" ? "a number of seconds" : "a path");
+        return false;
+    }
+    if (a == "--record") o.record = v;
+    if (a == "--replay") o.replay = v;
+    if (a == "--soak") {
+        char* end = nullptr;
+        o.soakSeconds = std::strtod(v.c_str(), &end);
+        if (*end != '\0' || !(o.soakSeconds > 0) || o.soakSeconds > 1e6) {
+            error = "--soak: '" + v + "' is not a number of seconds up to 1000000";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -101,6 +124,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--assets") o.assets = *v;
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--render-audio") o.renderAudio = *v;
+        } else if (a == "--record" || a == "--replay" || a == "--soak") {
+            auto* v = value(a == "--soak" ? "a number of seconds" : "a path");
+            if (!v || !toolOption(a, *v, o, error)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

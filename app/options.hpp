@@ -23,6 +23,10 @@ struct Options {
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit
+    // Reliability tools (app/record.hpp, app/soak.hpp).
+    std::string record;  // --record FILE
+    std::string replay;  // --replay FILE
+    double soakSeconds = -1;  // --soak SECONDS (simulated), -1: no soak
 };
 
 /// Parses the command line; on a bad flag or value returns nothing and sets `error`.

@@ -1,8 +1,11 @@
 #include "app/runner.hpp"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/paths.hpp"
+#include "app/record.hpp"
+#include "app/soak.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
@@ -29,21 +32,29 @@ int run(const Options& o) {
             return 2;
         }
     }
+    if (!o.replay.empty()) return replay(o.replay, config.assets);
     config.seed = o.seed;
     if (o.prefsGiven) config.prefsPath = o.prefs;
-    else if (o.script.empty()) config.prefsPath = eng::Prefs::defaultPath();
+    else if (o.script.empty() && o.soakSeconds < 0) config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
     game::applyGameSettings(engine);
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::StandardSystems systems(engine);
     if (!o.renderAudio.empty()) return renderAudio(systems.audio(), o.renderAudio);
+    // Recorded from before the first scene, so a replay starts from the same store.
+    std::optional<Recorder> recorder;
+    if (!o.record.empty() && !recorder.emplace(engine, o.record, o.seed).ok()) {
+        std::fprintf(stderr, "paperdoor: cannot write the recording %s\n", o.record.c_str());
+        return 2;
+    }
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    if (!o.script.empty()) return runScript(engine, o);
+    if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
+    if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
     if (!o.headless) return runDesktop(engine, o);
     systems.ui().setWindowSize(o.windowW, o.windowH);
     eng::HeadlessPlatform().run(engine, o.frames);

@@ -10,6 +10,8 @@ class AudioSystem;
 
 namespace app {
 
+class Recorder;
+
 /// Starts the engine, loads the start scene and runs the game (or a script); the exit status.
 int run(const Options& options);
 
@@ -18,6 +20,7 @@ int runDesktop(eng::Engine& engine, const Options& options);
 /// Writes every clip as `<dir>/<name>.wav` (16-bit; a tune as one loop) and lists the files.
 int renderAudio(eng::AudioSystem& audio, const std::string& dir);
 /// Plays a script headless (script.cpp); 0 all held, 1 an expectation failed, 2 cannot run.
-int runScript(eng::Engine& engine, const Options& options);
+/// With a recorder, the session is recorded as it plays (app/record.hpp).
+int runScript(eng::Engine& engine, const Options& options, Recorder* recorder = nullptr);
 
 }  // namespace app

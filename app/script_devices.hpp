@@ -32,6 +32,9 @@ class Devices {
     /// Renders the current frame to a PNG of the screen's size; false with `error` when it
     /// cannot.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
+    /// A script line that changes the game without an input (call, place, pref, load) is about
+    /// to run: a session recording keeps it.
+    virtual void note(const std::string& line) { (void)line; }
 };
 
 /// The engine's own UI system and screenshot renderer.

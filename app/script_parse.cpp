@@ -113,6 +113,7 @@ const Entry kEntries[] = {
     {"touch move", Kind::TouchMove, "touch move ID X Y", 3, 3},
     {"touch up", Kind::TouchUp, "touch up ID", 1, 1},
     {"print rect", Kind::PrintRect, "print rect TARGET", 1, 1},
+    {"wait load", Kind::WaitLoad, "wait load", 0, 0},
     // The SDK stand-ins.
     {"expect banner", Kind::ExpectBanner, "expect banner shown|hidden|none", 1, 1},
     {"expect score", Kind::ExpectScore, "expect score N", 1, 1},
@@ -122,7 +123,7 @@ const Entry kEntries[] = {
 
 bool twoWordCommand(std::string_view first) {
     return first == "print" || first == "expect" || first == "pref" || first == "mark" ||
-           first == "touch" || first == "ads";
+           first == "touch" || first == "wait" || first == "ads";
 }
 
 std::string subcommands(std::string_view first) {
@@ -210,12 +211,21 @@ class ArgReader {
 bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
     switch (e.kind) {
         case Kind::Frames: {
-            if (std::string_view(e.name) == "frames") return a.integer(0, c.number, 0);
+            const std::string cap = std::to_string(kMaxFramesPerCommand);
+            if (std::string_view(e.name) == "frames") {
+                if (!a.integer(0, c.number, 0)) return false;
+                if (c.number > kMaxFramesPerCommand)
+                    return a.fail("'" + a.at(0).text + "' frames is more than " + cap +
+                                  " in one command");
+                return true;
+            }
             float s = 0;
             if (!a.number(0, s)) return false;
             if (s < 0) return a.fail("'" + a.at(0).text + "' is below 0");
             double frames = std::round(static_cast<double>(s) * 60.0);
-            if (frames > 1e8) return a.fail("'" + a.at(0).text + "' seconds is too long a run");
+            if (frames > kMaxFramesPerCommand)
+                return a.fail("'" + a.at(0).text + "' seconds is more than " + cap +
+                              " frames in one command");
             c.number = static_cast<int>(frames);
             return true;
         }
@@ -326,6 +336,8 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             return a.integer(0, c.number);
         case Kind::PrintRect:
             return a.target(0, c.target);
+        case Kind::WaitLoad:
+            return true;
         case Kind::ExpectBanner:
             return a.oneOf(0, c.text, {"shown", "hidden", "none"});
         case Kind::ExpectScore:
@@ -411,53 +423,93 @@ std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& 
     }
 }
 
+namespace {
+
+enum class Decoded { Blank, Command, Bad };
+
+// One line of a script into `c`; blank lines and comments are Blank, a bad line sets `reason`.
+Decoded decodeLine(std::string_view line, int lineNo, Command& c, std::string& reason) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') return Decoded::Blank;
+
+    auto words = splitWords(line, reason);
+    if (!words) return Decoded::Bad;
+    std::string name = (*words)[0].text;
+    std::size_t nameWords = 1;
+    if (twoWordCommand(name)) {
+        if (words->size() < 2) {
+            reason = "usage: " + name + " " + subcommands(name);
+            return Decoded::Bad;
+        }
+        name += " " + (*words)[1].text;
+        nameWords = 2;
+    }
+    const Entry* entry = nullptr;
+    for (const Entry& e : kEntries)
+        if (name == e.name) entry = &e;
+    if (!entry) {
+        reason = "unknown command '" + name + "'";
+        return Decoded::Bad;
+    }
+
+    std::vector<Word> args(words->begin() + static_cast<std::ptrdiff_t>(nameWords), words->end());
+    if (args.size() < entry->minArgs || args.size() > entry->maxArgs) {
+        reason = std::string("usage: ") + entry->usage;
+        return Decoded::Bad;
+    }
+    c.kind = entry->kind;
+    c.line = lineNo;
+    ArgReader reader(args, reason);
+    return fillCommand(*entry, reader, c) ? Decoded::Command : Decoded::Bad;
+}
+
+}  // namespace
+
+Command CommandList::operator[](std::size_t i) const {
+    const Spot& spot = spots_[i];
+    Command c;
+    std::string reason;  // parseScript decoded this very line once already
+    decodeLine(std::string_view(*text_).substr(spot.offset, spot.length), spot.line, c, reason);
+    return c;
+}
+
+std::string_view CommandList::text(std::size_t i) const {
+    return std::string_view(*text_).substr(spots_[i].offset, spots_[i].length);
+}
+
 std::optional<Script> parseScript(std::string_view text, const std::string& file,
                                   std::string& error) {
     Script script;
     script.file = file;
+    if (text.size() > kMaxScriptBytes) {
+        error = file + ":0: the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                " MB";
+        return std::nullopt;
+    }
     int lineNo = 0;
     std::size_t pos = 0;
     std::set<std::string> held;  // targets a press holds down
+    CommandList& list = script.commands;
     std::set<int> touching;      // ids a touch down holds down
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+        const std::size_t start = pos;
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         auto fail = [&](const std::string& reason) {
             error = file + ":" + std::to_string(lineNo) + ": " + reason;
             return std::nullopt;
         };
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') continue;
-
-        std::string reason;
-        auto words = splitWords(line, reason);
-        if (!words) return fail(reason);
-        std::string name = (*words)[0].text;
-        std::size_t nameWords = 1;
-        if (twoWordCommand(name)) {
-            if (words->size() < 2) return fail("usage: " + name + " " + subcommands(name));
-            name += " " + (*words)[1].text;
-            nameWords = 2;
-        }
-        const Entry* entry = nullptr;
-        for (const Entry& e : kEntries)
-            if (name == e.name) entry = &e;
-        if (!entry) return fail("unknown command '" + name + "'");
-
-        std::vector<Word> args(words->begin() + static_cast<std::ptrdiff_t>(nameWords),
-                               words->end());
-        if (args.size() < entry->minArgs || args.size() > entry->maxArgs)
-            return fail(std::string("usage: ") + entry->usage);
         Command c;
-        c.kind = entry->kind;
-        c.line = lineNo;
-        ArgReader reader(args, reason);
-        if (!fillCommand(*entry, reader, c)) return fail(reason);
+        std::string reason;
+        switch (decodeLine(text.substr(start, end - start), lineNo, c, reason)) {
+            case Decoded::Blank: continue;
+            case Decoded::Bad: return fail(reason);
+            case Decoded::Command: break;
+        }
         if (c.kind == Kind::Press && !held.insert(c.target.written).second)
             return fail(c.target.written + " is held already (release it first)");
         if (c.kind == Kind::Release && held.erase(c.target.written) == 0)
@@ -468,8 +520,11 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         if ((c.kind == Kind::TouchMove || c.kind == Kind::TouchUp) && !touching.count(c.number))
             return fail("touch " + id + " is not down (no touch down " + id + " before)");
         if (c.kind == Kind::TouchUp) touching.erase(c.number);
-        script.commands.push_back(std::move(c));
+        list.spots_.push_back({static_cast<std::uint32_t>(start),
+                               static_cast<std::uint32_t>(end - start), lineNo});
     }
+    list.spots_.shrink_to_fit();
+    list.text_ = std::make_shared<const std::string>(text);
     return script;
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +103,7 @@ enum class Kind {
     TouchMove,
     TouchUp,
     PrintRect,
+    WaitLoad,
     // The ad networks' and the game services' stand-ins (script_services.cpp).
     ExpectBanner,
     ExpectScore,
@@ -127,9 +131,57 @@ struct Command {
     KeyName key = KeyName::Jump;
 };
 
+struct Script;
+
+// Bounds on what a script may ask (docs/scripting.md, "Limits").
+/// The biggest script file the runner reads.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+/// The most frames one `frames` or `seconds` command may run.
+constexpr int kMaxFramesPerCommand = 1000000;
+
+/// The commands of a script. They are kept as the places of their lines in the script's text
+/// and decoded again when used, so a script costs its text and a few bytes a line however
+/// large it is.
+class CommandList {
+  public:
+    std::size_t size() const { return spots_.size(); }
+    bool empty() const { return spots_.empty(); }
+    Command operator[](std::size_t i) const;
+    /// The line of command `i` as written.
+    std::string_view text(std::size_t i) const;
+
+    class iterator {
+      public:
+        using value_type = Command;
+        using difference_type = std::ptrdiff_t;
+        iterator(const CommandList* list, std::size_t i) : list_(list), i_(i) {}
+        Command operator*() const { return (*list_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+      private:
+        const CommandList* list_;
+        std::size_t i_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+  private:
+    friend std::optional<Script> parseScript(std::string_view, const std::string&, std::string&);
+    struct Spot {
+        std::uint32_t offset, length;
+        int line;
+    };
+    std::shared_ptr<const std::string> text_;
+    std::vector<Spot> spots_;
+};
+
 struct Script {
     std::string file;
-    std::vector<Command> commands;
+    CommandList commands;
 };
 
 /// Parses every line; the first bad line gives `FILE:LINE: reason` and nothing is returned.

@@ -20,6 +20,9 @@ namespace app::script {
 namespace {
 
 constexpr float kTolerance = 0.001f;
+constexpr int kWaitLoadFrames = 10 * 60;
+// The physics accumulator one frame after a script's first `load`: 1/60 s of a 1/50 s step.
+constexpr float kLoadBeat = (1.0f / 60.0f) / 0.02f;
 
 // Values print the way fields do, so `print position` and `print field` agree.
 std::string valueText(eng::FieldType type, const void* value) {
@@ -89,6 +92,12 @@ std::string wordText(const Word& w) {
     return w.quoted ? eng::quoteText(w.text) : w.text;
 }
 
+// Commands that act on the game other than through its inputs; a recording keeps their lines.
+bool changesTheGameDirectly(Kind k) {
+    return k == Kind::Call || k == Kind::Place || k == Kind::PrefSet || k == Kind::PrefDelete ||
+           k == Kind::Load;
+}
+
 class Player {
   public:
     Player(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
@@ -96,8 +105,11 @@ class Player {
         : engine_(engine), script_(script), devices_(devices), out_(out), err_(err) {}
 
     int run() {
-        for (const Command& c : script_.commands)
+        for (std::size_t i = 0; i < script_.commands.size(); ++i) {
+            const Command c = script_.commands[i];
+            if (changesTheGameDirectly(c.kind)) devices_.note(std::string(script_.commands.text(i)));
             if (int status = step(c); status != Held) return status;
+        }
         return Held;
     }
 
@@ -310,6 +322,23 @@ int Player::step(const Command& c) {
         case Kind::TouchMove:
         case Kind::TouchUp:
             return touch(c);
+        case Kind::WaitLoad: {
+            // A scene load brings a new game manager: run frames until it is there.
+            eng::Behaviour* before = manager();
+            eng::Ref was = before ? before->gameObject().ref() : eng::Ref{};
+            for (int i = 0; i < kWaitLoadFrames; ++i) {
+                runFrames(1);
+                eng::Behaviour* now = manager();
+                if (!now || now->gameObject().ref() == was) continue;
+                // Then onto the beat of physics steps a script's `load` starts on (one frame of
+                // 1/60 s held, no step yet), so a recorded solution traces the same path.
+                for (int k = 0; k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
+                    runFrames(1);
+                return Held;
+            }
+            return fail(c, "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
+                        "none");
+        }
         case Kind::PrintRect: {
             eng::GameObject* obj = find(c.target);
             eng::Rect r;
@@ -381,7 +410,7 @@ int Player::step(const Command& c) {
             });
             return Held;
         case Kind::MarkLog:
-            cursor_ = eng::Log::instance().lines().size();
+            cursor_ = eng::Log::instance().written();
             return Held;
         case Kind::ExpectBanner:
         case Kind::ExpectScore:
@@ -490,19 +519,28 @@ int Player::expect(const Command& c) {
         }
         case Kind::ExpectLog:
         case Kind::ExpectNolog: {
-            const auto& lines = eng::Log::instance().lines();
-            std::size_t from = std::min(cursor_, lines.size());
+            // The cursor counts every line written; the log keeps only the newest ones.
+            const eng::Log& log = eng::Log::instance();
+            const auto& lines = log.lines();
+            std::string text = eng::quoteText(c.text);
+            if (cursor_ < log.dropped())
+                return fail(c, std::string(c.kind == Kind::ExpectNolog ? "no " : "") + "log " +
+                                   text + " after the log cursor",
+                            "the cursor at log line " + std::to_string(cursor_ + 1) +
+                                ", which the log no longer keeps (it keeps the last " +
+                                std::to_string(log.capacity()) + " lines; " +
+                                std::to_string(log.dropped()) + " were dropped)");
+            std::size_t from = std::min(cursor_ - log.dropped(), lines.size());
             std::size_t at = from;
             while (at < lines.size() && lines[at].text != c.text) ++at;
             bool found = at < lines.size();
-            std::string text = eng::quoteText(c.text);
             if (c.kind == Kind::ExpectNolog) {
                 if (!found) return Held;
                 return fail(c, "no log " + text + " after the log cursor",
-                            "it at log line " + std::to_string(at + 1));
+                            "it at log line " + std::to_string(log.dropped() + at + 1));
             }
             if (found) {
-                cursor_ = at + 1;
+                cursor_ = log.dropped() + at + 1;
                 return Held;
             }
             return fail(c, "log " + text + " after the log cursor",
@@ -526,10 +564,16 @@ bool readWhole(const std::string& path, std::string& text, std::string& error) {
     }
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // An endless file (/dev/zero) stops at the cap like a big one.
+    while (text.size() <= kMaxScriptBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) error = "cannot read the script: a read error";
+    if (text.size() > kMaxScriptBytes) {
+        error = "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
     return !bad;
 }
 
@@ -542,12 +586,16 @@ int play(eng::Engine& engine, const Script& script, Devices& devices, std::ostre
 
 int playFile(eng::Engine& engine, const std::string& path, Devices& devices, std::ostream& out,
              std::ostream& err) {
-    std::string text, error;
-    if (!readWhole(path, text, error)) {
-        err << path << ":0: " << error << std::endl;
-        return CannotRun;
+    std::string error;
+    std::optional<Script> script;
+    {
+        std::string text;  // the script keeps its own copy
+        if (!readWhole(path, text, error)) {
+            err << path << ":0: " << error << std::endl;
+            return CannotRun;
+        }
+        script = parseScript(text, path, error);
     }
-    auto script = parseScript(text, path, error);
     if (!script || !checkScript(*script, eng::Registry::instance(), engine.sceneCount(), error)) {
         err << error << std::endl;
         return CannotRun;

@@ -103,6 +103,8 @@ void Engine::switchScene(int buildIndex) {
 }
 
 void Engine::frame(float realSeconds) {
+    if (observer_) observer_->frameStarting(realSeconds);
+    inFrame_ = true;
     int steps = clock_.beginFrame(realSeconds);
     world_.scheduler().beginFrame();
     world_.setNow(clock_.time());
@@ -139,6 +141,8 @@ void Engine::frame(float realSeconds) {
         int index = std::exchange(pendingScene_, -1);
         switchScene(index);
     }
+    inFrame_ = false;
+    if (observer_) observer_->frameEnded();
 }
 
 }  // namespace eng

@@ -32,6 +32,15 @@ public:
     virtual void sceneUnloaded() {}
 };
 
+/// Watches frames from outside the loop (a session recording): told the real seconds of each
+/// frame as it starts, and when it has ended.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void frameStarting(float realSeconds) = 0;
+    virtual void frameEnded() = 0;
+};
+
 struct EngineConfig {
     std::string assets = "assets";       // folder with scenes/ and resources/
     std::string prefsPath;               // empty: an in-memory store
@@ -85,6 +94,11 @@ public:
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
+    /// One observer at most; nullptr removes it.
+    void setFrameObserver(FrameObserver* o) { observer_ = o; }
+    /// True while `frame` runs: inputs fed now come from the game itself, not from outside.
+    bool inFrame() const { return inFrame_; }
+
 private:
     void switchScene(int buildIndex);
     const nlohmann::json* sceneDoc(int buildIndex, std::vector<std::string>& errors);
@@ -105,6 +119,8 @@ private:
     int activeScene_ = -1;
     int pendingScene_ = -1;
     bool quit_ = false;
+    bool inFrame_ = false;
+    FrameObserver* observer_ = nullptr;
 };
 
 /// Registers every behaviour class the engine layers provide (defined in the engine library).

@@ -103,8 +103,8 @@ void GameManager::spawnPlayer() {
 }
 
 eng::Sequence GameManager::NextLevel() {
-    CurrentLevel += 1;
-    if (CurrentLevel > kLastLevel) CurrentLevel = kLastLevel;
+    // Compared before adding: a stored level may be anything up to INT_MAX.
+    CurrentLevel = CurrentLevel >= kLastLevel ? kLastLevel : CurrentLevel + 1;
     logInfo("skipcall");
     if (CurrentLevel == 3) world().destroyAtFrameEnd(findTag("paper"));
     LevelTextUpdate->gameObject().setActive(false);

@@ -7,6 +7,7 @@
 namespace eng {
 
 void Input::setKey(Key k, bool down) {
+    report({InputEvent::Kind::Key, static_cast<int>(k), 0, 0, down, {}, {}});
     auto i = static_cast<std::size_t>(k);
     if (down && !raw_[i]) pressed_[i] = true;
     raw_[i] = down;
@@ -47,17 +48,20 @@ void Input::beginFrame(float dt) {
 bool Input::jumpKeys() const { return key(Key::Space) || key(Key::W) || key(Key::Up); }
 
 void Input::setAxisSource(std::string_view axis, std::string_view source, float value) {
+    report({InputEvent::Kind::Axis, 0, value, 0, false, std::string(axis), std::string(source)});
     auto it = axisSources_.find(axis);
     if (it == axisSources_.end()) it = axisSources_.emplace(std::string(axis), std::map<std::string, float>{}).first;
     it->second[std::string(source)] = value;
 }
 
 void Input::clearAxisSource(std::string_view axis, std::string_view source) {
+    report({InputEvent::Kind::AxisClear, 0, 0, 0, false, std::string(axis), std::string(source)});
     auto it = axisSources_.find(axis);
     if (it != axisSources_.end()) it->second.erase(std::string(source));
 }
 
 void Input::setButtonSource(std::string_view button, std::string_view source, bool down) {
+    report({InputEvent::Kind::Button, 0, 0, 0, down, std::string(button), std::string(source)});
     auto it = buttonSources_.find(button);
     if (it == buttonSources_.end())
         it = buttonSources_.emplace(std::string(button), std::map<std::string, bool>{}).first;
@@ -67,6 +71,7 @@ void Input::setButtonSource(std::string_view button, std::string_view source, bo
 }
 
 void Input::releaseAll() {
+    report({InputEvent::Kind::ReleaseAll, 0, 0, 0, false, {}, {}});
     raw_.fill(false);
     pressed_.fill(false);
     for (auto& [a, sources] : axisSources_) sources.clear();

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,6 +11,20 @@ namespace eng {
 
 /// Keys the game reads. The back key is Escape (a phone's back button); P pauses.
 enum class Key { Left, Right, A, D, Space, W, Up, Escape, P, Count };
+
+/// One input fed to the engine, as a recording keeps it: the input layer's setters and the UI
+/// system's pointers report them.
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        Key, Axis, AxisClear, Button, ReleaseAll,
+        PointerDown, PointerMove, PointerUp, PointerCancel, WindowSize
+    };
+    Kind kind{};
+    int code = 0;        // the key, the pointer id, the window width in pixels
+    float x = 0, y = 0;  // a pointer's window pixels; x: an axis value; y: the window height
+    bool down = false;   // keys and buttons
+    std::string name, source;  // axis or button and its source
+};
 
 /// The input layer: keys, the virtual axis "Horizontal", the virtual buttons "Jump" and "Pause"
 /// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
@@ -41,6 +57,12 @@ public:
 
     /// Keyboard smoothing of the axis: units per second toward the target and back to 0.
     float sensitivity = 3, gravity = 3;
+
+    /// Sees every input fed from now on (a session recording); empty: nobody watches.
+    std::function<void(const InputEvent&)> tap;
+    void report(const InputEvent& e) const {
+        if (tap) tap(e);
+    }
 
 private:
     bool jumpKeys() const;

@@ -11,9 +11,22 @@ Log& Log::instance() {
 
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
+    trim();
     if (echo_) {
         std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
                      static_cast<int>(text.size()), text.data());
+    }
+}
+
+void Log::setCapacity(std::size_t lines) {
+    capacity_ = lines > 0 ? lines : 1;
+    trim();
+}
+
+void Log::trim() {
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++dropped_;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
+#include <cstddef>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 namespace eng {
 
@@ -12,21 +13,40 @@ struct LogLine {
     std::string text;
 };
 
-/// The engine's log: every line is captured (tests and the script runner read it) and, when
-/// echo is on, written to standard error.
+/// The engine's log: the last `capacity()` lines are captured (tests and the script runner read
+/// them; older ones are dropped and counted) and, when echo is on, every line is written to
+/// standard error.
 class Log {
 public:
+    /// Lines kept by default: hours of play, a few MB at most.
+    static constexpr std::size_t kDefaultCapacity = 10000;
+
     static Log& instance();
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
     void write(LogLevel level, std::string_view text);
-    const std::vector<LogLine>& lines() const { return lines_; }
-    void clear() { lines_.clear(); }
+    /// The kept lines, oldest first; the first is line number `dropped()` (from 0).
+    const std::deque<LogLine>& lines() const { return lines_; }
+    /// Lines trimmed from the front since the last `clear`.
+    std::size_t dropped() const { return dropped_; }
+    /// Every line written since the last `clear`, kept or dropped.
+    std::size_t written() const { return dropped_ + lines_.size(); }
+    std::size_t capacity() const { return capacity_; }
+    /// Keeps at most `lines` lines (at least 1) from now on, trimming at once.
+    void setCapacity(std::size_t lines);
+    void clear() {
+        lines_.clear();
+        dropped_ = 0;
+    }
     void setEcho(bool on) { echo_ = on; }
     bool contains(std::string_view text) const;
 
 private:
-    std::vector<LogLine> lines_;
+    void trim();
+
+    std::deque<LogLine> lines_;
+    std::size_t dropped_ = 0;
+    std::size_t capacity_ = kDefaultCapacity;
     bool echo_ = false;
 };
 

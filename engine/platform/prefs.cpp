@@ -1,22 +1,16 @@
 #include "engine/platform/prefs.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/platform/log.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
-#include "engine/platform/log.hpp"
 
 namespace eng {
 
@@ -46,10 +40,6 @@ std::uint32_t crc32(std::string_view data) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
-}
-
-std::string osReason(int err) {
-    return std::error_code(err, std::generic_category()).message();
 }
 
 bool mustEscape(unsigned char c) {
@@ -176,114 +166,36 @@ std::optional<Values> parse(std::string_view text, std::string& why) {
     return values;
 }
 
-struct Loaded {
-    enum State { Missing, Good, Damaged, Unreadable } state = Missing;
-    Values values;
-    std::string why;  // for Damaged and Unreadable
-};
-
-Loaded readStore(const std::string& path) {
-    Loaded r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        // ENOTDIR: some parent is a regular file, so there is no store here either. Saving
-        // will report that.
-        if (errno == ENOENT || errno == ENOTDIR) return r;
-        r.state = Loaded::Unreadable;
-        r.why = osReason(errno);
-        return r;
-    }
-    std::string text;
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    int err = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (err) {
-        r.state = Loaded::Unreadable;
-        r.why = osReason(err);
-        return r;
-    }
-    if (auto v = parse(text, r.why)) {
-        r.state = Loaded::Good;
-        r.values = std::move(*v);
-    } else {
-        r.state = Loaded::Damaged;
-    }
-    return r;
-}
-
-// Renames a damaged file to the first free `<path>.damaged[-N]`. Returns the new name, or
-// the OS reason in `why`.
-std::optional<std::string> moveAside(const std::string& path, std::string& why) {
-    for (int n = 0; n < 100000; ++n) {
-        std::string target = path;
-        target.append(".damaged");
-        if (n > 0) target.append("-").append(std::to_string(n));
-        struct stat st;
-        if (::lstat(target.c_str(), &st) == 0) continue;
-        if (errno != ENOENT || std::rename(path.c_str(), target.c_str()) != 0) {
-            why = osReason(errno);
-            return std::nullopt;
-        }
-        return target;
-    }
-    why = "too many damaged copies already";
-    return std::nullopt;
-}
-
-// Either "kept it as X" or "could not move it aside (reason)".
-std::string setAside(const std::string& path) {
-    std::string why;
-    if (auto target = moveAside(path, why)) return "kept it as " + *target;
-    return "could not move it aside (" + why + ")";
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
-Prefs::Prefs(std::string path) : path_(std::move(path)) {
-    if (!path_.empty()) load();
-}
+Prefs::Prefs(std::string path) : file_(std::move(path), "prefs") { load(); }
 
-Prefs::Prefs(Storage storage) : path_(storage.name), storage_(std::move(storage)) {
-    loadFromStorage();
-}
+Prefs::Prefs(Storage storage) : file_({}, "prefs"), storage_(std::move(storage)) { loadFromStorage(); }
 
 void Prefs::warnNotKept(std::string_view why) {
     if (storageWarned_) return;
     storageWarned_ = true;
-    logError("prefs: " + path_ + " " + std::string(why) +
+    logError("prefs: " + storage_->name + " " + std::string(why) +
              "; the game plays on, but progress will not be kept");
 }
 
 void Prefs::loadFromStorage() {
+    const std::string& name = storage_->name;
     std::string text;
-    if (!storage_->read(path_, text)) return warnNotKept("cannot be read here");
+    if (!storage_->read(name, text)) return warnNotKept("cannot be read here");
     if (text.empty()) return;
     std::string why;
     if (auto v = parse(text, why)) {
         values_ = std::move(*v);
         return;
     }
-    const std::string aside = path_ + ".damaged";
+    const std::string aside = name + ".damaged";
     std::string kept = storage_->write(aside, text) ? "kept it as " + aside : "could not keep a copy";
-    logError("prefs: " + path_ + " is damaged (" + why + "); " + kept + "; starting empty");
+    logError("prefs: " + name + " is damaged (" + why + "); " + kept + "; starting empty");
 }
 
 void Prefs::saveToStorage() {
-    if (!storage_->write(path_, serialize(values_))) warnNotKept("cannot be written");
+    if (!storage_->write(storage_->name, serialize(values_))) warnNotKept("cannot be written");
 }
 
 std::string Prefs::defaultPath() {
@@ -320,116 +232,16 @@ bool Prefs::hasKey(std::string_view key) const {
 }
 
 void Prefs::load() {
-    if (storage_) return loadFromStorage();
-    const std::string bak = path_ + ".bak";
-    Loaded main = readStore(path_);
-    if (main.state == Loaded::Good) {
-        values_ = std::move(main.values);
-        mainGood_ = true;
-        return;
-    }
-
-    Loaded backup = readStore(bak);
-    std::string fallback;
-    switch (backup.state) {
-        case Loaded::Good:
-            fallback = "using the backup " + bak;
-            break;
-        case Loaded::Missing:
-            fallback = "no backup, starting empty";
-            break;
-        default:
-            fallback = "the backup is unusable too, starting empty";
-            break;
-    }
-
-    switch (main.state) {
-        case Loaded::Damaged:
-            logError("prefs: " + path_ + " is damaged (" + main.why + "); " + setAside(path_) +
-                     "; " + fallback);
-            break;
-        case Loaded::Unreadable:
-            logError("prefs: could not read " + path_ + ": " + main.why + "; " + fallback);
-            break;
-        default:
-            // An interrupted save leaves only the backup; that is expected, not an error.
-            if (backup.state == Loaded::Good)
-                logInfo("prefs: " + path_ + " is missing; using the backup " + bak);
-            break;
-    }
-
-    switch (backup.state) {
-        case Loaded::Good:
-            values_ = std::move(backup.values);
-            break;
-        case Loaded::Damaged:
-            logError("prefs: backup " + bak + " is damaged (" + backup.why + "); " + setAside(bak) +
-                     "; starting empty");
-            break;
-        case Loaded::Unreadable:
-            logError("prefs: could not read backup " + bak + ": " + backup.why +
-                     "; starting empty");
-            break;
-        case Loaded::Missing:
-            break;
-    }
+    file_.load([this](std::string_view text, std::string& why) {
+        auto v = parse(text, why);
+        if (v) values_ = std::move(*v);
+        return v.has_value();
+    });
 }
 
 void Prefs::save() {
     if (storage_) return saveToStorage();
-    if (path_.empty()) return;
-    namespace fs = std::filesystem;
-    const std::string tmp = path_ + ".tmp";
-    const std::string bak = path_ + ".bak";
-    auto fail = [&](std::string_view step, const std::string& reason) {
-        logError("prefs: could not save " + path_ + " (" + std::string(step) + "): " + reason +
-                 "; the change is kept for this session only");
-    };
-
-    fs::path dir = fs::path(path_).parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail("creating folder " + dir.string(), ec.message());
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating " + tmp, osReason(errno));
-    const std::string text = serialize(values_);
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail("writing " + tmp, osReason(err));
-    }
-
-    // From here on either path_ or bak is a complete good file at every instant.
-    if (mainGood_) {
-        if (std::rename(path_.c_str(), bak.c_str()) != 0 && errno != ENOENT) {
-            err = errno;
-            ::unlink(tmp.c_str());
-            return fail("moving the old file to " + bak, osReason(err));
-        }
-        mainGood_ = false;
-    }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        err = errno;
-        ::unlink(tmp.c_str());
-        return fail("renaming " + tmp, osReason(err));
-    }
-    mainGood_ = true;
-
-    // The renames are only durable once the folder itself is synced. Some file systems
-    // cannot sync a folder (EINVAL); there is nothing more to do on those.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    err = dfd < 0 ? errno : (::fsync(dfd) != 0 ? errno : 0);
-    if (dfd >= 0) ::close(dfd);
-    if (err != 0 && err != EINVAL)
-        logError("prefs: saved " + path_ + " but could not sync folder " + dir.string() + ": " +
-                 osReason(err) + "; the change may not survive a power loss");
+    file_.save(serialize(values_));
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/store_file.hpp"
+
 namespace eng {
 
 /// Persistent 32-bit integers by key. Every change is durable at once.
@@ -17,11 +19,9 @@ namespace eng {
 ///     end b4861b87
 ///
 /// Keys are percent-encoded (space, '%', control bytes) so any byte string survives; the last
-/// line holds the CRC-32 (lowercase hex) of every byte before it. Each save writes `<path>.tmp`,
-/// syncs it, moves the current file to `<path>.bak` and renames the new one into place, so a
-/// crash at any moment leaves either the main file or the backup complete. A damaged file is
-/// never loaded or overwritten: it is renamed to `<path>.damaged` (or `.damaged-N`), the
-/// backup is used instead, and the log says so. Failures are logged, never thrown.
+/// line holds the CRC-32 (lowercase hex) of every byte before it. Reading and saving follow the
+/// store file policy (store_file.hpp): a damaged file is kept aside and the backup used, a file
+/// that cannot be read is left untouched and never written, every save is durable at once.
 class Prefs {
   public:
     /// Somewhere other than a file that keeps texts by name and keeps each write at once: the
@@ -34,14 +34,14 @@ class Prefs {
         /// Keeps `text` under `key`; false when it was not kept (no storage, quota full).
         std::function<bool(const std::string& key, const std::string& text)> write;
     };
-
-    /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
-    /// (never written).
-    explicit Prefs(std::string path = {});
     /// The store kept in `storage`. A damaged text is kept aside under `<name>.damaged` and the
     /// store starts empty; when the storage cannot be used the game plays on with the values in
     /// memory and the log says so once.
     explicit Prefs(Storage storage);
+
+    /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
+    /// (never written).
+    explicit Prefs(std::string path = {});
 
     /// $XDG_DATA_HOME/paperdoor/prefs.txt, else $HOME/.local/share/paperdoor/prefs.txt, else
     /// "./paperdoor-prefs.txt".
@@ -53,23 +53,23 @@ class Prefs {
     void deleteKey(std::string_view key);
     bool hasKey(std::string_view key) const;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
+    /// False when the file could not be read and is left alone: changes stay in memory.
+    bool writable() const { return file_.writable(); }
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
 
   private:
     void load();
     void save();
+
     void loadFromStorage();
     void saveToStorage();
     void warnNotKept(std::string_view why);
 
-    std::string path_;
+    StoreFile file_;
     std::optional<Storage> storage_;
     bool storageWarned_ = false;
     std::map<std::string, int, std::less<>> values_;
-    // The file at path_ is one we read or wrote and know to be good, so it may become the
-    // backup. A damaged file we failed to move aside must never replace a good backup.
-    bool mainGood_ = false;
 };
 
 }  // namespace eng

@@ -64,20 +64,37 @@ UiSystem* UiSystem::current() {
     return live().empty() ? nullptr : live().back();
 }
 
+// Pointers are inputs like keys: a recording sees them through the input layer's tap.
+static InputEvent pointerEvent(InputEvent::Kind kind, int id, Vec2 p = {}) {
+    InputEvent e;
+    e.kind = kind;
+    e.code = id;
+    e.x = p.x;
+    e.y = p.y;
+    return e;
+}
+
 void UiSystem::setWindowSize(int w, int h) {
+    if (w != mapping_.windowW || h != mapping_.windowH)
+        engine_.input().report(pointerEvent(InputEvent::Kind::WindowSize, w,
+                                            {0, static_cast<float>(h)}));
     mapping_ = CanvasMapping::forWindow(w, h);
 }
 
 void UiSystem::pointerDown(int id, Vec2 p) {
+    engine_.input().report(pointerEvent(InputEvent::Kind::PointerDown, id, p));
     queue_.push_back({Kind::Down, id, p});
 }
 void UiSystem::pointerMove(int id, Vec2 p) {
+    engine_.input().report(pointerEvent(InputEvent::Kind::PointerMove, id, p));
     queue_.push_back({Kind::Move, id, p});
 }
 void UiSystem::pointerUp(int id, Vec2 p) {
+    engine_.input().report(pointerEvent(InputEvent::Kind::PointerUp, id, p));
     queue_.push_back({Kind::Up, id, p});
 }
 void UiSystem::pointerCancel(int id) {
+    engine_.input().report(pointerEvent(InputEvent::Kind::PointerCancel, id));
     queue_.push_back({Kind::Cancel, id, {}});
 }
 

@@ -328,6 +328,16 @@ TEST_F(ScriptRun, TapAndTouchesPutPointersAnywhere) {
               "4: up #4 1 2\n");
 }
 
+TEST_F(ScriptRun, WaitLoadRunsFramesUntilTheNextSceneHasLoaded) {
+    ASSERT_EQ(run("call NextLevel\nload 0\nwait load\nexpect level 0\nprint level"), Held) << err.str();
+    EXPECT_EQ(out.str(), "0\n") << "a fresh game manager came with the scene";
+    std::uint64_t frames = engine->clock().frameCount();
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(frames, 7u) << "the load, then at most six frames onto the beat of the steps";
+    EXPECT_EQ(run("wait load"), Failed);
+    EXPECT_EQ(err.str(), "t.pds:1: expected a scene load within 10 seconds, got none\n");
+}
+
 TEST_F(ScriptRun, PrintRectGivesTheScreenRectangleOrNone) {
     ASSERT_EQ(run("print rect \"Play Button\"\nprint rect Music\nprint rect Nobody"), Held);
     EXPECT_EQ(out.str(), "100 100 200 50\nnone\nnone\n");
@@ -446,6 +456,39 @@ TEST_F(ScriptRun, RunScriptUsesTheEngineAndItsUiLayer) {
     options.headless = true;
     options.script = PAPERDOOR_TEST_DATA "/script/walk.pds";
     EXPECT_EQ(app::runScript(*engine, options), Held);
+}
+
+}  // namespace
+
+namespace {
+
+// The log keeps only its newest lines; the cursor still counts every line ever written.
+class ScriptLogTrim : public ScriptRun {
+  protected:
+    void TearDown() override {
+        eng::Log::instance().setCapacity(eng::Log::kDefaultCapacity);
+        ScriptRun::TearDown();
+    }
+};
+
+TEST_F(ScriptLogTrim, ACursorInsideTheKeptLinesWorksAcrossTheTrim) {
+    eng::Log::instance().setCapacity(4);
+    EXPECT_EQ(run("mark log\ncall NextLevel\ncall NextLevel\nexpect log \"level 2\"\n"
+                  "call NextLevel\ncall NextLevel\ncall NextLevel\ncall NextLevel\n"
+                  "expect nolog \"level 2\"\nexpect log \"level 4\"\nexpect log \"level 6\"\n"
+                  "mark log\nexpect nolog \"level 6\""),
+              Held)
+        << err.str();
+    EXPECT_GT(eng::Log::instance().dropped(), 0u);
+}
+
+TEST_F(ScriptLogTrim, ACursorOnADroppedLineFailsAndSaysSo) {
+    eng::Log::instance().setCapacity(2);
+    EXPECT_EQ(run("call NextLevel\ncall NextLevel\ncall NextLevel\nexpect log \"level 3\""), Failed);
+    EXPECT_EQ(err.str(),
+              "t.pds:4: expected log \"level 3\" after the log cursor, got the cursor at log "
+              "line 1, which the log no longer keeps (it keeps the last 2 lines; 2 were "
+              "dropped)\n");
 }
 
 }  // namespace

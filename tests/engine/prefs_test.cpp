@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,19 +331,200 @@ TEST(Prefs, DamagedOrMissingMainWithDamagedBackupStartsEmptyWithErrors) {
     }
 }
 
-TEST(Prefs, UnreadableMainFallsBackToBackup) {
+namespace {
+
+// What a file looked like, to tell whether the store left it alone.
+struct Snapshot {
+    bool present = false;
+    mode_t mode = 0;
+    std::string bytes;    // regular files
+    std::string target;   // symlinks
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const std::string& path) {
+    Snapshot s;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return s;
+    s.present = true;
+    s.mode = st.st_mode;
+    if (S_ISLNK(st.st_mode)) s.target = fs::read_symlink(path).string();
+    if (S_ISREG(st.st_mode)) s.bytes = readFile(path);
+    return s;
+}
+
+// What a run of the game saw: the values it started with and its error lines.
+struct Seen {
+    std::map<std::string, int, std::less<>> values;
+    std::vector<std::string> errors;
+    std::string failure;  // the child could not run the case
+};
+
+constexpr uid_t kPlayerId = 65534;  // "nobody": any user without root's powers
+
+// Opens the store at `path` the way a launch does and writes to it twice (a five-frame launch
+// stores the level), in a child process: as an ordinary user when `asPlayer` and we are root,
+// because root reads files whatever their permissions. A child that hangs (a blocking read)
+// is killed after a few seconds.
+Seen launchOn(const std::string& path, bool asPlayer) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {{}, {}, "pipe failed"};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(5);
+        if (asPlayer && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kPlayerId) != 0 || ::setuid(kPlayerId) != 0))
+            ::_exit(3);
+        Log::instance().clear();
+        std::string report;
+        {
+            Prefs p(path);
+            for (auto& [k, v] : p.values()) report += k + " " + std::to_string(v) + "\n";
+            p.setInt("levels", 1);
+            p.setInt("ismute", 1);
+        }
+        report += "--\n";
+        for (auto& e : errorLines()) report += e + "\n";
+        ssize_t n = ::write(fds[1], report.data(), report.size());
+        ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Seen seen;
+    if (WIFSIGNALED(status))
+        seen.failure = "the launch hung or crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    else if (WEXITSTATUS(status) == 3)
+        seen.failure = "could not drop root privileges";
+    else if (WEXITSTATUS(status) != 0)
+        seen.failure = "the launch failed";
+    std::istringstream in(report);
+    std::string line;
+    bool values = true;
+    while (std::getline(in, line)) {
+        std::size_t sp = line.find(' ');
+        if (line == "--")
+            values = false;
+        else if (values)
+            seen.values[line.substr(0, sp)] = std::stoi(line.substr(sp + 1));
+        else
+            seen.errors.push_back(line);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// One policy for every file the store may meet where it keeps its data. A file it cannot read
+// is never replaced (a launch used to overwrite an unreadable level 27 with level 1); a path
+// that is not a regular file is never opened for a blocking read, renamed or written; an
+// oversize or damaged file is kept aside and the backup used.
+TEST(Prefs, EveryKindOfBadFileFollowsOnePolicy) {
+    enum class After { Untouched, KeptAside, Saved };
+    struct Row {
+        const char* name;
+        bool backup;    // a good backup holding level 26 lies beside it
+        bool asPlayer;  // needs permissions that root would ignore
+        std::function<void(const std::string& path, const std::string& good)> make;
+        After after;
+    };
+    using Values = std::map<std::string, int, std::less<>>;
+    const std::string good = seal("paperdoor-prefs 1\nlevels 27\n");
+    std::string big = "paperdoor-prefs 1\n";
+    for (int i = 0; big.size() <= eng::StoreFile::kMaxBytes; ++i)
+        big += "k" + std::to_string(i) + " 1\n";
+    big = seal(big);
+    auto unreadable = [](const std::string& path, const std::string& text) {
+        writeFile(path, text);
+        fs::permissions(path, fs::perms::none);
+    };
+    auto folder = [](const std::string& path, const std::string&) { fs::create_directory(path); };
+    auto fifo = [](const std::string& path, const std::string&) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    };
+    auto device = [](const char* dev) {
+        return [dev](const std::string& path, const std::string&) { fs::create_symlink(dev, path); };
+    };
+    auto bytes = [](std::function<std::string(const std::string& good)> f) {
+        return [f](const std::string& path, const std::string& good) { writeFile(path, f(good)); };
+    };
+    const std::vector<Row> rows = {
+        {"unreadable, no backup", false, true, unreadable, After::Untouched},
+        {"unreadable, good backup", true, true, unreadable, After::Untouched},
+        {"folder", false, false, folder, After::Untouched},
+        {"folder, good backup", true, false, folder, After::Untouched},
+        {"FIFO", false, false, fifo, After::Untouched},
+        {"endless device", false, false, device("/dev/zero"), After::Untouched},
+        {"device that is always full", true, false, device("/dev/full"), After::Untouched},
+        {"oversize, well sealed", true, false, bytes([&](auto&) { return big; }), After::KeptAside},
+        {"truncated", false, false, bytes([](auto& g) { return g.substr(0, g.size() / 2); }),
+         After::KeptAside},
+        {"garbage", true, false, bytes([](auto&) { return std::string("\x7f" "ELF\0\1\2", 7); }),
+         After::KeptAside},
+        {"checksum-valid", true, false, bytes([](auto& g) { return g; }), After::Saved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder t;
+        const std::string path = t.file("prefs.txt"), bak = path + ".bak";
+        if (row.backup) writeFile(bak, seal("paperdoor-prefs 1\nlevels 26\n"));
+        row.make(path, good);
+        // The folder is the player's own, so a careless store could replace anything in it.
+        if (row.asPlayer && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(t.dir.c_str(), kPlayerId, kPlayerId), 0);
+        }
+        const Snapshot before = snapshot(path), bakBefore = snapshot(bak);
+
+        Seen seen = launchOn(path, row.asPlayer);
+        ASSERT_EQ(seen.failure, "");
+        const Values fromBackup{{"levels", 26}};
+        switch (row.after) {
+            case After::Untouched:
+                EXPECT_EQ(seen.values, row.backup ? fromBackup : Values{});
+                EXPECT_TRUE(snapshot(path) == before) << "the file was changed";
+                EXPECT_TRUE(snapshot(bak) == bakBefore) << "the backup was changed";
+                EXPECT_FALSE(exists(path + ".tmp"));
+                EXPECT_FALSE(exists(path + ".damaged"));
+                ASSERT_EQ(seen.errors.size(), 1u);  // said once, not at every write
+                EXPECT_TRUE(mentions(seen.errors[0], path + " this run")) << seen.errors[0];
+                break;
+            case After::KeptAside:
+                EXPECT_EQ(seen.values, row.backup ? fromBackup : Values{});
+                EXPECT_TRUE(snapshot(path + ".damaged") == before) << "not kept aside whole";
+                EXPECT_EQ(Prefs(path).values(), (Values{{"ismute", 1}, {"levels", 1}}));
+                ASSERT_EQ(seen.errors.size(), 1u);
+                EXPECT_TRUE(mentions(seen.errors[0], path + " is damaged")) << seen.errors[0];
+                break;
+            case After::Saved:
+                EXPECT_EQ(seen.values, (Values{{"levels", 27}}));
+                EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+                EXPECT_EQ(Prefs(path).values(), (Values{{"ismute", 1}, {"levels", 1}}));
+                break;
+        }
+    }
+}
+
+TEST(Prefs, ABackupThatCannotBeReplacedIsLeftAloneAndSavesGoOn) {
     TempFolder t;
     const std::string path = t.file("prefs.txt");
-    writeTwoGenerations(path);
-    fs::remove(path);
-    fs::create_directory(path);  // reading it fails with an OS error rather than bad content
+    writeFile(path, seal("paperdoor-prefs 1\nlevels 3\n"));
+    fs::create_directory(path + ".bak");
     Log::instance().clear();
     Prefs p(path);
-    EXPECT_EQ(p.getInt("a"), 1);
-    auto errs = errorLines();
-    ASSERT_EQ(errs.size(), 1u);
-    EXPECT_TRUE(mentions(errs[0], "could not read " + path)) << errs[0];
-    EXPECT_TRUE(mentions(errs[0], "using the backup")) << errs[0];
+    ASSERT_EQ(errorLines().size(), 1u);
+    EXPECT_TRUE(mentions(errorLines()[0], "left it untouched")) << errorLines()[0];
+    p.setInt("levels", 4);
+    p.setInt("levels", 5);
+    EXPECT_EQ(errorLines().size(), 1u);
+    EXPECT_EQ(Prefs(path).getInt("levels"), 5);
+    EXPECT_TRUE(fs::is_directory(path + ".bak"));
 }
 
 TEST(Prefs, SaveInterruptedBeforeFinalRenameLoadsThePreviousValues) {

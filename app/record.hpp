@@ -1,0 +1,48 @@
+#pragma once
+// Session recording and replay: `--record FILE` keeps every input fed to the game (keys, axis and
+// button sources, pointers, the window size, and the script commands that change the game
+// directly) with the frame it came before, the seed, the starting store, the real seconds of any
+// frame that was not 1/60 s, and a state hash every 60 frames; `--replay FILE` plays it headless,
+// checks each hash and prints the final one. The format is in docs/scripting.md.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "engine/engine.hpp"
+
+namespace app {
+
+/// A hash of what a session changes: scene, level, time scale, the character's pose and every
+/// preference. Positions count to 1/1000 of a unit.
+std::uint64_t stateHash(eng::Engine& engine);
+
+/// Writes the recording of the running engine's session to `path` until destroyed.
+class Recorder : public eng::FrameObserver {
+  public:
+    static constexpr int kHashEvery = 60;  // frames
+
+    Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+
+    bool ok() const { return static_cast<bool>(out_); }
+    /// A script line that changes the game without an input (call, place, pref, load).
+    void scriptLine(const std::string& line);
+
+    void frameStarting(float realSeconds) override;
+    void frameEnded() override;
+
+  private:
+    void input(const eng::InputEvent& e);
+
+    eng::Engine& engine_;
+    std::ofstream out_;
+    long frames_ = 0;
+};
+
+/// Replays the recording at `path` headless (assets from `assets`); prints `hash HEX` at the
+/// end. 0: every hash matched; 1: a divergence (the first differing second is named); 2: the
+/// file cannot be read.
+int replay(const std::string& path, const std::string& assets);
+
+}  // namespace app
