@@ -1,7 +1,5 @@
 #include "engine/platform/prefs.hpp"
 
-#include "engine/platform/log.hpp"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+
+#include "engine/platform/log.hpp"
 
 
 namespace eng {
