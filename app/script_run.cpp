@@ -14,6 +14,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "menu/run_timer.hpp"
 
 namespace app::script {
 
@@ -121,6 +122,7 @@ class Player {
         eng::Key key;
         int pointer;
         eng::Vec2 at;  // where the pointer comes up
+        int physical = 0;  // a `keypress` key, released through the bindings
     };
     // A pointer the script holds down: where it is now.
     struct Down {
@@ -135,7 +137,9 @@ class Player {
         for (int i = 0; i < n; ++i) {
             std::erase_if(pending_, [&](const Pending& p) {
                 if (p.framesLeft > 0) return false;
-                if (p.isKey)
+                if (p.physical)
+                    keyEvent(p.physical, false);
+                else if (p.isKey)
                     engine_.input().setKey(p.key, false);
                 else
                     devices_.pointer(Devices::Pointer::Up, p.pointer, p.at);
@@ -144,6 +148,13 @@ class Player {
             eng::frameStep(engine_, platform_);
             for (Pending& p : pending_) --p.framesLeft;
         }
+    }
+
+    // A physical key goes through the player's bindings (and a capture), as the keyboard's do.
+    void keyEvent(int code, bool down) {
+        eng::Key slot;
+        bool held = false;
+        if (engine_.input().physicalKey(code, down, slot, held)) engine_.input().setKey(slot, held);
     }
 
     eng::GameObject* find(const Target& t) const {
@@ -412,6 +423,14 @@ int Player::step(const Command& c) {
         case Kind::MarkLog:
             cursor_ = eng::Log::instance().written();
             return Held;
+        case Kind::KeyPress:
+            keyEvent(c.number, true);
+            pending_.push_back({1, true, eng::Key::Count, 0, {}, c.number});
+            return Held;
+        case Kind::PrintTimer: {
+            const game::RunTimer* t = game::RunTimer::instance.get();
+            return print(t ? std::to_string(t->levelFrames) + " " + std::to_string(t->runFrames) : "none");
+        }
         case Kind::ExpectBanner:
         case Kind::ExpectScore:
         case Kind::AdsMode:

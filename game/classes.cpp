@@ -5,6 +5,9 @@
 #include "game/game_manager.hpp"
 #include "game/pause_keys.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/comfort.hpp"
+#include "menu/controls_menu.hpp"
+#include "menu/run_timer.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
 #include "player/player_controls.hpp"
@@ -28,6 +31,12 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<ControlsMenu>();
+    r.add<ControlLook>();
+    r.add<SoftFlash>();
+    r.add<SoftBlink>();
+    r.add<FadeFollow>();
+    r.add<RunTimer>();
     r.add<PauseKeys>();
     r.add<SkinCard>();
     r.add<CharacterPose>();

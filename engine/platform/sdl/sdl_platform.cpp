@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/window_place.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -55,6 +56,7 @@ SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
       input_(engine.input()),
       pacer_(engine.clock().targetFrameRate) {
     if (!ui_) ui_ = ownUi_.get();
+    restoreWindowPlace(*window_, engine_.prefs());
     engine_.addSystem(&renderSystem_);
     input_.setPointerSink(pointers_.sink());
     engine_.services().openLink = [this](const std::string& url) { return openLink(url); };
@@ -67,6 +69,7 @@ SdlPlatform::Subsystems::~Subsystems() {
 }
 
 SdlPlatform::~SdlPlatform() {
+    saveWindowPlace(*window_, engine_.prefs());
     engine_.services().openLink = [](const std::string&) { return false; };
     engine_.removeSystem(&renderSystem_);
 }
