@@ -9,7 +9,8 @@ namespace eng {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      prefs_(std::make_unique<Prefs>(config_.prefsPath)),
+      prefs_(config_.prefsStorage ? std::make_unique<Prefs>(*config_.prefsStorage)
+                                  : std::make_unique<Prefs>(config_.prefsPath)),
       random_(config_.seed),
       resources_(world_, config_.assets + "/resources") {
     world_.setEngine(this);

@@ -32,23 +32,6 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
 
 }  // namespace
 
-void SdlPlatform::Pointers::setViewport(PixelRect viewport) {
-    origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
-    if (ui_) ui_->setWindowSize(viewport.w, viewport.h);
-}
-
-PointerSink SdlPlatform::Pointers::sink() {
-    if (!ui_) return {};  // an engine without on-screen controls: pointers go nowhere
-    return {[this](int id, Vec2 p) { held_.insert(id), ui_->pointerDown(id, p - origin_); },
-            [this](int id, Vec2 p) { ui_->pointerMove(id, p - origin_); },
-            [this](int id, Vec2 p) { held_.erase(id), ui_->pointerUp(id, p - origin_); },
-            [this] {
-                // Nothing counts as clicked.
-                for (int id : held_) ui_->pointerCancel(id);
-                held_.clear();
-            }};
-}
-
 std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
                                                std::string& error) {
     if (SDL_InitSubSystem(kSubsystems) != 0) {
