@@ -41,7 +41,7 @@ void RunTimer::onUpdate() {
     int now = gm->getCurrentLevel();
     if (now != level) {
         // The level goes up the moment it is won; a skip is no time to keep.
-        if (level > 0 && now == level + 1 && !GameManager::isSkip) {
+        if (level > 0 && level < 30 && now == level + 1 && !GameManager::isSkip) {
             std::string key = bestTimeKey(level);
             int best = prefs().getInt(key, 0);
             if (best <= 0 || levelFrames < best) prefs().setInt(key, levelFrames);
