@@ -15,7 +15,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 namespace app {
@@ -256,14 +256,14 @@ int replay(const std::string& path, const std::string& assets) {
     config.seed = rec.seed;
     eng::Engine engine(config);
     game::applyGameSettings(engine);
-    eng::StandardSystems systems(engine);
+    eng::makeStandardSystems(engine);
     for (const auto& [key, value] : rec.prefs) engine.prefs().setInt(key, value);
     std::vector<std::string> errors;
     if (!engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    Replayer player(engine, systems.ui(), path);
+    Replayer player(engine, *engine.system<eng::UiSystem>(), path);
     auto differs = [&](long frame, const std::string& want, const std::string& got) {
         std::fprintf(stderr,
                      "replay: %s: the state differs from the recording at frame %ld (second %ld "

@@ -12,7 +12,7 @@
 #include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 namespace app {
@@ -40,8 +40,9 @@ int run(const Options& o) {
     game::applyGameSettings(engine);
 
     // Every run starts silent; the window opens the sound device after its first picture.
-    eng::StandardSystems systems(engine);
-    if (!o.renderAudio.empty()) return renderAudio(systems.audio(), o.renderAudio);
+    eng::makeStandardSystems(engine);
+    if (!o.renderAudio.empty())
+        return renderAudio(*engine.system<eng::AudioSystem>(), o.renderAudio);
     // Recorded from before the first scene, so a replay starts from the same store.
     std::optional<Recorder> recorder;
     if (!o.record.empty() && !recorder.emplace(engine, o.record, o.seed).ok()) {
@@ -56,7 +57,7 @@ int run(const Options& o) {
     if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
     if (!o.headless) return runDesktop(engine, o);
-    systems.ui().setWindowSize(o.windowW, o.windowH);
+    engine.system<eng::UiSystem>()->setWindowSize(o.windowW, o.windowH);
     eng::HeadlessPlatform().run(engine, o.frames);
     if (!o.screenshot.empty()) {
         std::string error;

@@ -15,22 +15,18 @@ namespace {
 
 class EngineDevices : public Devices {
   public:
-    explicit EngineDevices(eng::Engine& engine) : engine_(engine) {
-        // A headless run has no window, but its on-screen controls still take script pointers.
-        if (!eng::UiSystem::current()) own_ = std::make_unique<eng::UiSystem>(engine);
-        setWindow(w_, h_);
-    }
+    explicit EngineDevices(eng::Engine& engine) : engine_(engine) { setWindow(w_, h_); }
 
     void setWindow(int w, int h) override {
         w_ = w, h_ = h;
-        if (eng::UiSystem* ui = eng::UiSystem::current()) ui->setWindowSize(w, h);
+        if (eng::UiSystem* ui = engine_.system<eng::UiSystem>()) ui->setWindowSize(w, h);
     }
 
     bool screenRect(eng::Ref target, eng::Rect& out) override {
         eng::GameObject* o = target.get();
         if (!o) return false;
         if (eng::canvasOf(*o)) {
-            eng::UiSystem* ui = eng::UiSystem::current();
+            eng::UiSystem* ui = engine_.system<eng::UiSystem>();
             out = eng::screenRect(*o, ui ? ui->mapping() : eng::CanvasMapping::forWindow(w_, h_));
             return true;
         }
@@ -44,7 +40,7 @@ class EngineDevices : public Devices {
     }
 
     eng::Ref reach(eng::Vec2 p, std::string& what) override {
-        eng::UiSystem* ui = eng::UiSystem::current();
+        eng::UiSystem* ui = engine_.system<eng::UiSystem>();
         if (!ui) {
             what = "no UI layer";
             return {};
@@ -55,7 +51,7 @@ class EngineDevices : public Devices {
     }
 
     bool pointer(Pointer kind, int id, eng::Vec2 p) override {
-        eng::UiSystem* ui = eng::UiSystem::current();
+        eng::UiSystem* ui = engine_.system<eng::UiSystem>();
         if (!ui) return false;
         switch (kind) {
             case Pointer::Down: ui->pointerDown(id, p); break;
@@ -71,7 +67,6 @@ class EngineDevices : public Devices {
 
   private:
     eng::Engine& engine_;
-    std::unique_ptr<eng::UiSystem> own_;
     int w_ = 1280, h_ = 720;
 };
 

@@ -37,7 +37,7 @@ class Devices {
     virtual void note(const std::string& line) { (void)line; }
 };
 
-/// The engine's own UI system and screenshot renderer.
+/// The engine's own UI system (none: NoUi) and screenshot renderer.
 std::unique_ptr<Devices> engineDevices(eng::Engine& engine);
 
 }  // namespace app::script

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/input/keys.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace app::script {
@@ -73,6 +74,7 @@ const Entry kEntries[] = {
     {"seconds", Kind::Frames, "seconds S", 1, 1},
     {"hold", Kind::Hold, "hold right|left|none", 1, 1},
     {"key", Kind::Key, "key jump|back|pause", 1, 1},
+    {"keypress", Kind::KeyPress, "keypress KEYNAME", 1, 1},
     {"click", Kind::Click, "click TARGET", 1, 1},
     {"press", Kind::Press, "press TARGET", 1, 1},
     {"release", Kind::Release, "release TARGET", 1, 1},
@@ -91,6 +93,7 @@ const Entry kEntries[] = {
     {"print field", Kind::PrintField, "print field TARGET CLASS.FIELD", 2, 2},
     {"print static", Kind::PrintStatic, "print static CLASS.FIELD", 1, 1},
     {"print objects", Kind::PrintObjects, "print objects", 0, 0},
+    {"print timer", Kind::PrintTimer, "print timer", 0, 0},
     {"expect level", Kind::ExpectLevel, "expect level N", 1, 1},
     {"expect scene", Kind::ExpectScene, "expect scene N", 1, 1},
     {"expect title", Kind::ExpectTitle, "expect title \"TEXT\"", 1, 1},
@@ -256,6 +259,10 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
                 return a.fail("'" + t + "' is not jump, back or pause");
             return true;
         }
+        case Kind::KeyPress:
+            c.number = eng::keyFromName(a.at(0).text);
+            if (c.number == 0) return a.fail("'" + a.at(0).text + "' is not a key name");
+            return true;
         case Kind::Click:
         case Kind::Press:
         case Kind::Release:
@@ -279,6 +286,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         case Kind::PrintTitle:
         case Kind::PrintTimescale:
         case Kind::PrintObjects:
+        case Kind::PrintTimer:
         case Kind::MarkLog:
         case Kind::MarkSound:
             return true;

@@ -15,6 +15,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/run_timer.hpp"
 
 namespace app::script {
 
@@ -122,6 +123,7 @@ class Player {
         eng::Key key;
         int pointer;
         eng::Vec2 at;  // where the pointer comes up
+        int physical = 0;  // a `keypress` key, released through the bindings
     };
     // A pointer the script holds down: where it is now.
     struct Down {
@@ -136,7 +138,9 @@ class Player {
         for (int i = 0; i < n; ++i) {
             std::erase_if(pending_, [&](const Pending& p) {
                 if (p.framesLeft > 0) return false;
-                if (p.isKey)
+                if (p.physical)
+                    keyEvent(p.physical, false);
+                else if (p.isKey)
                     engine_.input().setKey(p.key, false);
                 else
                     devices_.pointer(Devices::Pointer::Up, p.pointer, p.at);
@@ -151,7 +155,7 @@ class Player {
     // so the silent backend's record is what a player would have heard.
     std::vector<std::string> playedSounds() const {
         std::vector<std::string> out;
-        eng::AudioSystem* audio = eng::AudioSystem::current();
+        eng::AudioSystem* audio = engine_.system<eng::AudioSystem>();
         eng::SilentBackend* silent = audio ? audio->silentBackend() : nullptr;
         if (!silent) return out;
         for (const eng::PlayedClip& p : silent->played())
@@ -164,6 +168,13 @@ class Player {
         if (clip.size() <= sound.size() + 1 || clip.compare(0, sound.size(), sound) != 0) return false;
         if (clip[sound.size()] != '-') return false;
         return clip.find_first_not_of("0123456789", sound.size() + 1) == std::string::npos;
+    }
+
+    // A physical key goes through the player's bindings (and a capture), as the keyboard's do.
+    void keyEvent(int code, bool down) {
+        eng::Key slot;
+        bool held = false;
+        if (engine_.input().physicalKey(code, down, slot, held)) engine_.input().setKey(slot, held);
     }
 
     eng::GameObject* find(const Target& t) const {
@@ -436,6 +447,14 @@ int Player::step(const Command& c) {
         case Kind::MarkSound:
             soundCursor_ = playedSounds().size();
             return Held;
+        case Kind::KeyPress:
+            keyEvent(c.number, true);
+            pending_.push_back({1, true, eng::Key::Count, 0, {}, c.number});
+            return Held;
+        case Kind::PrintTimer: {
+            const game::RunTimer* t = game::RunTimer::instance.get();
+            return print(t ? std::to_string(t->levelFrames) + " " + std::to_string(t->runFrames) : "none");
+        }
         case Kind::ExpectBanner:
         case Kind::ExpectScore:
         case Kind::AdsMode:

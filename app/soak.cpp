@@ -147,7 +147,7 @@ class Soak {
 
     // A finger on a control (or anywhere) through the same hit test a player's finger uses.
     void tap() {
-        auto* ui = eng::UiSystem::current();
+        auto* ui = engine_.system<eng::UiSystem>();
         if (!ui) return;
         ++taps_;
         std::vector<eng::UiElement> elements;
@@ -165,7 +165,7 @@ class Soak {
         auto& input = engine_.input();
         for (eng::Key k : keyUp_) input.setKey(k, false);
         keyUp_.clear();
-        auto* ui = eng::UiSystem::current();
+        auto* ui = engine_.system<eng::UiSystem>();
         std::erase_if(pointerUp_, [&](Pointer& p) {
             if (--p.frames > 0) return false;
             if (ui) ui->pointerUp(p.id, p.at);

@@ -10,7 +10,7 @@
 #include "engine/object/world.hpp"
 #include "engine/platform/headless/offscreen.hpp"
 #include "engine/systems.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
 namespace {
 
@@ -24,8 +24,9 @@ eng::EngineConfig config() {
 
 struct Game {
     eng::Engine engine{config()};
-    eng::StandardSystems systems{engine};
     eng::OffscreenTarget target{PAPERDOOR_ASSETS};
+
+    Game() { eng::makeStandardSystems(engine); }
 
     bool start(benchmark::State& state, int level) {
         std::vector<std::string> errors;

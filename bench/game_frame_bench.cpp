@@ -8,7 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 #include "engine/systems.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ eng::EngineConfig config() {
 void levelFrame(benchmark::State& state) {
     const float dt = 1.0f / static_cast<float>(state.range(0));
     eng::Engine engine{config()};
-    eng::StandardSystems systems{engine};
+    eng::makeStandardSystems(engine);
     std::vector<std::string> errors;
     if (!engine.loadScene(0, errors)) {
         state.SkipWithError(errors.empty() ? "menu scene" : errors.front().c_str());

@@ -26,12 +26,13 @@ public:
 
 struct Level {
     eng::Engine engine;
-    eng::PhysicsSystem physics{engine.world()};
+    eng::PhysicsSystem physics{engine};
     std::vector<eng::Rigidbody2D*> walkers;
     Ref spikes;
 
     Level() {
         eng::registerPhysicsClasses();
+        engine.addSystem(&physics);
         eng::World& w = engine.world();
         auto solid = [&](Vec2 at, Vec2 size) {
             Ref r = w.create("tile");

@@ -7,32 +7,29 @@
 
 namespace eng {
 
-namespace {
-Engine* g_engine = nullptr;
-}
-
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      prefs_(std::make_unique<Prefs>(config_.prefsPath)),
+      prefs_(config_.prefsStorage ? std::make_unique<Prefs>(*config_.prefsStorage)
+                                  : std::make_unique<Prefs>(config_.prefsPath)),
       random_(config_.seed),
       resources_(world_, config_.assets + "/resources") {
-    world_.makeCurrent();
-    g_engine = this;
+    world_.setEngine(this);
     services_.quit = [this] { quit(); };
     services_.openLink = [](const std::string&) { return false; };
     docs_.resize(config_.buildScenes.size());
 }
 
 Engine::~Engine() {
-    if (g_engine == this) g_engine = nullptr;
+    while (!owned_.empty()) {
+        removeSystem(owned_.back().get());
+        owned_.pop_back();
+    }
+    world_.setEngine(nullptr);
 }
 
-Engine& Engine::get() {
-    if (!g_engine) throw MissingObject("no engine is running");
-    return *g_engine;
+void Engine::addSystem(System* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
-
-Engine* Engine::current() { return g_engine; }
 
 sdk::Sdks& Engine::sdks() {
     if (!sdks_) throw MissingObject("no SDKs are plugged in");
@@ -58,8 +55,10 @@ const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& erro
 
 bool Engine::validateAssets(std::vector<std::string>& errors) {
     std::size_t before = errors.size();
+    // Its objects' handles resolve in it, so the running world is untouched; its behaviours
+    // check the files they name against this engine's assets.
     World scratch;
-    scratch.makeCurrent();
+    scratch.setEngine(this);
     {
         Resources res(scratch, resources_.folder());
         for (auto& name : res.list()) res.load(name, errors);
@@ -71,7 +70,6 @@ bool Engine::validateAssets(std::vector<std::string>& errors) {
             }
         }
     }
-    world_.makeCurrent();
     return errors.size() == before;
 }
 
@@ -121,7 +119,7 @@ void Engine::frame(float realSeconds) {
         for (Behaviour* b : scratch_)
             if (b->isActiveAndEnabled()) world_.invoke(*b, "onFixedUpdate", [b] { b->onFixedUpdate(); });
         for (auto* s : systems_) s->fixedStep(clock_.fixedDeltaTime);
-        world_.recordSteppedMovers();
+        world_.endStep();
         clock_.setInFixedStep(false);
         world_.runPendingStarts();
     }
@@ -132,7 +130,9 @@ void Engine::frame(float realSeconds) {
 
     world_.scheduler().resumeDue(clock_.time());
     for (auto* s : systems_) s->afterUpdate(clock_.deltaTime());
-    for (auto* s : systems_) s->render();
+    // Drawn the fraction of a step past the last one, between the stepped poses.
+    float alpha = std::clamp(clock_.interpolation(), 0.0f, 1.0f);
+    for (auto* s : systems_) s->render(alpha);
 
     world_.tickDelayed();
     world_.flushEndOfFrame();
@@ -142,6 +142,17 @@ void Engine::frame(float realSeconds) {
     }
     inFrame_ = false;
     if (observer_) observer_->frameEnded();
+}
+
+FrameResult frameStep(Engine& engine, Platform& platform) {
+    switch (platform.pollEvents()) {
+        case Platform::Events::Quit: return FrameResult::Stop;
+        case Platform::Events::Skip: return FrameResult::Skipped;
+        case Platform::Events::Run: break;
+    }
+    engine.frame(platform.frameSeconds());
+    platform.present();
+    return engine.quitRequested() ? FrameResult::Stop : FrameResult::Drawn;
 }
 
 }  // namespace eng

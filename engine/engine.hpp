@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/input/input.hpp"
 #include "engine/object/world.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/random.hpp"
 #include "engine/platform/services.hpp"
@@ -26,7 +28,8 @@ public:
     virtual void fixedStep(float dt) { (void)dt; }
     /// After the per-frame handlers and the sequences (animation).
     virtual void afterUpdate(float dt) { (void)dt; }
-    virtual void render() {}
+    /// Draws the frame `alpha` (0..1) of a fixed step past the last step (World::drawnPosition).
+    virtual void render(float alpha) { (void)alpha; }
     /// The scene's objects are gone; drop whatever refers to them.
     virtual void sceneUnloaded() {}
 };
@@ -43,20 +46,18 @@ public:
 struct EngineConfig {
     std::string assets = "assets";       // folder with scenes/ and resources/
     std::string prefsPath;               // empty: an in-memory store
+    std::optional<Prefs::Storage> prefsStorage;  // when set, the store lives there instead
     std::uint32_t seed = 12345;
     std::vector<std::string> buildScenes = {"scenes/menu.json", "scenes/level.json"};
 };
 
-/// The engine: owns the world, clock, input, preferences and scenes and runs the frame loop.
+/// The engine: owns the world, clock, input, preferences, scenes and the systems plugged into
+/// its frame loop, and runs that loop. Behaviours reach it through their object's world.
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
     Engine(const Engine&) = delete;
     ~Engine();
-
-    /// The running engine; throws MissingObject when there is none.
-    static Engine& get();
-    static Engine* current();
 
     World& world() { return world_; }
     Clock& clock() { return clock_; }
@@ -86,8 +87,26 @@ public:
     /// Runs one frame of `realSeconds` (input, fixed steps, frame handlers, sequences,
     /// animation, render, removals, a requested scene load).
     void frame(float realSeconds);
-    void addSystem(System* s) { systems_.push_back(s); }
+    /// Plugs a system into the frame loop after the others (once; the caller keeps it).
+    void addSystem(System* s);
     void removeSystem(System* s);
+    /// Makes a system of type T, plugs it in after the others and keeps it until the engine
+    /// ends (systems made last go first).
+    template <class T, class... Args>
+    T& makeSystem(Args&&... args) {
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        T& system = *made;
+        addSystem(&system);
+        owned_.push_back(std::move(made));
+        return system;
+    }
+    /// The plugged-in system of type T (the first one), or null.
+    template <class T>
+    T* system() const {
+        for (System* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -112,6 +131,7 @@ private:
     Resources resources_;
     Services services_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> owned_;
     std::vector<Behaviour*> scratch_;
     std::vector<std::unique_ptr<nlohmann::json>> docs_;
     int activeScene_ = -1;
@@ -120,6 +140,12 @@ private:
     bool inFrame_ = false;
     FrameObserver* observer_ = nullptr;
 };
+
+enum class FrameResult { Drawn, Skipped, Stop };
+
+/// One frame of the game on `platform`: events in, simulate, draw, present. Every platform's
+/// loop (or a browser's frame callback) calls it once per frame. Stop once the game is to end.
+FrameResult frameStep(Engine& engine, Platform& platform);
 
 /// Registers every behaviour class the engine layers provide (defined in the engine library).
 void registerEngineClasses();

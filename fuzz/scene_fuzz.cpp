@@ -12,7 +12,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/systems.hpp"
 #include "fuzz/json_mutator.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 #ifndef PAPERDOOR_ASSETS
@@ -40,8 +40,8 @@ void play(eng::Engine& engine, unsigned salt) {
 // far more than a load. Each input starts from no scene, no kept objects and an empty store.
 struct Game {
     eng::Engine engine;
-    eng::StandardSystems systems{engine};
     explicit Game(eng::EngineConfig config) : engine(std::move(config)) {
+        eng::makeStandardSystems(engine);
         game::applyGameSettings(engine);
     }
     void reset() {

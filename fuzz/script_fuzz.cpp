@@ -9,7 +9,7 @@
 #include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     eng::registerEngineClasses();

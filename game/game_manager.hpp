@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace eng {
@@ -17,7 +17,7 @@ class AudioManager;
 
 /// The hub of the game: the current level, scene and level start, the moves between levels and
 /// scenes, and every per-level rule (set-up, reset, hazards, pause and switches, menu, sound).
-class GameManager : public eng::Behaviour {
+class GameManager : public GameBehaviour {
     ENG_BEHAVIOUR(GameManager)
     static void reflect(eng::ClassBuilder<GameManager>& c);
 

@@ -5,8 +5,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/label.hpp"
 #include "menu/audio_manager.hpp"
+#include "common/engine_access.hpp"
 #include "menu/feel_sounds.hpp"
-#include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
@@ -35,6 +35,7 @@ void GameManager::onDestroy() {
 
 void GameManager::onStart() {
     audiomanager = handleOf<AudioManager>(find("AudioManager"));
+    if (AdManager::Instance) AdManager::Instance->onRewardFinished = [] { Instance->UpdateHintText(); };
     if (activeScene() == 0) {
         clock().timeScale = 1;
         updateskintxt();

@@ -1,9 +1,9 @@
 // Putting a level back after a spike, and the paper's random respawn.
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "game/physics_access.hpp"
+#include "common/physics_access.hpp"
 
 namespace game {
 
@@ -11,9 +11,9 @@ namespace {
 constexpr eng::Vec2 kPaperRespawn{-0.08f, 3.55f};
 
 // The paper back at `at` unless one is still in the level; returns the paper either way.
-eng::Ref paperBack(eng::Ref paperTemplate, eng::Vec2 at) {
-    eng::Ref p = findTag("paper");
-    if (!p) p = world().instantiate(paperTemplate, at);
+eng::Ref paperBack(const GameBehaviour& gm, eng::Ref paperTemplate, eng::Vec2 at) {
+    eng::Ref p = gm.findTag("paper");
+    if (!p) p = gm.world().instantiate(paperTemplate, at);
     return p;
 }
 }  // namespace
@@ -22,11 +22,11 @@ void GameManager::ResetObjectStats() {
     auto closeDoor = [&] { animatorDoor->setBool("dooropen", false); };
     switch (CurrentLevel) {
         case 1: case 7: case 8: case 10: case 14: case 15: case 20: case 21:
-            paperBack(paper, kPaperRespawn);
+            paperBack(*this, paper, kPaperRespawn);
             closeDoor();
             break;
         case 2:
-            paperBack(paper, kPaperRespawn);
+            paperBack(*this, paper, kPaperRespawn);
             closeDoor();
             jumpcounts = 0;
             break;
@@ -44,11 +44,11 @@ void GameManager::ResetObjectStats() {
             break;
         }
         case 6:
-            paperBack(paper, {8.5f, -8.26f});
+            paperBack(*this, paper, {8.5f, -8.26f});
             closeDoor();
             break;
         case 9:
-            paperBack(paper, kPaperRespawn);
+            paperBack(*this, paper, kPaperRespawn);
             animatorDoor->setBool("dooropen", true);
             break;
         case 11:
@@ -57,24 +57,24 @@ void GameManager::ResetObjectStats() {
             closeDoor();
             break;
         case 16: {
-            eng::Ref p = paperBack(paper, kPaperRespawn);
+            eng::Ref p = paperBack(*this, paper, kPaperRespawn);
             collider2D(p).setEnabled(false);
             need<eng::Sprite>(p).setEnabled(false);
             closeDoor();
             break;
         }
         case 19: {
-            eng::Ref p = paperBack(paper, {16.63f, 8.96f});
+            eng::Ref p = paperBack(*this, paper, {16.63f, 8.96f});
             need<eng::Sprite>(p).setEnabled(false);
             closeDoor();
             break;
         }
         case 23:
             closeDoor();
-            paperBack(paper, {9.23f, 10.23f});
+            paperBack(*this, paper, {9.23f, 10.23f});
             break;
         case 24:
-            paperBack(paper, {16.48f, 5.49f});
+            paperBack(*this, paper, {16.48f, 5.49f});
             closeDoor();
             break;
         case 26:

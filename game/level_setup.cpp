@@ -1,20 +1,24 @@
 // Per-level arrangement of the level scene: every level's trick starts here.
-#include "camera/camera_follow.hpp"
+#include "common/engine_access.hpp"
+#include "common/physics_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/axis_touch_button.hpp"
-#include "game/engine_access.hpp"
+#include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
 #include "game/laser_cue.hpp"
-#include "game/physics_access.hpp"
 
 namespace game {
 
 namespace {
-eng::Ref loadTemplate(const char* name) { return engine().resources().load(name); }
-void removePaper() { world().destroyAtFrameEnd(findTag("paper")); }
-eng::Camera& mainCamera() { return need<eng::Camera>(findTag("MainCamera")); }
+eng::Ref loadTemplate(const GameBehaviour& gm, const char* name) {
+    return gm.engine().resources().load(name);
+}
+void removePaper(const GameBehaviour& gm) { gm.world().destroyAtFrameEnd(gm.findTag("paper")); }
+eng::Camera& mainCamera(const GameBehaviour& gm) {
+    return need<eng::Camera>(gm.findTag("MainCamera"));
+}
 }  // namespace
 
 void GameManager::UpdateLevelObjects() {
@@ -36,24 +40,24 @@ void GameManager::UpdateLevelObjects() {
             countstries = 0;
             return;
         case 5:
-            removePaper();
+            removePaper(*this);
             find("levelclear")->setLocalPosition({-12.38f, -0.51f, 0});
             break;
         case 6:
-            removePaper();
+            removePaper(*this);
             world().instantiate(paper, {8.5f, -8.26f});
             break;
-        case 8: mainCamera().orthographicSize = -mainCamera().orthographicSize; break;
+        case 8: mainCamera(*this).orthographicSize = -mainCamera(*this).orthographicSize; break;
         case 9: animatorDoor->setTrigger("dooropen"); break;
         case 11:
-            removePaper();
+            removePaper(*this);
             need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
             break;
         case 12:
-            removePaper();
+            removePaper(*this);
             hiddenbutton->setActive(true);
             break;
-        case 13: removePaper(); break;
+        case 13: removePaper(*this); break;
         case 14:
             enablecollide = true;
             for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
@@ -69,7 +73,7 @@ void GameManager::UpdateLevelObjects() {
         case 17: addSecondDoor(); break;
         case 18:
             checkeq();
-            removePaper();
+            removePaper(*this);
             break;
         case 19: {
             eng::Ref p = findTag("paper");
@@ -79,15 +83,15 @@ void GameManager::UpdateLevelObjects() {
         }
         case 20:
             findTag("MainCamera")->add<CameraFollow>();
-            mainCamera().orthographicSize = 3;
+            mainCamera(*this).orthographicSize = 3;
             break;
         case 21: letResumeMoveRight(); break;
-        case 22: removePaper(); break;
+        case 22: removePaper(*this); break;
         case 23: openSecretLayer(); break;
         case 24: addBlinkingLasers(); break;
         case 25: buildFakeEnding(); break;
         case 26:
-            removePaper();
+            removePaper(*this);
             door2 = find("uired");
             door = find("Red Button");
             break;
@@ -113,10 +117,10 @@ void GameManager::UpdateLevelObjects() {
 }
 
 void GameManager::addSecondDoor() {
-    removePaper();
+    removePaper(*this);
     door2button->setActive(false);
     world().instantiate(door2, {14.5f, 6.7f});
-    tempmap = loadTemplate("TempMap");
+    tempmap = loadTemplate(*this, "TempMap");
     tempmap = world().instantiate(tempmap, gameObject().position().xy());
     tempmap->setActive(false);
     backgroundmap = findTag("BackGround");
@@ -136,12 +140,12 @@ void GameManager::openSecretLayer() {
     findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
     findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
     for (const char* tag : {"ground3", "ground4", "ground5"}) world().destroyAtFrameEnd(findTag(tag));
-    secretlayer = loadTemplate("secretlayer");
+    secretlayer = loadTemplate(*this, "secretlayer");
     world().instantiate(secretlayer, {6.0f, 4.74f});
 }
 
 void GameManager::addBlinkingLasers() {
-    secretlayer = loadTemplate("laser");
+    secretlayer = loadTemplate(*this, "laser");
     eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
     eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
     b->setLocalRotation(b->localRotation() + 90.0f);
@@ -151,7 +155,7 @@ void GameManager::addBlinkingLasers() {
     a->setActive(false);
     startSequence(blinkLaser(b, a));
     // Faint beams that warn of each laser a moment before blinkLaser switches it on.
-    eng::Ref cue = loadTemplate("lasercue");
+    eng::Ref cue = loadTemplate(*this, "lasercue");
     if (!cue) return;
     eng::Ref cueA = world().instantiate(cue, {-0.52f, 3.454f});
     eng::Ref cueB = world().instantiate(cue, {10.6f, 1.0f});
@@ -162,8 +166,8 @@ void GameManager::addBlinkingLasers() {
 }
 
 void GameManager::buildFakeEnding() {
-    secretlayer = loadTemplate("secretlayer");
-    tempmap = loadTemplate("bg1");
+    secretlayer = loadTemplate(*this, "secretlayer");
+    tempmap = loadTemplate(*this, "bg1");
     world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
     eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
     strip->setLocalScale({12, 1, 1});
@@ -172,12 +176,12 @@ void GameManager::buildFakeEnding() {
     eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
     exit->setLocalScale({0.09f, 12, 0});
     exit->setPosition(eng::Vec2{22.13f, -8.03f});
-    removePaper();
+    removePaper(*this);
     findTag("BackGround")->child(0)->child(0)->setActive(false);
 }
 
 void GameManager::moveRedButtonAside() {
-    removePaper();
+    removePaper(*this);
     find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
     find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
     secretlayer = find("Red Button");
@@ -187,29 +191,29 @@ void GameManager::moveRedButtonAside() {
 void GameManager::clearFlashAndRedButton() {
     papersprite = find("Flash");
     papersprite->setActive(false);
-    removePaper();
+    removePaper(*this);
     world().destroyAtFrameEnd(findTag("redbutton"));
     world().destroyAtFrameEnd(find("redbuttonpressed"));
 }
 
 void GameManager::addStairsAndGrave() {
-    secretlayer = loadTemplate("pvtstairs");
-    door = loadTemplate("grave");
+    secretlayer = loadTemplate(*this, "pvtstairs");
+    door = loadTemplate(*this, "grave");
     world().instantiate(secretlayer, {-8.0f, -4.14f});
     world().instantiate(door, {17.66f, 4.26f});
 }
 
 void GameManager::addTower() {
-    backgroundmap = loadTemplate("bg3");
+    backgroundmap = loadTemplate(*this, "bg3");
     world().instantiate(backgroundmap, {15.1f, 0});
-    mainCamera().orthographicSize = 15;
+    mainCamera(*this).orthographicSize = 15;
 }
 
 void GameManager::showEnding() {
     secretlayer = find("EndingText");
     secretlayer->setActive(true);
-    removePaper();
-    backgroundmap = loadTemplate("bg4");
+    removePaper(*this);
+    backgroundmap = loadTemplate(*this, "bg4");
     world().instantiate(backgroundmap, {0, 0});
 }
 

@@ -1,7 +1,7 @@
 // The main menu: panels, options, skins, erasing saved data, the follow link, the leaderboard.
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
 #include "services/play_service.hpp"

@@ -1,8 +1,8 @@
 #include "game/pause_keys.hpp"
 
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/button.hpp"
-#include "game/engine_access.hpp"
 #include "game/game_manager.hpp"
 
 namespace game {

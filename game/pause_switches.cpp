@@ -2,22 +2,22 @@
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "game/physics_access.hpp"
+#include "common/physics_access.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/feel_sounds.hpp"
 
 namespace game {
 
 namespace {
-void setFloors(bool solid) {
+void setFloors(const GameBehaviour& gm, bool solid) {
     for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
-        collider2D(findTag(tag)).setEnabled(solid);
+        collider2D(gm.findTag(tag)).setEnabled(solid);
 }
 
-void setPaperShown(bool shown) {
-    eng::Ref p = findTag("paper");
+void setPaperShown(const GameBehaviour& gm, bool shown) {
+    eng::Ref p = gm.findTag("paper");
     if (!p) return;
     collider2D(p).setEnabled(shown);
     need<eng::Sprite>(p).setEnabled(shown);
@@ -33,12 +33,12 @@ void GameManager::pauseGame() {
             if (enablecollide) {
                 enablecollide = false;
                 black_panel->setActive(false);
-                setFloors(true);
+                setFloors(*this, true);
                 playFeel(engine(), Feel::Trick);
             }
             break;
         case 16:
-            setPaperShown(true);
+            setPaperShown(*this, true);
             playFeel(engine(), Feel::Trick);
             break;
         case 18: startSequence(pause()); break;
@@ -57,10 +57,10 @@ void GameManager::resumeGame() {
         case 14:
             if (!enablecollide) {
                 enablecollide = true;
-                setFloors(false);
+                setFloors(*this, false);
             }
             break;
-        case 16: setPaperShown(false); break;
+        case 16: setPaperShown(*this, false); break;
         case 18: clock().timeScale = 1; break;
         case 27: ispause = false; break;
         default: break;

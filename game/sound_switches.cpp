@@ -2,7 +2,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
 
@@ -12,7 +12,9 @@ namespace {
 const eng::Colour kGrey{0.5f, 0.5f, 0.5f, 1};
 const eng::Colour kWhite{1, 1, 1, 1};
 
-eng::Label& firstChildLabel(const char* name) { return need<eng::Label>(find(name)->child(0)); }
+eng::Label& firstChildLabel(const GameBehaviour& gm, const char* name) {
+    return need<eng::Label>(gm.find(name)->child(0));
+}
 }  // namespace
 
 void GameManager::muteSound() {
@@ -44,7 +46,7 @@ void GameManager::muteMusic() {
         if (wasOff) music.play();
         else music.stop();
     } else if (activeScene() == 0) {
-        firstChildLabel("Music").text = wasOff ? "Music Off" : "Music On";
+        firstChildLabel(*this, "Music").text = wasOff ? "Music Off" : "Music On";
         auto& music = need<eng::AudioSource>(findTag("MainCamera"));
         if (wasOff) music.play();
         else music.stop();
@@ -54,13 +56,13 @@ void GameManager::muteMusic() {
 
 void GameManager::menuMusicbutton() {
     bool off = prefs().getInt("ismusicmute", 0) != 0;
-    firstChildLabel("Music").text = off ? "Music On" : "Music Off";
+    firstChildLabel(*this, "Music").text = off ? "Music On" : "Music Off";
     logInfo(off ? "unmuted" : "muted");
 }
 
 void GameManager::menuSoundbutton() {
     bool off = prefs().getInt("ismute", 0) != 0;
-    firstChildLabel("Sound").text = off ? "Sound On" : "Sound Off";
+    firstChildLabel(*this, "Sound").text = off ? "Sound On" : "Sound Off";
     logInfo(off ? "unmuted" : "muted");
 }
 

@@ -1,6 +1,6 @@
 #include "game/spike_movement.hpp"
 
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 
 namespace game {

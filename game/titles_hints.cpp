@@ -4,7 +4,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 

@@ -1,7 +1,7 @@
 #include "menu/audio_manager.hpp"
 
 #include "engine/audio/audio_source.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 
 namespace game {
 

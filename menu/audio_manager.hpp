@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace eng {
@@ -11,7 +11,7 @@ class AudioSource;
 namespace game {
 
 /// The sound-effect player: plays a short effect chosen by its sound name.
-class AudioManager : public eng::Behaviour {
+class AudioManager : public GameBehaviour {
     ENG_BEHAVIOUR(AudioManager)
     static void reflect(eng::ClassBuilder<AudioManager>& c);
 

@@ -1,6 +1,6 @@
 #include "menu/single_audio.hpp"
 
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 
 namespace game {
 

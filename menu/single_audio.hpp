@@ -1,11 +1,11 @@
 #pragma once
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace game {
 
 /// The level-music holder: one lives on across level reloads, and it goes in the menu.
-class SingleAudio : public eng::Behaviour {
+class SingleAudio : public GameBehaviour {
     ENG_BEHAVIOUR(SingleAudio)
     static void reflect(eng::ClassBuilder<SingleAudio>& c) { c.staticField("instance", &instance); }
 

@@ -1,7 +1,7 @@
 // What the character's contacts and zones mean, by the other object's tag and the level.
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"

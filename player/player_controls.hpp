@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace eng {
@@ -13,7 +13,7 @@ class GameManager;
 
 /// The character: input, movement, jumping, facing, the walk animation, and what its contacts
 /// and zones mean (floors, paper, spikes, the exit, graves, buttons, secret layers).
-class PlayerControls : public eng::Behaviour {
+class PlayerControls : public GameBehaviour {
     ENG_BEHAVIOUR(PlayerControls)
     static void reflect(eng::ClassBuilder<PlayerControls>& c);
 

@@ -4,7 +4,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/physics/colliders.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"

@@ -8,7 +8,11 @@ packages=(
   libebur128-dev xvfb xauth python3
   clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream lintian
+  # The browser build and its test (scripts/web.sh, tests/web/).
+  emscripten chromium python3-fonttools
 )
+# Node (for the browser test's driver) may come from elsewhere than Debian; only add it if absent.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in the release build, once under the sanitizers,
-# then the fuzz targets (clang) for a bounded time each.
+# then the fuzz targets (clang) for a bounded time each, then the browser version in chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +12,5 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 ctest --preset fuzz
+# The browser version, played in chromium as a phone.
+scripts/web-test.sh

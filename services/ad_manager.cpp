@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "game/engine_access.hpp"
-#include "game/game_manager.hpp"
+#include "common/engine_access.hpp"
 
 #ifndef PAPERDOOR_AD_APP_ID
 #define PAPERDOOR_AD_APP_ID "test-app-id"
@@ -29,8 +28,10 @@ constexpr const char* kInterstitialPlacement = "interad";
 constexpr const char* kRewardedPlacement = "rewardvideo";
 constexpr bool kTestMode = false;
 
-eng::sdk::AdNetwork& ads() { return engine().sdks().ads(); }
-eng::sdk::PlacementAds& placements() { return engine().sdks().placements(); }
+eng::sdk::AdNetwork& ads(const eng::Behaviour& b) { return b.engine().sdks().ads(); }
+eng::sdk::PlacementAds& placements(const eng::Behaviour& b) {
+    return b.engine().sdks().placements();
+}
 }  // namespace
 
 eng::Handle<AdManager> AdManager::Instance;
@@ -73,9 +74,9 @@ void AdManager::onDestroy() {
 void AdManager::onStart() {
     // A copy on its way out must not start the networks again or make a second banner.
     if (removingItself_) return;
-    placements().initialize(adsGameId, kTestMode);
-    ads().initialize(app_Id);
-    rewardVideo_Ad = &ads().rewardBasedVideo();
+    placements(*this).initialize(adsGameId, kTestMode);
+    ads(*this).initialize(app_Id);
+    rewardVideo_Ad = &ads(*this).rewardBasedVideo();
     loadBannerAd();
     loadInsterstitial_Ad();
 }
@@ -90,12 +91,12 @@ void AdManager::onUpdate() {
 eng::sdk::AdRequest AdManager::adreq() { return eng::sdk::AdRequest::Builder().build(); }
 
 void AdManager::loadBannerAd() {
-    banner_Ad = ads().createBanner(banner_Id, kBannerSize, eng::sdk::AdPosition::Bottom);
+    banner_Ad = ads(*this).createBanner(banner_Id, kBannerSize, eng::sdk::AdPosition::Bottom);
     banner_Ad->loadAd(adreq());
 }
 
 void AdManager::loadInsterstitial_Ad() {
-    interstital_Ad = ads().createInterstitial(interstitial_Id);
+    interstital_Ad = ads(*this).createInterstitial(interstitial_Id);
     eng::Handle<AdManager> self(this);
     interstital_Ad->onAdLoaded += [self] {
         if (AdManager* m = self.get()) m->Interstital_Ad_OnAdLoaded();
@@ -110,7 +111,7 @@ void AdManager::loadInsterstitial_Ad() {
         if (AdManager* m = self.get()) m->Interstital_Ad_OnAdClosed();
     };
     interstital_Ad->loadAd(adreq());
-    placements().load(kInterstitialPlacement);
+    placements(*this).load(kInterstitialPlacement);
 }
 
 void AdManager::loadRewardAd() {
@@ -148,7 +149,9 @@ void AdManager::Interstital_Ad_OnAdClosed() { loadInsterstitial_Ad(); }
 
 void AdManager::RewardVideo_Ad_OnAdClosed() {}
 
-void AdManager::RewardVideo_Ad_OnAdCompleted() { GameManager::Instance->UpdateHintText(); }
+void AdManager::RewardVideo_Ad_OnAdCompleted() {
+    if (onRewardFinished) onRewardFinished();
+}
 
 void AdManager::RewardVideo_Ad_OnAdRewarded(const eng::sdk::Reward&) {}
 
@@ -159,7 +162,7 @@ void AdManager::showInterstitail_Ad() {
         interstital_Ad->show();  // its opening reloads
         return;
     }
-    if (placements().isReady(kInterstitialPlacement)) placements().show();
+    if (placements(*this).isReady(kInterstitialPlacement)) placements(*this).show();
     loadInsterstitial_Ad();
 }
 
@@ -171,7 +174,7 @@ void AdManager::ShowRewardVideo() {
 }
 
 void AdManager::showRewardedVideo() {
-    eng::sdk::PlacementAds& second = placements();
+    eng::sdk::PlacementAds& second = placements(*this);
     if (second.isReady(kRewardedPlacement)) {
         eng::sdk::ShowOptions options;
         eng::Handle<AdManager> self(this);
@@ -190,7 +193,9 @@ void AdManager::HandleShowResult(eng::sdk::ShowResult result) {
     switch (result) {
         case eng::sdk::ShowResult::Failed: eng::logError("The ad failed to be shown."); break;
         case eng::sdk::ShowResult::Skipped: logInfo("The ad was skipped before reaching the end."); break;
-        case eng::sdk::ShowResult::Finished: GameManager::Instance->UpdateHintText(); break;
+        case eng::sdk::ShowResult::Finished:
+            if (onRewardFinished) onRewardFinished();
+            break;
         default: break;
     }
 }

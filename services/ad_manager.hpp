@@ -1,9 +1,10 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/sdk/ad_network.hpp"
 #include "engine/sdk/placement_ads.hpp"
@@ -12,7 +13,7 @@ namespace game {
 
 /// The advertising front to both ad networks: one lives on across scene loads; the level start
 /// shows its banner, and the scenes may bind its interstitial and rewarded-video operations.
-class AdManager : public eng::Behaviour {
+class AdManager : public GameBehaviour {
     ENG_BEHAVIOUR(AdManager)
     static void reflect(eng::ClassBuilder<AdManager>& c);
 
@@ -40,6 +41,8 @@ private:
 
 public:
     std::string rewardVideo_Id;
+    /// What a finished rewarded video gives (the game manager sets it: the hint it unlocks).
+    std::function<void()> onRewardFinished;
 
     void onCreate() override;
     void onDestroy() override;

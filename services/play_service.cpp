@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/sdk/game_services.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
 #define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"

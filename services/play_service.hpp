@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace game {
 
 /// Front to the game services: sign-in, the level leaderboard and its screen.
-class PlayService : public eng::Behaviour {
+class PlayService : public GameBehaviour {
     ENG_BEHAVIOUR(PlayService)
     static void reflect(eng::ClassBuilder<PlayService>& c);
 

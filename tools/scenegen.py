@@ -456,7 +456,12 @@ def laser_template():
     return obj("laser", tag="spike", scale=(1.9, 0.14, 1),
                comps=[box((10.0, 1.0), trigger=True),
                       # The glow reaches past the deadly core on both sides.
-                      art("hazard/laser.svg", (10.0, 4.0), order=6)])
+                      art("hazard/laser.svg", (10.0, 4.0), order=6), comp("SoftBlink")])
+
+
+def laser_glow_template():
+    """What a laser looks like with reduced flashing: it fades as the laser switches."""
+    return obj("laserglow", comps=[art("hazard/laser.svg", (10.0, 4.0), order=6), comp("FadeFollow")])
 
 
 def laser_cue_template():
@@ -586,12 +591,17 @@ def level_ui():
            children=[ui("HintText", (0.5, 0.5), (700, 220), (0, 10), comps=[label("", 36, wrap=True)]),
                      text_button("CloseHint", (1, 1), (64, 64), (-14, -14), "X", gm, "closehint", text_size=32)]),
         ui("Flash", (0.5, 0.5), (0, 0), stretch=True,
-           comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6))]),
+           comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6)),
+                  comp("SoftFlash")]),
+        # The optional timer (Options > Controls); empty while it is off.
+        ui("TimerText", (0, 1), (620, 36), (20, -92), comps=[label("", 24, align="left")]),
         ui("LevelTransistion", (0.5, 0.5), (0, 0), (4000, 0), stretch=True, tag="levelslide", oid="slide",
            comps=[image("#118ab2"), animator(slide)],
            children=[caption("Level Clear!", 64)]),
     ]
-    return obj("Canvas", comps=[comp("Canvas")], children=kids)
+    # The player's size, opacity and visibility for the move and jump controls.
+    look = comp("ControlLook", controls=["Left", "Right", "JumpButton"])
+    return obj("Canvas", comps=[comp("Canvas"), look], children=kids)
 
 
 def game_manager(scene, **refs):
@@ -631,6 +641,7 @@ def level_scene():
         door(),
         exit_zone(),
         red_button(),
+        obj("RunTimer", comps=[comp("RunTimer")]),
         obj("FallCatcher", pos=(0, -40), tag="spike", comps=[box((200, 4), trigger=True)]),
         level_ui(),
     ]
@@ -684,14 +695,62 @@ def menu_ui():
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[caption("Reach\nlevel 12", 28)]),
-                           text_button("EraseButton", (0.5, 0), (260, 64), (-150, 40), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
-                           text_button("BackOption", (0.5, 0), (260, 64), (150, 40), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
+                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 40), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
+                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 40), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
+                           text_button("BackOption", (0.5, 0), (260, 64), (290, 40), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
                            ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
                               comps=[image(PANEL, "rounded", cornerRadius=24)],
                               children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
                                         text_button("Erase", (0.5, 0), (220, 70), (-130, 36), "Erase", gm, "eraseData", colour="#ef476f"),
-                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])])
-    return obj("Canvas", comps=[comp("Canvas")], children=[main, options])
+                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")]),
+                           controls_page()])
+    options["components"].append(controls_menu())
+    # Menus can be worked with the keys or a gamepad alone.
+    return obj("Canvas", comps=[comp("Canvas", navigable=True)], children=[main, options])
+
+
+CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",
+                   "opacity", "show", "timer")
+
+
+def controls_menu():
+    fields = {f: ref("c_" + f) for f in CONTROLS_LABELS}
+    return comp("ControlsMenu", page=ref("controls"), **fields)
+
+
+def controls_page():
+    """Options > Controls: keys (press the new one), comfort and the on-screen controls."""
+    me = "options"
+
+    def setting(name, oid, pos, op, size=(440, 62), colour="#e5e5e5"):
+        b = text_button(name, (0.5, 0.5), size, pos, "", me, op, colour=colour, text_size=26)
+        b["children"][0]["id"] = oid
+        return b
+
+    keys = [setting("Key" + a, "c_key" + a, (-310, 200 - 72 * i), "rebind" + a)
+            for i, a in enumerate(("Left", "Right", "Jump", "Back", "Pause"))]
+    step = lambda name, pos, text, op: text_button(name, (0.5, 0.5), (62, 62), pos, text, me, op,
+                                                   colour="#e5e5e5", text_size=34)
+    value = lambda name, oid, y: ui(name, (0.5, 0.5), (260, 62), (310, y), oid=oid, comps=[label("", 28)])
+    kids = [ui("ControlsTitle", (0.5, 1), (600, 80), (0, -30), comps=[label("Controls", 56, GOLD)]),
+            ui("KeysHint", (0.5, 0.5), (440, 40), (-310, 256), comps=[label("Click one, then press its new key", 22, "#e5e5e5")])]
+    kids += keys
+    kids += [text_button("ResetKeys", (0.5, 0.5), (440, 62), (-310, -160), "Reset keys", me, "resetKeys",
+                         colour="#ffd166", text_size=26),
+             setting("ReducedFlashing", "c_flashing", (310, 200), "toggleFlashing"),
+             setting("Timer", "c_timer", (310, 128), "toggleTimer"),
+             ui("TouchTitle", (0.5, 0.5), (440, 40), (310, 70), comps=[label("On-screen controls", 26, "#e5e5e5")]),
+             step("SizeDown", (130, 16), "-", "sizeDown"), value("SizeValue", "c_size", 16),
+             step("SizeUp", (490, 16), "+", "sizeUp"),
+             step("OpacityDown", (130, -56), "-", "opacityDown"), value("OpacityValue", "c_opacity", -56),
+             step("OpacityUp", (490, -56), "+", "opacityUp"),
+             setting("ShowControls", "c_show", (310, -128), "cycleShow"),
+             ui("Message", (0.5, 0.5), (1100, 44), (0, -222), oid="c_message", comps=[label("", 28, "#ffd166")]),
+             text_button("CloseControls", (0.5, 0), (260, 64), (0, 30), "Back", me, "CloseControls",
+                         colour="#e5e5e5", text_size=28)]
+    return ui("Controls Page", (0.5, 0.5), (0, 0), stretch=True, oid="controls", active=False,
+              comps=[image("#14213d")], children=kids)
+
 
 
 def menu_backdrop():
@@ -713,6 +772,7 @@ def menu_scene():
         audio_manager(),
         obj("AdManager", comps=[comp("AdManager")]),
         obj("PlayService", comps=[comp("PlayService")]),
+        obj("RunTimer", comps=[comp("RunTimer")]),
         menu_backdrop(),
         menu_ui(),
     ]
@@ -729,6 +789,7 @@ def generate():
     template("fakeSpike", fake_spike_template())
     template("secretlayer", secretlayer_template())
     template("laser", laser_template())
+    template("laserglow", laser_glow_template())
     template("lasercue", laser_cue_template())
     template("pvtstairs", stairs_template())
     template("grave", grave_template())

@@ -3,8 +3,7 @@
 namespace eng {
 
 void AnimSystem::afterUpdate(float dt) {
-    Engine& engine = Engine::get();
-    World& world = engine.world();
+    World& world = engine_.world();
     world.collectBehaviours(scratch_);
     animators_.clear();
     for (Behaviour* b : scratch_)
@@ -15,7 +14,7 @@ void AnimSystem::afterUpdate(float dt) {
     for (const Handle<Animator>& h : animators_) {
         Animator* a = h.get();
         if (!a || !a->isActiveAndEnabled()) continue;
-        float step = a->unscaledTime ? engine.clock().unscaledDeltaTime() : dt;
+        float step = a->unscaledTime ? engine_.clock().unscaledDeltaTime() : dt;
         world.invoke(*a, "Animator", [a, step] { a->update(step); });
     }
 }

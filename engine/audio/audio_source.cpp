@@ -4,6 +4,15 @@
 
 namespace eng {
 
+namespace {
+// The audio system of the engine running the source's world, if it has one.
+AudioSystem* audioOf(const AudioSource& source) {
+    GameObject* o = source.object().get();
+    Engine* e = o ? o->world().engine() : nullptr;
+    return e ? e->system<AudioSystem>() : nullptr;
+}
+}  // namespace
+
 void AudioSource::reflect(ClassBuilder<AudioSource>& c) {
     c.field("clip", &AudioSource::clip)
         .field("loop", &AudioSource::loop)
@@ -16,24 +25,24 @@ AudioSource::AudioSource(const AudioSource& o)
     : Behaviour(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake), volume(o.volume) {}
 
 void AudioSource::play() {
-    AudioSystem* audio = AudioSystem::current();
+    AudioSystem* audio = audioOf(*this);
     if (!audio) return;
     audio->playMain(*this);
     playing = audio->sounding(*this);
 }
 
 void AudioSource::stop() {
-    if (AudioSystem* audio = AudioSystem::current()) audio->stop(*this, false);
+    if (AudioSystem* audio = audioOf(*this)) audio->stop(*this, false);
     playing = false;
 }
 
 bool AudioSource::isPlaying() const {
-    AudioSystem* audio = AudioSystem::current();
+    AudioSystem* audio = audioOf(*this);
     return audio && audio->sounding(*this);
 }
 
 void AudioSource::playOneShot(const std::string& clipName, float oneShotVolume) {
-    AudioSystem* audio = AudioSystem::current();
+    AudioSystem* audio = audioOf(*this);
     if (!audio) return;
     audio->playOneShot(*this, clipName, oneShotVolume);
     playing = audio->sounding(*this);
@@ -42,7 +51,7 @@ void AudioSource::playOneShot(const std::string& clipName, float oneShotVolume) 
 void AudioSource::setClip(const std::string& name) {
     if (name == clip) return;
     clip = name;
-    if (AudioSystem* audio = AudioSystem::current()) {
+    if (AudioSystem* audio = audioOf(*this)) {
         audio->stop(*this, true);
         playing = audio->sounding(*this);
     }

@@ -5,7 +5,6 @@
 namespace eng {
 
 namespace {
-AudioSystem* g_audio = nullptr;
 
 float unit(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -17,15 +16,12 @@ constexpr float kMusicFade = 0.25f;
 constexpr float kCutFade = 0.01f;
 }  // namespace
 
-AudioSystem::AudioSystem() {
-    if (Engine* e = Engine::current()) {
-        clips_.loadBook(e->config().assets + "/sounds/sounds.json");
-        clips_.loadFolder(e->config().assets + "/sounds");
-    }
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
+    clips_.loadBook(engine.config().assets + "/sounds/sounds.json");
+    clips_.loadFolder(engine.config().assets + "/sounds");
     auto s = std::make_unique<SilentBackend>();
     silent_ = s.get();
     backend_ = std::move(s);
-    g_audio = this;
 }
 
 bool AudioSystem::openDevice(Platform& platform) {
@@ -51,11 +47,7 @@ bool AudioSystem::openDevice(Platform& platform) {
 }
 
 AudioSystem::~AudioSystem() {
-    if (g_audio == this) g_audio = nullptr;
-}
-
-AudioSystem* AudioSystem::current() {
-    return g_audio;
+    engine_.removeSystem(this);
 }
 
 std::shared_ptr<const AudioClip> AudioSystem::clipNamed(const std::string& name) {
@@ -118,8 +110,8 @@ void AudioSystem::prune() {
 
 void AudioSystem::afterUpdate(float dt) {
     // Sound runs in real time: a paused game still finishes its click.
-    Engine* e = Engine::current();
-    backend_->update(e ? e->clock().unscaledDeltaTime() : dt);
+    (void)dt;
+    backend_->update(engine_.clock().unscaledDeltaTime());
     prune();
 }
 

@@ -14,19 +14,16 @@
 namespace eng {
 
 /// Owns the clips and the backend, and keeps every source's play state up to date once a frame
-/// in real time. The app makes one and adds it with
-/// `engine.addSystem(&audio)`; without one, sources play nothing.
+/// in real time. The engine holds one (see makeStandardSystems); without one, sources play
+/// nothing.
 class AudioSystem : public System {
   public:
     /// Synthesizes the clips of `<assets>/sounds/sounds.json` and loads `<assets>/sounds/*.wav`
-    /// (assets from the running engine's config). It plays silently until a platform opens the
-    /// sound device.
-    AudioSystem();
+    /// (assets from the engine's config). It plays silently until a platform opens the sound
+    /// device.
+    explicit AudioSystem(Engine& engine);
     AudioSystem(const AudioSystem&) = delete;
     ~AudioSystem() override;
-
-    /// The system sources play through, or null.
-    static AudioSystem* current();
 
     AudioClips& clips() { return clips_; }
     AudioBackend& backend() { return *backend_; }
@@ -57,6 +54,7 @@ class AudioSystem : public System {
     std::shared_ptr<const AudioClip> clipNamed(const std::string& name);
     void prune();
 
+    Engine& engine_;
     AudioClips clips_;
     std::unique_ptr<AudioBackend> backend_;
     SilentBackend* silent_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/keys.hpp"
 #include "engine/object/math.hpp"
 
 namespace eng {
@@ -14,6 +15,7 @@ void Input::setKey(Key k, bool down) {
 }
 
 void Input::beginFrame(float dt) {
+    nav_.clear();  // menu moves no UI took this frame are stale
     prev_ = keys_;
     // A key that went down and up between two frames is down for one frame, like a tap.
     for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = raw_[i] || pressed_[i];
@@ -70,7 +72,72 @@ void Input::setButtonSource(std::string_view button, std::string_view source, bo
     held = down;
 }
 
+namespace {
+
+Key slotOf(Action a) {
+    switch (a) {
+        case Action::Left: return Key::Left;
+        case Action::Right: return Key::Right;
+        case Action::Jump: return Key::Space;
+        case Action::Back: return Key::Escape;
+        case Action::Pause: case Action::Count: break;
+    }
+    return Key::P;
+}
+
+bool navOf(int code, Nav& out) {
+    switch (code) {
+        case keys::kUp: out = Nav::Up; return true;
+        case keys::kDown: out = Nav::Down; return true;
+        case keys::kLeft: out = Nav::Left; return true;
+        case keys::kRight: out = Nav::Right; return true;
+        case keys::kTab: out = Nav::Next; return true;
+        case keys::kReturn: case keys::kKeypadEnter: case keys::kSpace: out = Nav::Confirm; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool Input::physicalKey(int code, bool down, Key& slot, bool& held) {
+    if (down && capturing_) {
+        capturing_ = false;
+        captured_ = code;
+        swallowed_.insert(code);
+        return false;
+    }
+    if (!down && swallowed_.erase(code)) return false;
+    if (down) held_.insert(code);
+    else held_.erase(code);
+    Nav nav;
+    if (down && navOf(code, nav)) pushNav(nav);
+    Action a;
+    if (!bindings_.actionOf(code, a)) return false;
+    slot = slotOf(a);
+    held = false;
+    for (int k : bindings_.keys(a)) held = held || held_.count(k) > 0;
+    return true;
+}
+
+void Input::beginCapture() {
+    capturing_ = true;
+    captured_ = 0;
+}
+
+int Input::takeCaptured() {
+    int k = captured_;
+    captured_ = 0;
+    return k;
+}
+
+std::vector<Nav> Input::takeNav() {
+    std::vector<Nav> out;
+    out.swap(nav_);
+    return out;
+}
+
 void Input::releaseAll() {
+    held_.clear();
     report({InputEvent::Kind::ReleaseAll, 0, 0, 0, false, {}, {}});
     raw_.fill(false);
     pressed_.fill(false);

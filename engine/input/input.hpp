@@ -3,14 +3,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/input/bindings.hpp"
 
 namespace eng {
 
 /// Keys the game reads. The back key is Escape (a phone's back button); P pauses.
 enum class Key { Left, Right, A, D, Space, W, Up, Escape, P, Count };
+
+/// Menu moves: arrows, Tab, Enter or Space, the gamepad's d-pad and south button.
+enum class Nav { Up, Down, Left, Right, Next, Confirm };
 
 /// One input fed to the engine, as a recording keeps it: the input layer's setters and the UI
 /// system's pointers report them.
@@ -43,6 +49,24 @@ public:
     /// Releases every key and source (the window lost focus).
     void releaseAll();
 
+    // Physical keys (see keys.hpp), mapped through the player's bindings.
+    KeyBindings& bindings() { return bindings_; }
+    const KeyBindings& bindings() const { return bindings_; }
+    /// A physical key went down or up. False when it means nothing to the game, or a capture
+    /// took it; else `slot` is the key it feeds and `held` whether a key of its action is down.
+    /// Menu moves (arrows, Tab, Enter, Space) are queued as well, outside a capture.
+    bool physicalKey(int code, bool down, Key& slot, bool& held);
+    /// Takes the next physical key that goes down for a new binding: it does nothing else, not
+    /// even when it comes up again.
+    void beginCapture();
+    void cancelCapture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    /// The key the capture took (once), or 0.
+    int takeCaptured();
+    void pushNav(Nav n) { nav_.push_back(n); }
+    /// Menu moves since the last call; the UI takes them at the start of each frame.
+    std::vector<Nav> takeNav();
+
     // Reading.
     /// The axis value, -1..1: smoothed keyboard plus every source, clamped.
     float axis(std::string_view name) const;
@@ -72,6 +96,11 @@ private:
     std::map<std::string, std::map<std::string, bool>, std::less<>> buttonSources_;
     std::map<std::string, bool, std::less<>> buttonPrev_, buttonDown_;
     std::vector<std::string> tapped_;
+    KeyBindings bindings_;
+    std::set<int> held_, swallowed_;  // physical keys down; keys whose release a capture eats
+    bool capturing_ = false;
+    int captured_ = 0;
+    std::vector<Nav> nav_;
 };
 
 }  // namespace eng

@@ -1,13 +1,16 @@
 #include "engine/object/behaviour.hpp"
 
 #include "engine/object/world.hpp"
-#include "engine/reflect/reflect.hpp"
 
 namespace eng {
 
 Ref objectOf(const Behaviour& b) { return b.object(); }
 
-const char* Behaviour::className() const { return classInfo().name.c_str(); }
+Engine& Behaviour::engine() const {
+    Engine* e = owner_ ? owner_->world().engine() : nullptr;
+    if (!e) throw MissingObject("no engine runs this object");
+    return *e;
+}
 
 void Behaviour::startSequence(Sequence seq) {
     if (!owner_) return;

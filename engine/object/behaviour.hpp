@@ -1,14 +1,16 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/object/game_object.hpp"
-#include "engine/time/sequence.hpp"
+#include "engine/object/sequence.hpp"
 
 namespace eng {
 
 struct ClassInfo;
+class Engine;
 
 /// Base of every component. The engine calls the handlers at fixed moments of the frame.
 class Behaviour {
@@ -19,14 +21,20 @@ public:
     virtual ~Behaviour() = default;
 
     GameObject& gameObject() const { return *owner_; }
+    /// The engine that runs this behaviour's world; throws MissingObject when there is none (a
+    /// world of its own: asset checks, tests).
+    Engine& engine() const;
     Ref object() const { return owner_ ? owner_->ref() : Ref{}; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
+    // Written by ENG_BEHAVIOUR from the class's reflection.
     virtual const ClassInfo& classInfo() const = 0;
     virtual std::unique_ptr<Behaviour> clone() const = 0;
-    const char* className() const;
+    virtual const char* className() const = 0;
+    /// Rewrites every object reference the behaviour's fields hold through `map` (copies).
+    virtual void remapRefs(const std::function<Ref(Ref)>& map) = 0;
 
     /// When the object is created (first time it is active).
     virtual void onCreate() {}

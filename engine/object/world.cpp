@@ -1,19 +1,26 @@
 #include "engine/object/world.hpp"
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 #include "engine/platform/log.hpp"
-#include "engine/reflect/reflect.hpp"
 
 namespace eng {
 
 namespace {
-World* g_current = nullptr;
-}
+// The high bits of every generation name its world, so a handle finds its own world here; one
+// kept past its world's end (a static in a test) finds none. A table, not a "current" world.
+constexpr unsigned kWorldShift = 20;
+constexpr std::size_t kWorlds = std::size_t{1} << (32 - kWorldShift);
+std::array<World*, kWorlds> g_worlds{};
+std::size_t g_nextWorld = 1;  // 0 is never used, so no generation is 0
+}  // namespace
 
 GameObject* Ref::get() const {
-    if (index_ == 0 || !g_current) return nullptr;
-    return g_current->resolve(index_, generation_);
+    if (index_ == 0) return nullptr;
+    World* w = g_worlds[generation_ >> kWorldShift];
+    return w ? w->resolve(index_, generation_) : nullptr;
 }
 
 GameObject* Ref::operator->() const {
@@ -23,16 +30,21 @@ GameObject* Ref::operator->() const {
 }
 
 World::World() {
-    // Each world numbers its generations from its own base, so a handle kept from an earlier
-    // world (a static in a test) never resolves to an object of this one.
-    static std::uint32_t nextBase = 1;
-    generationBase_ = nextBase;
-    nextBase += 1u << 20;
-    if (nextBase == 0) nextBase = 1;
+    // Each world numbers its generations from its own base: the first free entry of the table
+    // after the last one handed out.
+    for (std::size_t tried = 0; tried < kWorlds; ++tried) {
+        std::size_t id = g_nextWorld;
+        g_nextWorld = g_nextWorld + 1 == kWorlds ? 1 : g_nextWorld + 1;
+        if (!g_worlds[id]) {
+            g_worlds[id] = this;
+            generationBase_ = static_cast<std::uint32_t>(id << kWorldShift);
+            break;
+        }
+    }
+    if (generationBase_ == 0) throw std::length_error("too many worlds at once");
     slots_.emplace_back();  // slot 0 is none
     tags_.push_back("Untagged");
     tagIds_["Untagged"] = 0;
-    if (!g_current) g_current = this;
 }
 
 World::~World() {
@@ -40,11 +52,8 @@ World::~World() {
     // Tear down without running handlers: the program or test is ending.
     for (auto& s : slots_) s.obj.reset();
     graveyard_.clear();
-    if (g_current == this) g_current = nullptr;
+    g_worlds[generationBase_ >> kWorldShift] = nullptr;
 }
-
-World* World::current() { return g_current; }
-void World::makeCurrent() { g_current = this; }
 
 Ref World::allocate(std::string name, Realm realm) {
     std::uint32_t index;
@@ -304,9 +313,7 @@ Ref World::cloneSubtree(Ref original, Realm realm, Ref parent) {
     };
     for (auto& [from, to] : map) {
         GameObject* c = to.get();
-        for (auto& b : c->behaviours_)
-            for (const FieldInfo& f : b->classInfo().fields)
-                remapField(f, f.addr(b.get()), remap);
+        for (auto& b : c->behaviours_) b->remapRefs(remap);
     }
     return root;
 }
@@ -346,8 +353,9 @@ void World::destroyTree(GameObject& o) {
     orderDirty_ = true;
     scheduler_.endFor(o.self_.index());
     Slot& s = slots_[o.self_.index()];
-    ++s.generation;
-    if (s.generation == 0) s.generation = 1;
+    // The next generation wraps inside this world's own range (its high bits name the world).
+    constexpr std::uint32_t kLow = (std::uint32_t{1} << kWorldShift) - 1;
+    s.generation = generationBase_ | ((s.generation + 1) & kLow);
     graveyard_.push_back(std::move(s.obj));  // freed at frame end: raw pointers held this frame stay valid
     free_.push_back(o.self_.index());
     --live_;
@@ -418,32 +426,40 @@ void World::unloadScene() {
     graveyard_.clear();
 }
 
-void World::markSteppedMover(Ref obj) {
-    GameObject* o = obj.get();
-    if (!o) return;
-    for (auto& m : steppedMovers_)
-        if (m.obj.sameId(obj)) return;
-    Vec2 at = o->position().xy();
-    steppedMovers_.push_back({obj, at, at, 0});
+World::StepPose& World::stepPose(const GameObject& o) {
+    std::uint32_t index = o.ref().index();
+    if (index >= stepPoses_.size()) stepPoses_.resize(slots_.size());
+    return stepPoses_[index];
 }
 
-void World::recordSteppedMovers() {
-    std::erase_if(steppedMovers_, [](const SteppedMover& m) { return !m.obj.alive(); });
-    for (auto& m : steppedMovers_) {
-        m.previous = m.current;
-        m.current = m.obj.get()->position().xy();
-        ++m.steps;
-    }
+void World::steppedTo(const GameObject& o, Vec2 at) {
+    StepPose& p = stepPose(o);
+    p.previous = p.generation == o.ref().generation() ? p.current : at;
+    p.current = at;
+    p.generation = o.ref().generation();
+    p.step = steps_;
 }
 
-Vec2 World::steppedDrawOffset(const GameObject& o, float alpha) const {
-    for (const auto& m : steppedMovers_) {
-        if (m.obj.get() != &o) continue;
-        Vec2 at = o.position().xy();
-        if (m.steps < 2 || !(at == m.current)) return {0, 0};
-        return Vec2{lerp(m.previous.x, m.current.x, alpha), lerp(m.previous.y, m.current.y, alpha)} - at;
+void World::placedAt(const GameObject& o, Vec2 at) {
+    StepPose& p = stepPose(o);
+    p.previous = p.current = at;
+    p.generation = o.ref().generation();
+    p.step = steps_;
+}
+
+Vec2 World::drawnPosition(const GameObject& o, float alpha) const {
+    Vec2 here = o.position().xy();
+    for (const GameObject* g = &o; g; g = g->parent().get()) {
+        std::uint32_t index = g->ref().index();
+        if (index >= stepPoses_.size() || stepPoses_[index].generation != g->ref().generation())
+            continue;
+        const StepPose& p = stepPoses_[index];
+        Vec2 at = g == &o ? here : g->position().xy();
+        if (p.step + 1 < steps_ || !(at == p.current)) return here;
+        Vec2 drawn{lerp(p.previous.x, p.current.x, alpha), lerp(p.previous.y, p.current.y, alpha)};
+        return here + (drawn - at);
     }
-    return {0, 0};
+    return here;
 }
 
 }  // namespace eng

@@ -8,20 +8,23 @@
 
 #include "engine/object/behaviour.hpp"
 #include "engine/object/game_object.hpp"
-#include "engine/time/scheduler.hpp"
+#include "engine/object/scheduler.hpp"
 
 namespace eng {
 
+class Engine;
+
 /// Owns every object: the loaded scene, the kept objects and the templates. Handles resolve
-/// through the current world.
+/// through the world they were made in.
 class World {
 public:
     World();
     World(const World&) = delete;
     ~World();
 
-    static World* current();
-    void makeCurrent();
+    /// The engine that runs this world; null for a world of its own (asset checks, tests).
+    Engine* engine() const { return engine_; }
+    void setEngine(Engine* engine) { engine_ = engine; }
 
     /// A bare object with no behaviours, appended to the roots of its realm (or under `parent`).
     Ref create(std::string name, Realm realm = Realm::Scene, Ref parent = {});
@@ -97,18 +100,19 @@ public:
     /// Bumped by every transform write anywhere (physics skips its sync while it is unchanged).
     std::uint64_t transformEpoch() const { return transformEpoch_; }
     void bumpTransformEpoch() { ++transformEpoch_; }
-    /// Drawing only: how far from its simulated position an object is drawn this frame. The
-    /// physics layer sets it so that moving bodies are drawn between their last two steps;
-    /// no rule ever reads it.
-    std::function<Vec2(const GameObject&)> drawOffset;
-    /// Marks an object that a per-step handler moves (a following camera): it is drawn between
-    /// its last two steps like a body. Drawing only.
-    void markSteppedMover(Ref obj);
-    /// After each fixed step: remember where the stepped movers stand.
-    void recordSteppedMovers();
-    /// How far from its position a stepped mover is drawn at `alpha` (0..1) of the next step;
-    /// zero for other objects and for one moved outside the steps since.
-    Vec2 steppedDrawOffset(const GameObject& o, float alpha) const;
+    // Drawing between fixed steps. Rules never read these poses: they see simulated positions.
+    /// A fixed step left `o` at `at` (the physics layer for its bodies, a camera that follows in
+    /// steps for itself): it is drawn between this pose and the one of the step before.
+    void steppedTo(const GameObject& o, Vec2 at);
+    /// `o` was put at `at` outside the steps (a new or teleported body): drawn there until its
+    /// next steps.
+    void placedAt(const GameObject& o, Vec2 at);
+    /// The engine loop, after each fixed step. Poses not given in the last step are stale.
+    void endStep() { ++steps_; }
+    /// Where `o` is drawn at `alpha` (0..1) of the way from the last step to the next: between
+    /// the last two stepped poses of it or of its nearest ancestor that has some, shifted with
+    /// that ancestor; where it stands when that one was moved since, or its poses are stale.
+    Vec2 drawnPosition(const GameObject& o, float alpha) const;
     /// True while unloadScene removes the scene's objects (systems skip per-object reactions).
     bool unloadingScene() const { return unloadingScene_; }
 
@@ -147,13 +151,16 @@ private:
     std::unordered_map<std::string, int> tagIds_;
     Scheduler scheduler_;
     double now_ = 0;
-    struct SteppedMover {
-        Ref obj;
+    struct StepPose {
+        std::uint32_t generation = 0;  // of the object it belongs to; 0 is none
+        std::uint64_t step = 0;        // the step it was given in
         Vec2 previous, current;
-        int steps = 0;
     };
-    std::vector<SteppedMover> steppedMovers_;
-    std::uint32_t generationBase_ = 1;
+    StepPose& stepPose(const GameObject& o);
+    std::vector<StepPose> stepPoses_;  // by slot
+    std::uint64_t steps_ = 0;
+    Engine* engine_ = nullptr;
+    std::uint32_t generationBase_ = 0;
     std::uint64_t transformEpoch_ = 0;
     bool unloadingScene_ = false;
     std::size_t live_ = 0;

@@ -6,11 +6,11 @@
 namespace eng {
 
 void Collider2D::onCreate() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->track(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->track(object());
 }
 
 void Collider2D::onDestroy() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->objectRemoved(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->objectRemoved(object());
 }
 
 void Collider2D::checkFriction(std::vector<std::string>& problems) const {

@@ -14,11 +14,6 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-std::vector<PhysicsSystem*>& instances() {
-    static std::vector<PhysicsSystem*> all;
-    return all;
-}
-
 std::uint64_t idOf(const Ref& r) {
     return (static_cast<std::uint64_t>(r.index()) << 32) | r.generation();
 }
@@ -68,44 +63,17 @@ float shrunk(float half) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(World& world)
-    : world_(world), b2_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
+PhysicsSystem::PhysicsSystem(Engine& engine)
+    : engine_(engine), world_(engine.world()), b2_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
     // Bodies moved by writing positions, and zones that report every step: nothing may doze.
     b2_->SetAllowSleeping(false);
-    instances().push_back(this);
-    world_.drawOffset = [this](const GameObject& o) { return drawOffsetOf(o); };
-}
-
-Vec2 PhysicsSystem::drawOffsetOf(const GameObject& o) const {
-    // The body that carries this object: itself or the nearest ancestor with a Rigidbody2D.
-    for (const GameObject* g = &o; g; g = g->parent().get()) {
-        const Rigidbody2D* rb = g->get<Rigidbody2D>();
-        if (!rb) continue;
-        const auto& live = rb->live_;
-        Vec2 at = g->position().xy();
-        // Moved by the game since the last step (a respawn, say): draw it where it is now.
-        if (!live.hasSteps || rb->type() == BodyType::Static || !(at == live.current)) return {0, 0};
-        Engine* e = Engine::current();
-        float alpha = e ? std::clamp(e->clock().interpolation(), 0.0f, 1.0f) : 1.0f;
-        return rb->interpolatedPosition(alpha) - at;
-    }
-    return {0, 0};
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    std::erase(instances(), this);
-    if (World::current() == &world_) world_.drawOffset = nullptr;
-    if (Engine* e = Engine::current(); e && &e->world() == &world_) e->removeSystem(this);
-    if (World::current() == &world_)
-        for (auto& r : records_)
-            if (r->obj.get() && r->rb) r->rb->live_.body = nullptr;
-}
-
-PhysicsSystem* PhysicsSystem::of(const World& world) {
-    auto& all = instances();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (&(*it)->world_ == &world) return *it;
-    return nullptr;
+    engine_.removeSystem(this);
+    // The world outlives its systems: its bodies let go of the Box2D bodies going now.
+    for (auto& r : records_)
+        if (r->obj.get() && r->rb) r->rb->live_.body = nullptr;
 }
 
 Vec2 PhysicsSystem::gravity() const {
@@ -308,10 +276,8 @@ void PhysicsSystem::createBody(ObjectRec& r, GameObject& o) {
     r.body = b2_->CreateBody(&def);
     remember(r, o);
     if (r.rb) {
-        Rigidbody2D::Live& l = r.rb->live_;
-        l.body = r.body;
-        l.previous = l.current = p;
-        l.hasSteps = true;
+        r.rb->live_.body = r.body;
+        world_.placedAt(o, p);
         r.mass = r.rb->mass;
     }
     r.massDirty = true;
@@ -325,7 +291,6 @@ void PhysicsSystem::destroyBody(ObjectRec& r, bool objectAlive) {
         l.velocity = {v.x, v.y};
         l.angularVelocity = r.body->GetAngularVelocity() / kDegToRad;
         l.body = nullptr;
-        l.hasSteps = false;
     }
     for (auto& other : records_)
         for (auto& c : other->colliders)
@@ -341,7 +306,7 @@ void PhysicsSystem::teleport(ObjectRec& r, GameObject& o) {
     Vec2 p = o.position().xy();
     r.body->SetTransform({p.x, p.y}, o.rotation() * kDegToRad);
     remember(r, o);
-    if (r.rb) r.rb->live_.previous = r.rb->live_.current = p;
+    if (r.rb) world_.placedAt(o, p);
 }
 
 void PhysicsSystem::updateBodySettings(ObjectRec& r) {
@@ -357,8 +322,7 @@ void PhysicsSystem::updateBodySettings(ObjectRec& r) {
         // A Rigidbody2D added to an object that already had a static body.
         rb.live_.body = r.body;
         b2Vec2 p = b.GetPosition();
-        rb.live_.previous = rb.live_.current = {p.x, p.y};
-        rb.live_.hasSteps = true;
+        world_.placedAt(*r.obj.get(), {p.x, p.y});
     }
     b.SetGravityScale(rb.gravityScale);
     b.SetLinearDamping(rb.linearDamping);
@@ -493,11 +457,8 @@ void PhysicsSystem::writeBack() {
             // Children with bodies of their own follow: look at every pose next step.
             if (o.childCount() > 0) forceScan_ = true;
         }
-        if (r.rb) {
-            Rigidbody2D::Live& l = r.rb->live_;
-            l.previous = l.current;
-            l.current = p;
-        }
+        // Drawn between its last two steps (World::drawnPosition).
+        if (r.rb) world_.steppedTo(o, p);
     }
     epochSeen_ = world_.transformEpoch();
 }

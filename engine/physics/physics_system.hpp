@@ -28,13 +28,11 @@ class Rigidbody2D;
 /// its body's object. A zone reports the other collider's object, a contact the other body's.
 class PhysicsSystem : public System {
 public:
-    explicit PhysicsSystem(World& world = Engine::get().world());
+    /// Simulates `engine`'s world; the engine plugs it in (makeSystem, or addSystem).
+    explicit PhysicsSystem(Engine& engine);
     ~PhysicsSystem() override;
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
-
-    /// The system simulating `world`, or nullptr.
-    static PhysicsSystem* of(const World& world);
 
     /// One physics step of `dt` seconds.
     void fixedStep(float dt) override;
@@ -53,9 +51,6 @@ public:
     std::size_t bodyCount() const;
     /// Reports live from the last step (each side of a touching pair counts).
     std::size_t reportCount() const { return tracker_.size(); }
-
-    /// Where to draw an object between steps, relative to its simulated position.
-    Vec2 drawOffsetOf(const GameObject& o) const;
 
 private:
     struct ObjectRec;
@@ -115,6 +110,7 @@ private:
     void reportTouching();
     void remember(ObjectRec& r, GameObject& o);
 
+    Engine& engine_;
     World& world_;
     std::unique_ptr<b2World> b2_;
     std::vector<std::unique_ptr<ObjectRec>> records_;
@@ -127,5 +123,11 @@ private:
     bool forceScan_ = true;
     bool relink_ = false;
 };
+
+/// The physics system of the engine running `world`, or null.
+inline PhysicsSystem* physicsOf(const World& world) {
+    Engine* e = world.engine();
+    return e ? e->system<PhysicsSystem>() : nullptr;
+}
 
 }  // namespace eng

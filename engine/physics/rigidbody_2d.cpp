@@ -53,18 +53,12 @@ void Rigidbody2D::addForce(Vec2 force) {
     if (live_.body) live_.body->ApplyForceToCenter({force.x, force.y}, true);
 }
 
-Vec2 Rigidbody2D::interpolatedPosition(float alpha) const {
-    if (!live_.hasSteps) return gameObject().position().xy();
-    return {lerp(live_.previous.x, live_.current.x, alpha),
-            lerp(live_.previous.y, live_.current.y, alpha)};
-}
-
 void Rigidbody2D::onCreate() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->track(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->track(object());
 }
 
 void Rigidbody2D::onDestroy() {
-    if (PhysicsSystem* s = PhysicsSystem::of(gameObject().world())) s->objectRemoved(object());
+    if (PhysicsSystem* s = physicsOf(gameObject().world())) s->objectRemoved(object());
 }
 
 void Rigidbody2D::prepare(std::vector<std::string>& problems) {

@@ -50,8 +50,6 @@ public:
     void addImpulse(Vec2 impulse);
     /// A force in mass x world units per second squared, acting during the next step only.
     void addForce(Vec2 force);
-    /// The body's position between the last two physics steps, `alpha` 0..1 (for drawing).
-    Vec2 interpolatedPosition(float alpha) const;
 
     void onCreate() override;
     void onDestroy() override;
@@ -64,8 +62,6 @@ private:
         b2Body* body = nullptr;
         Vec2 velocity;  // kept while there is no body
         float angularVelocity = 0;
-        Vec2 previous, current;
-        bool hasSteps = false;
         Live() = default;
         Live(const Live&) {}
         Live& operator=(const Live&) { return *this; }

@@ -21,6 +21,8 @@ public:
     /// Lines kept by default: hours of play, a few MB at most.
     static constexpr std::size_t kDefaultCapacity = 10000;
 
+    /// One for the program: a log sink that code without an engine at hand (loaders, tests) can
+    /// write to.
     static Log& instance();
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }

@@ -5,11 +5,11 @@
 namespace eng {
 
 class AudioBackend;
-class Engine;
 
 /// What one platform gives the game: frames shown, the player's input, the pace of frames, a
 /// sound device and links opened. One backend per platform lives in a folder beside this file:
-/// sdl/ (the desktop window) and headless/ (the script runner and benchmarks).
+/// sdl/ (the desktop window) and headless/ (the script runner and benchmarks). Each drives its
+/// frames through `frameStep` (engine.hpp).
 class Platform {
 public:
     enum class Events { Run, Skip, Quit };
@@ -27,11 +27,5 @@ public:
     /// Opens an http(s) link in the system browser; false when refused or impossible.
     virtual bool openLink(const std::string& url) = 0;
 };
-
-enum class FrameResult { Drawn, Skipped, Stop };
-
-/// One frame of the game on `platform`: events in, simulate, draw, present. Every platform's
-/// loop (or a browser's frame callback) calls it once per frame. Stop once the game is to end.
-FrameResult frameStep(Engine& engine, Platform& platform);
 
 }  // namespace eng

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "engine/platform/log.hpp"
+
 
 namespace eng {
 
@@ -168,6 +170,34 @@ std::optional<Values> parse(std::string_view text, std::string& why) {
 
 Prefs::Prefs(std::string path) : file_(std::move(path), "prefs") { load(); }
 
+Prefs::Prefs(Storage storage) : file_({}, "prefs"), storage_(std::move(storage)) { loadFromStorage(); }
+
+void Prefs::warnNotKept(std::string_view why) {
+    if (storageWarned_) return;
+    storageWarned_ = true;
+    logError("prefs: " + storage_->name + " " + std::string(why) +
+             "; the game plays on, but progress will not be kept");
+}
+
+void Prefs::loadFromStorage() {
+    const std::string& name = storage_->name;
+    std::string text;
+    if (!storage_->read(name, text)) return warnNotKept("cannot be read here");
+    if (text.empty()) return;
+    std::string why;
+    if (auto v = parse(text, why)) {
+        values_ = std::move(*v);
+        return;
+    }
+    const std::string aside = name + ".damaged";
+    std::string kept = storage_->write(aside, text) ? "kept it as " + aside : "could not keep a copy";
+    logError("prefs: " + name + " is damaged (" + why + "); " + kept + "; starting empty");
+}
+
+void Prefs::saveToStorage() {
+    if (!storage_->write(storage_->name, serialize(values_))) warnNotKept("cannot be written");
+}
+
 std::string Prefs::defaultPath() {
     // Relative XDG values are invalid by the XDG rules and must be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -209,6 +239,9 @@ void Prefs::load() {
     });
 }
 
-void Prefs::save() { file_.save(serialize(values_)); }
+void Prefs::save() {
+    if (storage_) return saveToStorage();
+    file_.save(serialize(values_));
+}
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,21 @@ namespace eng {
 /// that cannot be read is left untouched and never written, every save is durable at once.
 class Prefs {
   public:
+    /// Somewhere other than a file that keeps texts by name and keeps each write at once: the
+    /// browser's local storage. The store is the same text, under `name`.
+    struct Storage {
+        std::string name;
+        /// The text kept under `key` into `text` (empty when there is none); false when the
+        /// storage cannot be used at all.
+        std::function<bool(const std::string& key, std::string& text)> read;
+        /// Keeps `text` under `key`; false when it was not kept (no storage, quota full).
+        std::function<bool(const std::string& key, const std::string& text)> write;
+    };
+    /// The store kept in `storage`. A damaged text is kept aside under `<name>.damaged` and the
+    /// store starts empty; when the storage cannot be used the game plays on with the values in
+    /// memory and the log says so once.
+    explicit Prefs(Storage storage);
+
     /// Opens (or creates on first write) the store at `path`. An empty path = in-memory only
     /// (never written).
     explicit Prefs(std::string path = {});
@@ -46,7 +62,13 @@ class Prefs {
     void load();
     void save();
 
+    void loadFromStorage();
+    void saveToStorage();
+    void warnNotKept(std::string_view why);
+
     StoreFile file_;
+    std::optional<Storage> storage_;
+    bool storageWarned_ = false;
     std::map<std::string, int, std::less<>> values_;
 };
 

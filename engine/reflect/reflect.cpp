@@ -186,4 +186,8 @@ void remapField(const FieldInfo& f, void* p, const std::function<Ref(Ref)>& map)
     }
 }
 
+void remapFields(Behaviour& b, const std::function<Ref(Ref)>& map) {
+    for (const FieldInfo& f : b.classInfo().fields) remapField(f, f.addr(&b), map);
+}
+
 }  // namespace eng

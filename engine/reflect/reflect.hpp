@@ -190,6 +190,7 @@ const ClassInfo& classInfoOf() {
 /// Class name → class info, for the scene loader, buttons and the script runner.
 class Registry {
 public:
+    /// One for the program: the classes compiled into it are the same for every engine it runs.
     static Registry& instance();
     template <class T>
     void add() {
@@ -208,6 +209,8 @@ std::string fieldText(const FieldInfo& f, const void* value);
 bool fieldMatches(const FieldInfo& f, const void* value, std::string_view expected);
 /// Rewrites every object reference held by the field through `map`.
 void remapField(const FieldInfo& f, void* value, const std::function<Ref(Ref)>& map);
+/// The same for every field of the behaviour.
+void remapFields(Behaviour& b, const std::function<Ref(Ref)>& map);
 /// Quotes a text with the escapes \" \\ \t \n.
 std::string quoteText(std::string_view s);
 
@@ -218,4 +221,8 @@ std::string quoteText(std::string_view s);
 public:                                                                                        \
     static constexpr const char* kClassName = #T;                                              \
     const ::eng::ClassInfo& classInfo() const override { return ::eng::classInfoOf<T>(); }     \
-    std::unique_ptr<::eng::Behaviour> clone() const override { return std::make_unique<T>(*this); }
+    std::unique_ptr<::eng::Behaviour> clone() const override { return std::make_unique<T>(*this); } \
+    const char* className() const override { return kClassName; }                             \
+    void remapRefs(const std::function<::eng::Ref(::eng::Ref)>& map) override {               \
+        ::eng::remapFields(*this, map);                                                        \
+    }

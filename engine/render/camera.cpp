@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 
 namespace eng {
@@ -27,15 +26,12 @@ Camera* mainCamera(const World& world) {
     return c && c->enabled() ? c : nullptr;
 }
 
-CameraView mainCameraView(const World& world, int targetW, int targetH) {
+CameraView mainCameraView(const World& world, int targetW, int targetH, float alpha) {
     CameraView view;
     const Camera* cam = mainCamera(world);
     view.viewport = fitViewport(targetW, targetH, cam ? cam->aspect : 0);
     if (cam) {
-        const GameObject& o = cam->gameObject();
-        // A camera that follows in physics steps is drawn between its steps, like the bodies.
-        float alpha = Engine::current() ? Engine::current()->clock().interpolation() : 1.0f;
-        view.centre = o.position().xy() + world.steppedDrawOffset(o, std::clamp(alpha, 0.0f, 1.0f));
+        view.centre = world.drawnPosition(cam->gameObject(), alpha);
         view.size = cam->orthographicSize;
     }
     return view;

@@ -25,7 +25,8 @@ class Camera : public Behaviour {
 Camera* mainCamera(const World& world);
 
 /// The main camera's view onto a target of w × h pixels (a default view at the origin when there
-/// is no main camera).
-CameraView mainCameraView(const World& world, int targetW, int targetH);
+/// is no main camera), `alpha` (0..1) of a fixed step past the last one: a camera that follows in
+/// steps is drawn between its stepped poses, like the bodies.
+CameraView mainCameraView(const World& world, int targetW, int targetH, float alpha = 1.0f);
 
 }  // namespace eng

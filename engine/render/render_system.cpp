@@ -4,8 +4,8 @@
 
 namespace eng {
 
-void RenderSystem::render() {
-    if (renderer_) renderer_->drawFrame(world_);
+void RenderSystem::render(float alpha) {
+    if (renderer_) renderer_->drawFrame(world_, alpha);
 }
 
 }  // namespace eng

@@ -10,7 +10,7 @@ class Renderer;
 class RenderSystem : public System {
 public:
     RenderSystem(World& world, Renderer* renderer) : world_(world), renderer_(renderer) {}
-    void render() override;
+    void render(float alpha) override;
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* renderer() const { return renderer_; }
 

@@ -348,7 +348,8 @@ void Renderer::drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint) {
     SDL_RenderCopy(target_, texture, nullptr, &dst);
 }
 
-void Renderer::drawFrame(const World& world) {
+void Renderer::drawFrame(const World& world, float alpha) {
+    alpha_ = alpha;
     // Walk the frame once without drawing: when every primitive is what it was, the target
     // already shows it. Now and then a frame is drawn anyway, as a safety net.
     hashing_ = true;
@@ -373,7 +374,7 @@ void Renderer::drawFrame(const World& world) {
 void Renderer::drawAll(const World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target_, &w, &h);
-    view_ = mainCameraView(world, w, h);
+    view_ = mainCameraView(world, w, h, alpha_);
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     const PixelRect& vp = view_.viewport;
@@ -479,8 +480,7 @@ bool Renderer::drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 
 
 void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     const GameObject& o = sprite.gameObject();
-    Vec2 pos = o.position().xy();
-    if (o.world().drawOffset) pos = pos + o.world().drawOffset(o);
+    Vec2 pos = o.world().drawnPosition(o, alpha_);
     Vec2 scale = o.lossyScale();
     float rad = o.rotation() * kDegToRad;
     float c = std::cos(rad), s = std::sin(rad);

@@ -30,8 +30,10 @@ public:
     ~Renderer();
 
     /// Clears the target and draws one whole frame of `world`, unless it would put down exactly
-    /// the pixels of the last one (then the target keeps them and nothing is drawn).
-    void drawFrame(const World& world);
+    /// the pixels of the last one (then the target keeps them and nothing is drawn). It is drawn
+    /// `alpha` (0..1) of a fixed step past the last one: what moves in steps is drawn between
+    /// its last two stepped poses.
+    void drawFrame(const World& world, float alpha = 1.0f);
     /// Draws the sprites of `root` and its active children through `view`, in sort order (a
     /// template shown in the UI, say).
     void drawTree(const GameObject& root, const CameraView& view);
@@ -109,6 +111,7 @@ private:
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
     CameraView view_;
+    float alpha_ = 1.0f;
     // A frame is first walked without drawing, hashing every primitive it would put down.
     bool hashing_ = false, haveLast_ = false, drewLast_ = true;
     bool leading_ = false, skipClear_ = false;

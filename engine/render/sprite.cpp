@@ -34,7 +34,7 @@ void Sprite::prepare(std::vector<std::string>& problems) {
     if (!std::isfinite(corner) || corner < 0) problems.push_back("corner: must be 0 or more");
     if (!std::isfinite(outlineWidth) || outlineWidth < 0)
         problems.push_back("outlineWidth: must be 0 or more");
-    if (std::string p = artFileProblem("image", image); !p.empty()) problems.push_back(p);
+    if (std::string p = artFileProblem(*this, "image", image); !p.empty()) problems.push_back(p);
     if (!std::isfinite(tile) || tile < 0) problems.push_back("tile: must be 0 or more");
 }
 

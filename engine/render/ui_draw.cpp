@@ -1,5 +1,7 @@
 #include "engine/render/ui_draw.hpp"
 
+#include "engine/engine.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/preview.hpp"
 #include "engine/render/sprite.hpp"
@@ -123,6 +126,18 @@ public:
         r_.drawShape(points_, mesh_, nullptr, c, {});
     }
 
+    // A gold band around the control the keys have reached.
+    void focusRing(const UiElement& e) {
+        float t = std::max(3.0f, 4 * e.pixelScale), gap = 3 * e.pixelScale;
+        float x0 = e.rect.x + offset_.x - gap - t, y0 = e.rect.y + offset_.y - gap - t;
+        float x1 = e.rect.x + offset_.x + e.rect.w + gap + t, y1 = e.rect.y + offset_.y + e.rect.h + gap + t;
+        Colour gold{1.0f, 0.82f, 0.4f, 1.0f};
+        r_.fillBox(x0, y0, x1, y0 + t, gold);
+        r_.fillBox(x0, y1 - t, x1, y1, gold);
+        r_.fillBox(x0, y0, x0 + t, y1, gold);
+        r_.fillBox(x1 - t, y0, x1, y1, gold);
+    }
+
     void preview(const Preview& p, const UiElement& e) {
         const GameObject* shown = p.of.get();
         Vec2 lo, hi;
@@ -233,6 +248,10 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
     elements.clear();
     collectUiElements(world, CanvasMapping::forWindow(viewport.w, viewport.h), elements);
     UiPainter paint(renderer, viewport);
+    // Drawn right over its control, so a dialog drawn later covers it with the control.
+    const Engine* engine = world.engine();
+    const UiSystem* ui = engine ? engine->system<UiSystem>() : nullptr;
+    const Control* focused = ui ? ui->focused() : nullptr;
     for (const UiElement& e : elements) {
         // On one object the image is the background of the label.
         for (auto& b : e.object->behaviours()) {
@@ -247,6 +266,7 @@ void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
             if (!b->enabled()) continue;
             if (auto* l = dynamic_cast<const Label*>(b.get())) paint.label(*l, e);
         }
+        if (focused && &focused->gameObject() == e.object) paint.focusRing(e);
     }
     renderer.flush();
 }

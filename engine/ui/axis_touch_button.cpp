@@ -8,11 +8,6 @@
 namespace eng {
 namespace {
 
-Input* input() {
-    Engine* e = Engine::current();
-    return e ? &e->input() : nullptr;
-}
-
 /// The largest move one frame allows; never NaN, never negative.
 float maxStep(float speed, float dt) {
     if (speed >= AxisTouchButton::kInstantSpeed) return std::numeric_limits<float>::infinity();

@@ -91,7 +91,8 @@ Rect screenRect(const GameObject& o, const CanvasMapping& m) {
 }
 
 Rect screenRect(const GameObject& o) {
-    UiSystem* ui = UiSystem::current();
+    Engine* e = o.world().engine();
+    UiSystem* ui = e ? e->system<UiSystem>() : nullptr;
     return screenRect(o, ui ? ui->mapping() : CanvasMapping::forWindow(1280, 720));
 }
 

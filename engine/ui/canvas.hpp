@@ -13,8 +13,13 @@ class World;
 class Canvas : public Behaviour {
     ENG_BEHAVIOUR(Canvas)
     int sortOrder = 0;
+    /// Its buttons can be reached with the keyboard or a gamepad (menus; not the play screen,
+    /// where the same keys move the character).
+    bool navigable = false;
 
-    static void reflect(ClassBuilder<Canvas>& c) { c.field("sortOrder", &Canvas::sortOrder); }
+    static void reflect(ClassBuilder<Canvas>& c) {
+        c.field("sortOrder", &Canvas::sortOrder).field("navigable", &Canvas::navigable);
+    }
 };
 
 /// Placement of a UI element inside its parent's rectangle, in reference pixels (y up).

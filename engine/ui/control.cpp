@@ -4,14 +4,12 @@
 #include "engine/ui/hold_button.hpp"
 
 namespace eng {
-namespace {
 
-Input* input() {
-    Engine* e = Engine::current();
+Input* Control::input() const {
+    GameObject* o = object().get();
+    Engine* e = o ? o->world().engine() : nullptr;
     return e ? &e->input() : nullptr;
 }
-
-}  // namespace
 
 void Control::onDestroy() {
     if (holds_ == 0) return;

@@ -5,6 +5,7 @@
 
 namespace eng {
 
+class Input;
 class UiSystem;
 
 /// Base of the on-screen controls: something a pointer can go down on and hold. Several
@@ -44,6 +45,8 @@ class Control : public Behaviour {
     virtual void tapped() {}
     /// Unique name of this control as an input source ("ui:<object>.<generation>:<slot>").
     std::string sourceId() const;
+    /// The input of the engine running this control's world, if any.
+    Input* input() const;
 
   private:
     friend class UiSystem;

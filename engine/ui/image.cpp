@@ -6,9 +6,9 @@
 
 namespace eng {
 
-std::string artFileProblem(const std::string& field, const std::string& name) {
+std::string artFileProblem(const Behaviour& b, const std::string& field, const std::string& name) {
     if (name.empty()) return {};
-    const Engine* engine = Engine::current();
+    const Engine* engine = b.gameObject().world().engine();
     std::string assets = engine ? engine->config().assets : "assets";
     if (name.find("..") != std::string::npos || name.front() == '/' || name.front() == '\\')
         return field + ": '" + name + "' must name a file under art/";
@@ -17,7 +17,7 @@ std::string artFileProblem(const std::string& field, const std::string& name) {
 }
 
 void Image::prepare(std::vector<std::string>& problems) {
-    if (std::string p = artFileProblem("/file", file); !p.empty()) problems.push_back(p);
+    if (std::string p = artFileProblem(*this, "/file", file); !p.empty()) problems.push_back(p);
 }
 
 }  // namespace eng

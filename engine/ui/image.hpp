@@ -22,8 +22,8 @@ struct EnumWords<ImageShape> {
 };
 
 /// The problem with naming `name` as a picture: it must be a file under <assets>/art; empty when
-/// it is one. `field` starts the message.
-std::string artFileProblem(const std::string& field, const std::string& name);
+/// it is one. `field` starts the message; `b` names it (the assets of its engine).
+std::string artFileProblem(const Behaviour& b, const std::string& field, const std::string& name);
 
 /// A filled shape (or a picture file tinted by the colour) covering the element's rectangle.
 class Image : public Behaviour {

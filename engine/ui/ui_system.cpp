@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cmath>
+
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 
 namespace eng {
 namespace {
-
-// Live systems, newest last: a test or tool may make its own while another is running.
-std::vector<UiSystem*>& live() {
-    static std::vector<UiSystem*> systems;
-    return systems;
-}
 
 Control* controlOf(const HandleBase& h) {
     return dynamic_cast<Control*>(h.raw());
@@ -52,16 +49,10 @@ std::string Hit::describe() const {
 UiSystem::UiSystem(Engine& engine)
     : engine_(engine), mapping_(CanvasMapping::forWindow(1280, 720)) {
     engine_.addSystem(this);
-    live().push_back(this);
 }
 
 UiSystem::~UiSystem() {
     engine_.removeSystem(this);
-    std::erase(live(), this);
-}
-
-UiSystem* UiSystem::current() {
-    return live().empty() ? nullptr : live().back();
 }
 
 // Pointers are inputs like keys: a recording sees them through the input layer's tap.
@@ -82,6 +73,7 @@ void UiSystem::setWindowSize(int w, int h) {
 }
 
 void UiSystem::pointerDown(int id, Vec2 p) {
+    touched_ = touched_ || id != kMousePointer;
     engine_.input().report(pointerEvent(InputEvent::Kind::PointerDown, id, p));
     queue_.push_back({Kind::Down, id, p});
 }
@@ -276,7 +268,93 @@ void UiSystem::drive(float dt) {
     });
 }
 
+// Buttons of navigable canvases that a pointer at their centre would reach: covered ones (under
+// a dialog) and ones off the window are out of reach for the keys too. While a dialog (a panel
+// with an image of its own) is up, only its buttons are.
+void UiSystem::focusables(std::vector<std::pair<Control*, Rect>>& out) const {
+    out.clear();
+    collectUiElements(engine_.world(), mapping_, scratch_);
+    std::vector<UiElement> elements = scratch_;
+    const Rect window{0, 0, static_cast<float>(mapping_.windowW), static_cast<float>(mapping_.windowH)};
+    auto dialogOf = [](const GameObject& o) -> const GameObject* {
+        for (GameObject* p = o.parent().get(); p; p = p->parent().get())
+            if (blocksAsPanel(*p)) return p;
+        return nullptr;
+    };
+    std::vector<std::pair<const GameObject*, std::pair<Control*, Rect>>> found;
+    for (const UiElement& e : elements) {
+        if (!e.canvas || !e.canvas->navigable || !e.object->get<Button>()) continue;
+        Control* c = controlOn(*e.object);
+        if (c && window.contains(e.rect.centre()) && hitAt(e.rect.centre()).control == c)
+            found.push_back({dialogOf(*e.object), {c, e.rect}});
+    }
+    // The dialog drawn last is the one in front.
+    const GameObject* front = nullptr;
+    for (const UiElement& e : elements)
+        for (auto& f : found)
+            if (f.first == e.object) front = f.first;
+    for (auto& f : found)
+        if (f.first == front) out.push_back(f.second);
+}
+
+Control* UiSystem::focused() const {
+    auto* c = controlOf(focus_);
+    return c && c->acceptsPointer() ? c : nullptr;
+}
+
+void UiSystem::navigate(Nav n) {
+    std::vector<std::pair<Control*, Rect>> all;
+    focusables(all);
+    if (all.empty()) return;
+    Control* cur = focused();
+    auto at = std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == cur; });
+    auto focus = [&](Control* c) {
+        if (cur) history_.push_back(focus_);
+        if (history_.size() > 16) history_.erase(history_.begin());
+        focus_.set(c);
+    };
+    if (at == all.end()) {
+        // The focus left with a dialog (or was never shown): back to the newest earlier one
+        // still in reach, else the first button as laid out. This move only shows it.
+        Control* back = nullptr;
+        for (auto it = history_.rbegin(); it != history_.rend() && !back; ++it)
+            for (auto& p : all)
+                if (p.first == controlOf(*it)) back = p.first;
+        if (cur) history_.push_back(focus_);
+        focus_.set(back ? back : all.front().first);
+        return;
+    }
+    switch (n) {
+        case Nav::Confirm: {
+            // As a tap on it: down and up on the control, the same frame's handlers.
+            grab(kFocusPointer, cur, at->second.centre());
+            letGo(kFocusPointer, true);
+            return;
+        }
+        case Nav::Next:
+            focus((at + 1 == all.end() ? all.begin() : at + 1)->first);
+            return;
+        default: break;
+    }
+    // The nearest button in that direction, favouring ones straight ahead.
+    Vec2 from = at->second.centre();
+    Vec2 dir = n == Nav::Up ? Vec2{0, -1} : n == Nav::Down ? Vec2{0, 1} : n == Nav::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    Control* best = nullptr;
+    float bestScore = 0;
+    for (auto& [c, r] : all) {
+        if (c == cur) continue;
+        Vec2 d = r.centre() - from;
+        float ahead = d.x * dir.x + d.y * dir.y;
+        float aside = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (ahead <= 1) continue;
+        float score = ahead + 2 * aside;
+        if (!best || score < bestScore) best = c, bestScore = score;
+    }
+    if (best) focus(best);
+}
+
 void UiSystem::beginFrame(float unscaledDt) {
+    for (Nav n : engine_.input().takeNav()) navigate(n);
     // Handlers run by a click may queue further events; those wait for the next frame.
     std::vector<Event> events;
     events.swap(queue_);
@@ -294,6 +372,8 @@ void UiSystem::sceneUnloaded() {
     for (auto& h : driven_)
         if (AxisTouchButton* b = h.get()) b->reset();
     driven_.clear();
+    focus_ = HandleBase{};
+    history_.clear();
     ++unloads_;
     // Events aimed at the old scene's objects are stale now.
     queue_.clear();

@@ -37,8 +37,6 @@ class UiSystem : public System {
     explicit UiSystem(Engine& engine);
     UiSystem(const UiSystem&) = delete;
     ~UiSystem() override;
-    /// The newest live UI system, or nullptr.
-    static UiSystem* current();
 
     /// Window size in pixels (default 1280 × 720). The canvas covers the whole window.
     void setWindowSize(int w, int h);
@@ -76,6 +74,14 @@ class UiSystem : public System {
     Control* hitTest(Vec2 windowPx) const { return hitAt(windowPx).control; }
     /// The control pointer `id` holds, or nullptr.
     Control* held(int pointerId) const;
+    /// True once a finger (any pointer but the mouse's, id 0; a script's taps count) went
+    /// down, in any scene.
+    bool touched() const { return touched_; }
+    static constexpr int kMousePointer = 0;
+
+    /// The control keyboard and gamepad moves have reached (drawn with a ring), or nullptr.
+    Control* focused() const;
+
     /// Number of pointers down now.
     std::size_t pointersDown() const { return pointers_.size(); }
     /// UI elements in draw order for the current window (see collectUiElements).
@@ -105,6 +111,8 @@ class UiSystem : public System {
     void drive(float dt);
     bool onScreen(Vec2 p) const;
     Control* controlOn(const GameObject& o) const;
+    void navigate(Nav n);
+    void focusables(std::vector<std::pair<Control*, Rect>>& out) const;
 
     Engine& engine_;
     CanvasMapping mapping_;
@@ -112,6 +120,10 @@ class UiSystem : public System {
     std::map<int, Pointer> pointers_;
     std::vector<Handle<AxisTouchButton>> driven_;
     unsigned unloads_ = 0;  // bumped by every scene unload
+    bool touched_ = false;
+    HandleBase focus_;
+    std::vector<HandleBase> history_;  // earlier focus, newest last, for when a dialog closes
+    static constexpr int kFocusPointer = -1000;  // the keys' own pointer, for confirm
     mutable std::vector<UiElement> scratch_;
 };
 

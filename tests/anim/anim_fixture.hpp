@@ -62,7 +62,7 @@ class AnimTest : public testing::Test {
     }
 
     eng::Engine engine;
-    eng::AnimSystem anim;
+    eng::AnimSystem anim{engine};
 };
 
 /// A scene with one object carrying an animator and the given extra keys.

@@ -32,7 +32,7 @@ class GameManager : public eng::Behaviour {
         door->setActive(false);
         eng::logInfo("door open");
     }
-    void RemoveDoor() { eng::Engine::get().world().destroyNow(door); }
+    void RemoveDoor() { engine().world().destroyNow(door); }
     void Skip() { isSkip = true; }
 
     static void reflect(eng::ClassBuilder<GameManager>& c) {
@@ -90,7 +90,7 @@ class InputWatcher : public eng::Behaviour {
     static inline std::string frames;
 
     void onUpdate() override {
-        auto& in = eng::Engine::get().input();
+        auto& in = engine().input();
         std::string f;
         f += in.key(eng::Key::Space) ? 'J' : '-';
         f += in.key(eng::Key::Escape) ? 'B' : '-';

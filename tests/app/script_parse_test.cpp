@@ -123,7 +123,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
         {"seconds -0.5", "t.pds:1: '-0.5' is below 0"},
         {"print",
          "t.pds:1: usage: print "
-         "level|scene|title|timescale|pref|position|field|static|objects|rect"},
+         "level|scene|title|timescale|pref|position|field|static|objects|timer|rect"},
         {"mark", "t.pds:1: usage: mark log|sound"},
         {"expect sound", "t.pds:1: usage: expect sound NAME"},
         {"expect nosound a b", "t.pds:1: usage: expect nosound [NAME]"},
@@ -137,6 +137,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
          "t.pds:3: touch 1 is not down (no touch down 1 before)"},
         {"touch down 4 2 3\ntouch down 4 0 0",
          "t.pds:2: touch 4 is down already (touch up 4 first)"},
+        {"keypress Hyper", "t.pds:1: 'Hyper' is not a key name"},
+        {"keypress", "t.pds:1: usage: keypress KEYNAME"},
         {"place Player 1", "t.pds:1: usage: place TARGET X Y"},
         {"place Player 1 2 3", "t.pds:1: usage: place TARGET X Y"},
         {"expect position P 1 2 -1", "t.pds:1: a tolerance below 0"},

@@ -8,6 +8,7 @@
 
 #include "app/script_run.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "script_fixture.hpp"
 
 using namespace app::script;
@@ -24,6 +25,7 @@ class ScriptUi : public ::testing::Test {
         eng::EngineConfig config;
         config.assets = PAPERDOOR_TEST_DATA "/script";
         engine = std::make_unique<eng::Engine>(config);
+        engine->makeSystem<eng::UiSystem>(*engine);
         auto scene = nlohmann::json::parse(R"({"objects": [
             {"id": "gm", "name": "GameManager", "components": [{"class": "GameManager"}]},
             {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
@@ -117,6 +119,14 @@ TEST_F(ScriptUi, ScreenshotWritesAPng) {
     in.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     std::filesystem::remove(path);
+}
+
+// The devices use the engine's own UI system and never make one of their own.
+TEST(ScriptDevices, AnEngineWithoutAUiTakesNoPointers) {
+    eng::Engine engine;
+    auto devices = engineDevices(engine);
+    EXPECT_FALSE(devices->pointer(Devices::Pointer::Down, 1, {10, 10}));
+    EXPECT_EQ(engine.system<eng::UiSystem>(), nullptr);
 }
 
 }  // namespace

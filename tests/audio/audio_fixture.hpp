@@ -59,5 +59,5 @@ class AudioTest : public testing::Test {
     }
 
     eng::Engine engine;
-    eng::AudioSystem audio;
+    eng::AudioSystem audio{engine};
 };

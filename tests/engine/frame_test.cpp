@@ -22,7 +22,7 @@ struct JournalSystem : eng::System {
     void beginFrame(float) override { journal().push_back("system.beginFrame"); }
     void fixedStep(float) override { journal().push_back("system.fixedStep"); }
     void afterUpdate(float) override { journal().push_back("system.afterUpdate"); }
-    void render() override { journal().push_back("system.render"); }
+    void render(float) override { journal().push_back("system.render"); }
     void sceneUnloaded() override { journal().push_back("system.sceneUnloaded"); }
 };
 
@@ -268,8 +268,6 @@ TEST(EngineLifetime, EnginesComeAndGoInOneProgram) {
     for (int round = 0; round < 3; ++round) {
         journal().clear();
         eng::Engine engine;
-        EXPECT_EQ(&eng::Engine::get(), &engine);
-        EXPECT_EQ(eng::World::current(), &engine.world());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine.loadSceneData(
             nlohmann::json::parse(R"({"objects": [{"name": "O", "components": [{"class": "Probe"}]}]})"),
@@ -280,44 +278,96 @@ TEST(EngineLifetime, EnginesComeAndGoInOneProgram) {
         o->get<Probe>()->startSequence(noteAfter(5, "never"));
         EXPECT_EQ(journal(), (std::vector<std::string>{"O.create", "O.start", "O.step", "O.update"}));
     }
-    EXPECT_EQ(eng::Engine::current(), nullptr);
-    EXPECT_EQ(eng::World::current(), nullptr);
-    EXPECT_THROW(eng::Engine::get(), eng::MissingObject);
 }
 
-TEST_F(FrameTest, CheckingTheAssetsLeavesTheRunningWorldCurrent) {
+// Each handle resolves in its own world: two engines side by side, and a handle that outlives
+// its world (a static, say) is none rather than dangling.
+TEST(EngineLifetime, HandlesResolveInTheirOwnWorld) {
+    Ref stale;
+    {
+        eng::Engine first, second;
+        Ref a = first.world().create("A");
+        Ref b = second.world().create("B");
+        EXPECT_EQ(a->name(), "A");
+        EXPECT_EQ(b->name(), "B");
+        EXPECT_EQ(&a->world(), &first.world());
+        EXPECT_EQ(second.world().findByName("A"), nullptr);
+        EXPECT_FALSE(a == b);
+        stale = a;
+    }
+    EXPECT_EQ(stale.get(), nullptr);
+    eng::Engine later;
+    Ref c = later.world().create("C");
+    EXPECT_EQ(stale.get(), nullptr);
+    EXPECT_FALSE(stale == c);
+}
+
+// A slot reused over and over keeps its generations inside its world's range.
+TEST(EngineLifetime, ASlotReusedManyTimesStaysInItsWorld) {
+    eng::Engine engine;
+    Ref last;
+    for (int i = 0; i < (1 << 20) + 5; ++i) {
+        if (last) engine.world().destroyNow(last);
+        engine.world().flushEndOfFrame();
+        last = engine.world().create("Again");
+    }
+    ASSERT_NE(last.get(), nullptr);
+    EXPECT_EQ(&last->world(), &engine.world());
+}
+
+TEST_F(FrameTest, CheckingTheAssetsLeavesTheRunningWorldAlone) {
     Ref mine = world().create("Mine");
     std::vector<std::string> errors;
     EXPECT_TRUE(engine.validateAssets(errors)) << errors.front();
-    EXPECT_EQ(eng::World::current(), &world());
     EXPECT_EQ(find("Mine"), mine);
     EXPECT_TRUE(journal().empty()) << "checking runs no handlers: " << journal().front();
 }
 
-// Moved once per physics step, like a following camera.
+// Moved once per physics step, like a following camera; it gives its stepped pose.
 class StepMover : public eng::Behaviour {
     ENG_BEHAVIOUR(StepMover)
     static void reflect(eng::ClassBuilder<StepMover>&) {}
+    static inline bool moving = true;
     void onFixedUpdate() override {
         eng::Vec3 p = gameObject().position();
-        gameObject().setPosition(eng::Vec3{p.x + 1, p.y, p.z});
+        if (moving) gameObject().setPosition(eng::Vec3{p.x + 1, p.y, p.z});
+        gameObject().world().steppedTo(gameObject(), gameObject().position().xy());
     }
 };
 
 TEST_F(FrameTest, ASteppedMoverIsDrawnBetweenItsLastTwoSteps) {
+    StepMover::moving = true;
     eng::Ref cam = world().create("Cam");
     cam->add<StepMover>();
-    world().markSteppedMover(cam);
     for (int i = 0; i < 6; ++i) frame();
     float x = cam->position().x;
     // Half way into the next step it is drawn half a step behind where it stands.
-    EXPECT_NEAR(world().steppedDrawOffset(*cam, 0.5f).x, -0.5f, 1e-4f);
-    EXPECT_NEAR(world().steppedDrawOffset(*cam, 1.0f).x, 0.0f, 1e-4f);
+    EXPECT_NEAR(world().drawnPosition(*cam, 0.5f).x - x, -0.5f, 1e-4f);
+    EXPECT_NEAR(world().drawnPosition(*cam, 1.0f).x - x, 0.0f, 1e-4f);
+    // Its children go with it.
+    eng::Ref eye = world().create("Eye", eng::Realm::Scene, cam);
+    EXPECT_NEAR(world().drawnPosition(*eye, 0.5f).x - eye->position().x, -0.5f, 1e-4f);
     // Placed by hand between steps: drawn where it was put.
     cam->setPosition(eng::Vec3{x + 10, 0, 0});
-    EXPECT_EQ(world().steppedDrawOffset(*cam, 0.5f), (eng::Vec2{0, 0}));
+    EXPECT_EQ(world().drawnPosition(*cam, 0.5f), (eng::Vec2{x + 10, 0}));
     // Anything else is drawn where it stands.
-    EXPECT_EQ(world().steppedDrawOffset(*world().create("Other"), 0.5f), (eng::Vec2{0, 0}));
+    eng::Ref other = world().create("Other");
+    EXPECT_EQ(world().drawnPosition(*other, 0.5f), other->position().xy());
+}
+
+TEST_F(FrameTest, PosesNotGivenInTheLastStepAreDrawnWhereTheyStand) {
+    StepMover::moving = true;
+    eng::Ref cam = world().create("Cam");
+    auto* mover = &cam->add<StepMover>();
+    for (int i = 0; i < 6; ++i) frame();
+    mover->setEnabled(false);  // no longer stepped: no pose for the next step
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(world().drawnPosition(*cam, 0.5f), cam->position().xy());
+    // Standing still while stepped: drawn where it stands.
+    StepMover::moving = false;
+    mover->setEnabled(true);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(world().drawnPosition(*cam, 0.5f), cam->position().xy());
 }
 
 }  // namespace

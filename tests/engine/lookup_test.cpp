@@ -124,7 +124,7 @@ class RemovesAgain : public eng::Behaviour {
     ENG_BEHAVIOUR(RemovesAgain)
     static void reflect(eng::ClassBuilder<RemovesAgain>&) {}
     eng::Ref victim;
-    void onDestroy() override { eng::World::current()->destroyNow(victim); }
+    void onDestroy() override { gameObject().world().destroyNow(victim); }
 };
 
 TEST_F(LookupTest, RemovingAnObjectFromItsOwnDestroyHandlerRemovesItOnce) {

@@ -656,3 +656,76 @@ TEST(Prefs, DefaultPathPrefersXdgThenHome) {
     put("XDG_DATA_HOME", oldXdg ? oldXdg->c_str() : nullptr);
     put("HOME", oldHome ? oldHome->c_str() : nullptr);
 }
+
+namespace {
+
+// Texts by key, as the browser's local storage keeps them; `usable` false is a private window
+// or a full quota.
+struct FakeStorage {
+    std::map<std::string, std::string> texts;
+    bool usable = true;
+    int writes = 0;
+    Prefs::Storage storage() {
+        return {"paperdoor.prefs",
+                [this](const std::string& key, std::string& text) {
+                    if (!usable) return false;
+                    auto it = texts.find(key);
+                    text = it == texts.end() ? std::string() : it->second;
+                    return true;
+                },
+                [this](const std::string& key, const std::string& text) {
+                    ++writes;
+                    if (!usable) return false;
+                    texts[key] = text;
+                    return true;
+                }};
+    }
+};
+
+}  // namespace
+
+TEST(PrefsStorage, EveryChangeIsKeptAtOnceInTheSameSealedText) {
+    FakeStorage s;
+    {
+        Prefs p(s.storage());
+        p.setInt("levels", 7);
+        EXPECT_EQ(s.writes, 1);
+        p.setInt("ismute", 1);
+        p.deleteKey("ismute");
+        EXPECT_EQ(s.writes, 3);
+    }
+    EXPECT_EQ(s.texts["paperdoor.prefs"], seal("paperdoor-prefs 1\nlevels 7\n"));
+    Prefs again(s.storage());
+    EXPECT_EQ(again.getInt("levels"), 7);
+    EXPECT_FALSE(again.hasKey("ismute"));
+}
+
+TEST(PrefsStorage, DamagedTextIsKeptAsideAndTheStoreStartsEmpty) {
+    FakeStorage s;
+    s.texts["paperdoor.prefs"] = "paperdoor-prefs 1\nlevels 9\n";  // never sealed
+    Log::instance().clear();
+    Prefs p(s.storage());
+    EXPECT_TRUE(p.values().empty());
+    auto errs = errorLines();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_TRUE(mentions(errs[0], "paperdoor.prefs is damaged")) << errs[0];
+    EXPECT_EQ(s.texts["paperdoor.prefs.damaged"], "paperdoor-prefs 1\nlevels 9\n");
+    p.setInt("levels", 2);
+    EXPECT_EQ(Prefs(s.storage()).getInt("levels"), 2);
+}
+
+TEST(PrefsStorage, UnusableStoragePlaysOnInMemoryAndSaysSoOnce) {
+    for (bool readable : {false, true}) {
+        FakeStorage s;
+        s.usable = readable;
+        Log::instance().clear();
+        Prefs p(s.storage());
+        s.usable = false;  // readable at start, then the quota runs out
+        p.setInt("levels", 4);
+        p.setInt("levels", 5);
+        EXPECT_EQ(p.getInt("levels"), 5);
+        auto errs = errorLines();
+        ASSERT_EQ(errs.size(), 1u) << "readable " << readable;
+        EXPECT_TRUE(mentions(errs[0], "progress will not be kept")) << errs[0];
+    }
+}

@@ -10,7 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/label.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 
@@ -26,9 +26,9 @@ inline eng::EngineConfig harnessConfig() {
 
 struct GameHarness {
     eng::Engine engine{harnessConfig()};
-    eng::StandardSystems systems{engine};
 
     GameHarness() {
+        eng::makeStandardSystems(engine);
         applyGameSettings(engine);
         eng::Log::instance().clear();
         std::vector<std::string> errors;
@@ -49,6 +49,11 @@ struct GameHarness {
     }
 
     GameManager& gm() { return *GameManager::Instance; }
+    /// One of the engine's systems (every standard one is there).
+    template <class T>
+    T& system() {
+        return *engine.system<T>();
+    }
     eng::Ref find(const char* name) { return engine.world().findByName(name); }
     eng::Ref findTag(const char* tag) { return engine.world().findByTag(tag); }
     std::string text(const char* name) {

@@ -63,7 +63,7 @@ struct Screen {
     Aspect a;
     eng::OffscreenTarget target{PAPERDOOR_ASSETS, 64, 64};  // for measuring text only
 
-    eng::UiSystem& ui() { return g.systems.ui(); }
+    eng::UiSystem& ui() { return g.system<eng::UiSystem>(); }
     eng::Rect window() const { return {0, 0, float(a.w), float(a.h)}; }
     eng::Rect picture() {
         eng::PixelRect v = eng::mainCameraView(g.engine.world(), a.w, a.h).viewport;
@@ -259,9 +259,9 @@ std::vector<std::string> textProblems(Screen& s, int level, const char* state) {
 void click(GameHarness& g, const char* name, int level) {
     eng::Ref o = g.find(name);
     ASSERT_TRUE(o) << name;
-    ASSERT_TRUE(g.systems.ui().pressObject(o, 41)) << name << " on level " << level;
+    ASSERT_TRUE(g.system<eng::UiSystem>().pressObject(o, 41)) << name << " on level " << level;
     g.frames(1);
-    g.systems.ui().releasePointer(41);
+    g.system<eng::UiSystem>().releasePointer(41);
     g.frames(1);
 }
 
@@ -276,7 +276,7 @@ TEST(Layout, EveryLevelAtEveryAspect) {
     std::vector<std::string> all;
     for (const Aspect& a : kAspects) {
         Screen s{g, a};
-        g.systems.ui().setWindowSize(a.w, a.h);
+        g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
         for (int level = 1; level <= 30; ++level) {
             g.enterLevel(level);
             g.seconds(1.5f);
@@ -312,7 +312,7 @@ TEST(Layout, EveryLevelAtEveryAspect) {
             add(textProblems(s, level, "with the hint"));
         }
     }
-    g.systems.ui().setWindowSize(1280, 720);
+    g.system<eng::UiSystem>().setWindowSize(1280, 720);
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 

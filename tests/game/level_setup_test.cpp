@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "camera/camera_follow.hpp"
+#include "game/camera_follow.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/camera.hpp"
@@ -248,15 +248,15 @@ TEST(LevelSetup, Level21ResumeDrivesTheAxisInsteadOfRight) {
 TEST(LevelSetup, Level21HoldingResumeDrivesRight) {
     GameHarness g;
     g.enterLevel(21);
-    EXPECT_FALSE(g.systems.ui().pressObject(g.find("Resume"), 7));
-    ASSERT_TRUE(g.systems.ui().pressObject(g.find("PauseButton"), 6));
+    EXPECT_FALSE(g.system<eng::UiSystem>().pressObject(g.find("Resume"), 7));
+    ASSERT_TRUE(g.system<eng::UiSystem>().pressObject(g.find("PauseButton"), 6));
     g.frames(1);
-    g.systems.ui().releasePointer(6);
+    g.system<eng::UiSystem>().releasePointer(6);
     g.seconds(0.5f);
-    ASSERT_TRUE(g.systems.ui().pressObject(g.find("Resume"), 7));
+    ASSERT_TRUE(g.system<eng::UiSystem>().pressObject(g.find("Resume"), 7));
     g.frames(1);
     EXPECT_FLOAT_EQ(g.engine.input().axis("Horizontal"), 1);
-    g.systems.ui().releasePointer(7);
+    g.system<eng::UiSystem>().releasePointer(7);
     g.frames(1);
     EXPECT_FLOAT_EQ(g.engine.input().axis("Horizontal"), 0);
 }

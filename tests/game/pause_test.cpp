@@ -37,7 +37,7 @@ bool doorOpen(GameHarness& g) {
 // Sound effects played since the last call (music and the level's own event sounds aside),
 // each at full volume.
 std::vector<std::string> sounds(GameHarness& g) {
-    eng::SilentBackend& audio = *g.systems.audio().silentBackend();
+    eng::SilentBackend& audio = *g.system<eng::AudioSystem>().silentBackend();
     std::vector<std::string> out;
     for (const eng::PlayedClip& p : audio.played()) {
         if (p.loop || game::isFeelClip(p.clip)) continue;

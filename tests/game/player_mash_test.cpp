@@ -21,7 +21,7 @@ constexpr eng::Key kKeys[] = {eng::Key::Left,  eng::Key::Right, eng::Key::A,  en
 // on-screen movement control held by its own finger.
 void mash(GameHarness& g, std::uint32_t seed, int frames) {
     eng::Input& in = g.engine.input();
-    eng::UiSystem& ui = g.systems.ui();
+    eng::UiSystem& ui = g.system<eng::UiSystem>();
     for (int f = 0; f < frames; ++f) {
         seed = seed * 1664525u + 1013904223u;
         for (std::size_t k = 0; k < std::size(kKeys); ++k)

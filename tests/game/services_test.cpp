@@ -11,7 +11,7 @@
 #include "engine/engine.hpp"
 #include "engine/sdk/local/local_sdks.hpp"
 #include "engine/systems.hpp"
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 #include "game_harness.hpp"
@@ -36,11 +36,11 @@ using eng::sdk::BannerState;
 // the game services may be replaced by a spy.
 struct ServicesGame {
     eng::Engine engine;
-    eng::StandardSystems systems;
 
     explicit ServicesGame(Answer answer = Answer::Succeed, std::unique_ptr<eng::sdk::Sdks> sdks = nullptr,
                           eng::EngineConfig config = test::harnessConfig())
-        : engine(std::move(config)), systems(engine) {
+        : engine(std::move(config)) {
+        eng::makeStandardSystems(engine);
         if (sdks) engine.setSdks(std::move(sdks));
         applyGameSettings(engine);
         if (auto* l = local()) l->setAnswer(answer);
@@ -296,7 +296,7 @@ TEST(PlayService, EveryLevelStartReportsItsLevelBeforeTheBannerAndTheCharacter) 
     for (bool signInWorks : {true, false}) {
         eng::EngineConfig config = test::harnessConfig();
         eng::Engine engine(config);
-        eng::StandardSystems systems(engine);
+        eng::makeStandardSystems(engine);
         auto owned = std::make_unique<SpiedSdks>(engine.world(), engine.input());
         Spy& spy = owned->spy;
         spy.answer = signInWorks;

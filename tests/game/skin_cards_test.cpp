@@ -39,7 +39,7 @@ TEST(SkinCards, TheWholeCardIsTheControlAndTheChosenOneIsMarked) {
     g.engine.prefs().setInt("ch2", 1);  // the third card unlocked
     g.engine.requestScene(0);
     g.frames(2);
-    eng::UiSystem& ui = g.systems.ui();
+    eng::UiSystem& ui = g.system<eng::UiSystem>();
     const eng::CanvasMapping& m = ui.mapping();
     auto tap = [&](eng::Vec2 at) {
         ui.pointerDown(1, at);

@@ -17,7 +17,7 @@ constexpr float kW = 1280, kH = 720;
 
 struct TouchGame : GameHarness {
     eng::SdlInput sdl{engine.input()};
-    eng::UiSystem& ui = systems.ui();
+    eng::UiSystem& ui = system<eng::UiSystem>();
 
     TouchGame() {
         EXPECT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();

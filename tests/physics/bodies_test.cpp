@@ -181,14 +181,15 @@ TEST_F(Bodies, InterpolatesBetweenTheLastTwoSteps) {
     box(c, {1, 1});
     auto& rb = body(c, 0);
     rb.setVelocity({1, 0});
-    EXPECT_EQ(rb.interpolatedPosition(0.5f), (Vec2{0, 0}));
+    auto drawnX = [&](float alpha) { return world().drawnPosition(*c, alpha).x; };
+    EXPECT_EQ(world().drawnPosition(*c, 0.5f), (Vec2{0, 0}));
     step(2);
-    EXPECT_NEAR(rb.interpolatedPosition(0).x, 0.02f, 1e-6f);
-    EXPECT_NEAR(rb.interpolatedPosition(0.5f).x, 0.03f, 1e-6f);
-    EXPECT_NEAR(rb.interpolatedPosition(1).x, 0.04f, 1e-6f);
+    EXPECT_NEAR(drawnX(0), 0.02f, 1e-6f);
+    EXPECT_NEAR(drawnX(0.5f), 0.03f, 1e-6f);
+    EXPECT_NEAR(drawnX(1), 0.04f, 1e-6f);
     c->setPosition(Vec2{5, 0});  // a teleport is not smoothed
     step(1);
-    EXPECT_NEAR(rb.interpolatedPosition(0).x, 5.0f, 1e-6f);
+    EXPECT_NEAR(drawnX(0), 5.0f, 1e-6f);
 }
 
 TEST_F(Bodies, ImpulseDividesByMass) {

@@ -36,7 +36,7 @@ public:
 class PhysicsTest : public ::testing::Test {
 protected:
     eng::Engine engine;
-    eng::PhysicsSystem physics{engine.world()};
+    eng::PhysicsSystem physics{engine};
 
     PhysicsTest() {
         eng::registerPhysicsClasses();

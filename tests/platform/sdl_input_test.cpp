@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,15 +59,16 @@ protected:
     std::vector<Pointer> log;
 };
 
-TEST_F(SdlInputTest, KeysMapOntoTheGamesKeys) {
+TEST_F(SdlInputTest, KeysMapThroughTheBindings) {
     struct Case {
         SDL_Keycode sdl;
         eng::Key key;
     };
-    const Case cases[] = {{SDLK_LEFT, eng::Key::Left}, {SDLK_RIGHT, eng::Key::Right},
-                          {SDLK_a, eng::Key::A},       {SDLK_d, eng::Key::D},
-                          {SDLK_SPACE, eng::Key::Space}, {SDLK_w, eng::Key::W},
-                          {SDLK_UP, eng::Key::Up},     {SDLK_ESCAPE, eng::Key::Escape}};
+    const Case cases[] = {{SDLK_LEFT, eng::Key::Left},   {SDLK_RIGHT, eng::Key::Right},
+                          {SDLK_a, eng::Key::Left},      {SDLK_d, eng::Key::Right},
+                          {SDLK_SPACE, eng::Key::Space}, {SDLK_w, eng::Key::Space},
+                          {SDLK_UP, eng::Key::Space},    {SDLK_ESCAPE, eng::Key::Escape},
+                          {SDLK_p, eng::Key::P}};
     for (const Case& c : cases) {
         key(c.sdl, true);
         pump();
@@ -75,8 +77,43 @@ TEST_F(SdlInputTest, KeysMapOntoTheGamesKeys) {
         pump();
         EXPECT_FALSE(input.key(c.key)) << SDL_GetKeyName(c.sdl);
     }
-    eng::Key k;
-    EXPECT_FALSE(eng::SdlInput::mapKey(SDLK_q, k));
+    // Two keys of one action: letting go of one keeps it held.
+    key(SDLK_LEFT, true), key(SDLK_a, true), key(SDLK_LEFT, false);
+    pump();
+    EXPECT_TRUE(input.key(eng::Key::Left));
+    key(SDLK_a, false);
+
+    std::string why;
+    ASSERT_TRUE(input.bindings().bind(eng::Action::Jump, SDLK_k, why));
+    key(SDLK_k, true);
+    pump();
+    EXPECT_TRUE(input.key(eng::Key::Space));
+    key(SDLK_k, false), key(SDLK_SPACE, true);
+    pump();
+    EXPECT_FALSE(input.key(eng::Key::Space)) << "Space no longer jumps";
+    key(SDLK_SPACE, false);
+}
+
+TEST_F(SdlInputTest, CapturedKeyDoesNothingElse) {
+    input.beginCapture();
+    key(SDLK_ESCAPE, true);
+    pump();
+    EXPECT_FALSE(input.key(eng::Key::Escape));
+    key(SDLK_ESCAPE, false);
+    pump();
+    EXPECT_EQ(input.takeCaptured(), SDLK_ESCAPE);
+    EXPECT_FALSE(input.capturing());
+    EXPECT_TRUE(input.takeNav().empty());
+}
+
+TEST_F(SdlInputTest, ArrowsEnterAndTheGamepadMoveThroughMenus) {
+    key(SDLK_DOWN, true), key(SDLK_DOWN, false), key(SDLK_TAB, true), key(SDLK_RETURN, true);
+    padButton(3, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    padButton(3, SDL_CONTROLLER_BUTTON_A, true);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handle(e);
+    using eng::Nav;
+    EXPECT_EQ(input.takeNav(), (std::vector<Nav>{Nav::Down, Nav::Next, Nav::Confirm, Nav::Up, Nav::Confirm}));
 }
 
 TEST_F(SdlInputTest, JumpKeysHoldTheJumpButton) {

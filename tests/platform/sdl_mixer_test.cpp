@@ -73,7 +73,8 @@ TEST(AudioSystemDevice, NoDeviceFallsBackToSilentWithOneInfoLine) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     eng::Log::instance().clear();
     {
-        eng::AudioSystem audio;
+        eng::Engine engine;
+        eng::AudioSystem audio{engine};
         MixerPlatform platform;
         EXPECT_FALSE(audio.openDevice(platform));
         EXPECT_NE(audio.silentBackend(), nullptr);
@@ -99,7 +100,7 @@ TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     eng::EngineConfig config;
     config.assets = PAPERDOOR_ASSETS;  // the game's sound book makes the menu tune
     eng::Engine engine(config);
-    eng::AudioSystem audio;
+    eng::AudioSystem audio{engine};
     MixerPlatform platform;
     engine.addSystem(&audio);
     std::vector<std::string> errors;

@@ -1,6 +1,7 @@
 #include "engine/platform/headless/headless_platform.hpp"
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/engine.hpp"
 
 namespace eng {
 

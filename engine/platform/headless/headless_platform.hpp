@@ -3,6 +3,8 @@
 
 namespace eng {
 
+class Engine;
+
 /// The platform of the script runner, the headless mode and benchmarks: no window and no
 /// events (scripts drive the input directly), silent, every frame exactly 1/60 s.
 class HeadlessPlatform : public Platform {

@@ -24,9 +24,9 @@ OffscreenTarget::~OffscreenTarget() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-void OffscreenTarget::draw(const World& world) {
+void OffscreenTarget::draw(const World& world, float alpha) {
     if (!renderer_) return;
-    renderer_->drawFrame(world);
+    renderer_->drawFrame(world, alpha);
     SDL_RenderFlush(sdl_);
 }
 

@@ -22,8 +22,9 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     const std::string& error() const { return error_; }
 
-    /// Draws one frame of `world` into the surface.
-    void draw(const World& world);
+    /// Draws one frame of `world` into the surface, `alpha` of a fixed step past the last one
+    /// (Renderer::drawFrame).
+    void draw(const World& world, float alpha = 1.0f);
     /// The pixel at (x, y) as 0xRRGGBBAA.
     std::uint32_t pixel(int x, int y) const;
     SDL_Surface* surface() const { return surface_; }

@@ -1,5 +1,7 @@
 #include "engine/platform/headless/screenshot.hpp"
 
+#include <algorithm>
+
 #include "engine/engine.hpp"
 #include "engine/platform/headless/offscreen.hpp"
 
@@ -12,7 +14,8 @@ bool saveScreenshot(Engine& engine, const std::string& path, std::string& error,
         error = target.error();
         return false;
     }
-    target.draw(engine.world());
+    // The frame as the window would show it: between the last two steps.
+    target.draw(engine.world(), std::clamp(engine.clock().interpolation(), 0.0f, 1.0f));
     return target.savePng(path, error);
 }
 

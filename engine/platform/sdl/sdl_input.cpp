@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/keys.hpp"
+
 namespace eng {
 
 namespace {
@@ -21,20 +23,12 @@ void SdlInput::setWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH)
     pixelsH_ = std::max(pixelsH, 1);
 }
 
-bool SdlInput::mapKey(SDL_Keycode key, Key& out) {
-    switch (key) {
-        case SDLK_LEFT: out = Key::Left; return true;
-        case SDLK_RIGHT: out = Key::Right; return true;
-        case SDLK_a: out = Key::A; return true;
-        case SDLK_d: out = Key::D; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
-        case SDLK_w: out = Key::W; return true;
-        case SDLK_UP: out = Key::Up; return true;
-        case SDLK_ESCAPE: case SDLK_AC_BACK: out = Key::Escape; return true;
-        case SDLK_p: out = Key::P; return true;
-        default: return false;
-    }
-}
+// Stored bindings are SDL's keycodes; the game's names for them must agree.
+static_assert(keys::kLeft == SDLK_LEFT && keys::kRight == SDLK_RIGHT && keys::kUp == SDLK_UP &&
+              keys::kDown == SDLK_DOWN && keys::kSpace == SDLK_SPACE && keys::kEscape == SDLK_ESCAPE &&
+              keys::kReturn == SDLK_RETURN && keys::kKeypadEnter == SDLK_KP_ENTER &&
+              keys::kTab == SDLK_TAB && keys::kF1 == SDLK_F1 && keys::kF11 == SDLK_F11 &&
+              keys::kAcBack == SDLK_AC_BACK && keys::kA == SDLK_a && keys::kP == SDLK_p);
 
 Vec2 SdlInput::mousePixels(int x, int y) const {
     return {static_cast<float>(x) * static_cast<float>(pixelsW_) / static_cast<float>(pointsW_),
@@ -69,6 +63,15 @@ void SdlInput::updatePad(SDL_JoystickID id, Pad& pad) {
 
 void SdlInput::padButton(SDL_JoystickID id, Uint8 button, bool down) {
     Pad& pad = pads_[id];
+    // The d-pad and the south button also move through menus.
+    if (down) switch (button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: input_.pushNav(Nav::Up); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: input_.pushNav(Nav::Down); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input_.pushNav(Nav::Left); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input_.pushNav(Nav::Right); break;
+            case SDL_CONTROLLER_BUTTON_A: input_.pushNav(Nav::Confirm); break;
+            default: break;
+        }
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: input_.setButtonSource("Jump", padSource(id), down); break;
         case SDL_CONTROLLER_BUTTON_START: input_.setButtonSource("Pause", padSource(id), down); break;
@@ -127,13 +130,13 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             Key k;
-            if (!mapKey(e.key.keysym.sym, k)) return false;
-            bool down = e.type == SDL_KEYDOWN;
+            bool held = false;
+            if (!input_.physicalKey(e.key.keysym.sym, e.type == SDL_KEYDOWN, k, held)) return false;
             if (k == Key::Escape) {
-                escapeKey_ = down;
+                escapeKey_ = held;
                 updateBackKey();
             } else {
-                input_.setKey(k, down);
+                input_.setKey(k, held);
             }
             return true;
         }

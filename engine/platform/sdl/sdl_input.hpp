@@ -43,8 +43,6 @@ public:
     /// Number of gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }
 
-    /// The game's key for an SDL key, if it has one.
-    static bool mapKey(SDL_Keycode key, Key& out);
 
 private:
     struct Pad {

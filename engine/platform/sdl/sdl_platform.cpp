@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/window_place.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -31,21 +32,6 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
 
 }  // namespace
 
-void SdlPlatform::Pointers::setOrigin(PixelRect viewport) {
-    origin_ = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
-}
-
-PointerSink SdlPlatform::Pointers::sink() {
-    return {[this](int id, Vec2 p) { held_.insert(id), ui_.pointerDown(id, p - origin_); },
-            [this](int id, Vec2 p) { ui_.pointerMove(id, p - origin_); },
-            [this](int id, Vec2 p) { held_.erase(id), ui_.pointerUp(id, p - origin_); },
-            [this] {
-                // Nothing counts as clicked.
-                for (int id : held_) ui_.pointerCancel(id);
-                held_.clear();
-            }};
-}
-
 std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
                                                std::string& error) {
     if (SDL_InitSubSystem(kSubsystems) != 0) {
@@ -65,11 +51,10 @@ SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
       window_(std::move(window)),
       renderer_(window_->renderer(), engine.config().assets),
       renderSystem_(engine.world(), &renderer_),
-      ui_(UiSystem::current()),
-      pointers_(ui_ ? *ui_ : *(ownUi_ = std::make_unique<UiSystem>(engine))),
+      pointers_(engine.system<UiSystem>()),
       input_(engine.input()),
       pacer_(engine.clock().targetFrameRate) {
-    if (!ui_) ui_ = ownUi_.get();
+    restoreWindowPlace(*window_, engine_.prefs());
     engine_.addSystem(&renderSystem_);
     input_.setPointerSink(pointers_.sink());
     engine_.services().openLink = [this](const std::string& url) { return openLink(url); };
@@ -82,6 +67,7 @@ SdlPlatform::Subsystems::~Subsystems() {
 }
 
 SdlPlatform::~SdlPlatform() {
+    saveWindowPlace(*window_, engine_.prefs());
     engine_.services().openLink = [](const std::string&) { return false; };
     engine_.removeSystem(&renderSystem_);
 }
@@ -96,7 +82,7 @@ int SdlPlatform::run(int frames, const std::string& screenshot) {
         ++drawn;
         // Sound comes once the first picture is up: opening the device can take a while.
         if (drawn == 1 && !last)
-            if (auto* audio = AudioSystem::current()) audio->openDevice(*this);
+            if (auto* audio = engine_.system<AudioSystem>()) audio->openDevice(*this);
         pacer_.waitForNextFrame();
     }
     return captureFailed_ ? 2 : 0;
@@ -146,8 +132,7 @@ Platform::Events SdlPlatform::pollEvents() {
     window_->sizes(pw, ph, w, h);
     input_.setWindowSize(pw, ph, w, h);
     // The on-screen controls sit at the window's edges, whatever the picture's letterbox.
-    ui_->setWindowSize(w, h);
-    pointers_.setOrigin({0, 0, w, h});
+    pointers_.setViewport({0, 0, w, h});
     if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
     return Events::Run;

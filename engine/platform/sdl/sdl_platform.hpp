@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "engine/platform/platform.hpp"
 #include "engine/platform/sdl/frame_pacer.hpp"
+#include "engine/platform/sdl/pointers.hpp"
 #include "engine/platform/sdl/sdl_input.hpp"
 #include "engine/platform/sdl/window.hpp"
 #include "engine/render/render_system.hpp"
@@ -39,19 +39,6 @@ public:
     bool openLink(const std::string& url) override;
 
 private:
-    // Pointers go to the UI relative to the picture, which sits inside the letterbox bars.
-    class Pointers {
-    public:
-        explicit Pointers(UiSystem& ui) : ui_(ui) {}
-        void setOrigin(PixelRect viewport);
-        PointerSink sink();
-
-    private:
-        UiSystem& ui_;
-        Vec2 origin_;
-        std::set<int> held_;
-    };
-
     SdlPlatform(Engine& engine, std::unique_ptr<Window> window);
     void handle(const SDL_Event& e);
 
@@ -68,9 +55,7 @@ private:
     std::unique_ptr<Window> window_;
     Renderer renderer_;
     RenderSystem renderSystem_;
-    std::unique_ptr<UiSystem> ownUi_;
-    UiSystem* ui_;
-    Pointers pointers_;
+    UiPointers pointers_;
     SdlInput input_;
     FramePacer pacer_;
     bool running_ = true, suspended_ = false;

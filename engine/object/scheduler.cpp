@@ -1,4 +1,4 @@
-#include "engine/time/scheduler.hpp"
+#include "engine/object/scheduler.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Short ways into the running engine for the game's behaviours.
+// Short ways into the engine for the game's behaviours.
 #include <string>
 #include <string_view>
 
@@ -7,16 +7,19 @@
 
 namespace game {
 
-inline eng::Engine& engine() { return eng::Engine::get(); }
-inline eng::World& world() { return engine().world(); }
-inline eng::Prefs& prefs() { return engine().prefs(); }
-inline eng::Clock& clock() { return engine().clock(); }
-inline eng::Input& input() { return engine().input(); }
-inline int activeScene() { return engine().activeScene(); }
+/// Base of the game's behaviours: short ways into the engine that runs their object.
+class GameBehaviour : public eng::Behaviour {
+public:
+    eng::World& world() const { return engine().world(); }
+    eng::Prefs& prefs() const { return engine().prefs(); }
+    eng::Clock& clock() const { return engine().clock(); }
+    eng::Input& input() const { return engine().input(); }
+    int activeScene() const { return engine().activeScene(); }
 
-/// First active object with that name / tag (none when there is none).
-inline eng::Ref find(std::string_view name) { return world().findByName(name); }
-inline eng::Ref findTag(std::string_view tag) { return world().findByTag(tag); }
+    /// First active object with that name / tag (none when there is none).
+    eng::Ref find(std::string_view name) const { return world().findByName(name); }
+    eng::Ref findTag(std::string_view tag) const { return world().findByTag(tag); }
+};
 
 /// The behaviour T on the object; throws the missing-object error when either is missing,
 /// so a lookup the scene does not satisfy ends the handler instead of crashing.

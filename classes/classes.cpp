@@ -1,18 +1,22 @@
-#include "game/classes.hpp"
+#include "classes/classes.hpp"
 
-#include "camera/camera_follow.hpp"
+#include "camera/adjust_screen.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
+#include "game/laser_cue.hpp"
 #include "game/pause_keys.hpp"
+#include "game/spike_movement.hpp"
 #include "menu/audio_manager.hpp"
+#include "menu/comfort.hpp"
+#include "menu/controls_menu.hpp"
+#include "game/run_timer.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
+#include "player/character_pose.hpp"
 #include "player/player_controls.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
-#include "game/spike_movement.hpp"
-#include "player/character_pose.hpp"
-#include "game/laser_cue.hpp"
 
 namespace game {
 
@@ -28,6 +32,12 @@ void registerGameClasses() {
     r.add<AdManager>();
     r.add<PlayService>();
     r.add<SpikeMovement>();
+    r.add<ControlsMenu>();
+    r.add<ControlLook>();
+    r.add<SoftFlash>();
+    r.add<SoftBlink>();
+    r.add<FadeFollow>();
+    r.add<RunTimer>();
     r.add<PauseKeys>();
     r.add<SkinCard>();
     r.add<CharacterPose>();

@@ -1,7 +1,7 @@
 #pragma once
 // The game's view of a character's or floor's collider: the first 2D collider on the object.
 #include "engine/physics/colliders.hpp"
-#include "game/engine_access.hpp"
+#include "common/engine_access.hpp"
 
 namespace game {
 

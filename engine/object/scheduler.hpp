@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/object/ref.hpp"
-#include "engine/time/sequence.hpp"
+#include "engine/object/sequence.hpp"
 
 namespace eng {
 

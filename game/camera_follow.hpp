@@ -1,11 +1,11 @@
 #pragma once
-#include "engine/object/behaviour.hpp"
+#include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace game {
 
 /// Trails the character: each physics step covers a share of the way to it (levels 20 and 29).
-class CameraFollow : public eng::Behaviour {
+class CameraFollow : public GameBehaviour {
     ENG_BEHAVIOUR(CameraFollow)
     static void reflect(eng::ClassBuilder<CameraFollow>& c) {
         c.field("target", &CameraFollow::target)
@@ -19,15 +19,6 @@ class CameraFollow : public eng::Behaviour {
 
     void onStart() override;
     void onFixedUpdate() override;
-};
-
-/// Screen set-up: the level's 16:9 camera, the menu music, and the back key quitting the menu.
-class AdjustScreen : public eng::Behaviour {
-    ENG_BEHAVIOUR(AdjustScreen)
-    static void reflect(eng::ClassBuilder<AdjustScreen>&) {}
-
-    void onStart() override;
-    void onUpdate() override;
 };
 
 }  // namespace game

@@ -1,0 +1,34 @@
+// The browser build's entry point: the same engine and game as the desktop, driven by the
+// page's frame callback (see engine/platform/web/).
+#include <cstdio>
+
+#include "engine/engine.hpp"
+#include "engine/platform/web/web_platform.hpp"
+#include "engine/systems.hpp"
+#include "classes/classes.hpp"
+#include "game/game_settings.hpp"
+
+int main() {
+    eng::Log::instance().setEcho(true);
+    eng::registerEngineClasses();
+    game::registerGameClasses();
+    eng::EngineConfig config;
+    config.assets = "/assets";  // packed into the page's data file
+    config.prefsStorage = eng::webPrefsStorage("paperdoor.prefs");
+    // Everything lives for as long as the page: the frame callback keeps using it after main().
+    auto* engine = new eng::Engine(config);
+    game::applyGameSettings(*engine);
+    eng::makeStandardSystems(*engine);
+    std::vector<std::string> errors;
+    if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    std::string error;
+    auto platform = eng::WebPlatform::open(*engine, error);
+    if (!platform) {
+        std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
+        return 2;
+    }
+    platform.release()->run();
+}

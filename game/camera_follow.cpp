@@ -1,0 +1,27 @@
+#include "game/camera_follow.hpp"
+
+#include <algorithm>
+
+#include "common/engine_access.hpp"
+#include "game/game_manager.hpp"
+
+namespace game {
+
+void CameraFollow::onStart() {
+    target = findTag("player");
+    offset = GameManager::Instance->getCurrentLevel() == 29 ? eng::Vec3{0.4f, 10.28f, -1}
+                                                             : eng::Vec3{0.4f, 0.5f, -1};
+}
+
+void CameraFollow::onFixedUpdate() {
+    if (!GameManager::isSkip) {
+        eng::Vec3 desired = target->position() + offset;
+        eng::Vec3 current = gameObject().position();
+        float t = std::clamp(smoothspeed, 0.0f, 1.0f);
+        gameObject().setPosition(current + (desired - current) * t);
+    }
+    // Drawn between its steps like the bodies, so the picture does not judder.
+    world().steppedTo(gameObject(), gameObject().position().xy());
+}
+
+}  // namespace game

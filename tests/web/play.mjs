@@ -1,0 +1,387 @@
+// Plays the browser build in Debian's chromium with a phone profile, through real touches on
+// the on-screen controls, and checks what a player on a phone would see.
+//
+//   node tests/web/play.mjs SITE_DIR OUT_DIR
+//
+// SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
+// is served from 127.0.0.1 only. Exits 0 when every check holds.
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [siteArg, out] = process.argv.slice(2);
+const site = siteArg && path.resolve(siteArg);
+if (!siteArg || !out) {
+  console.error('usage: node play.mjs SITE_DIR OUT_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(out, { recursive: true });
+
+// The page with everything it loads, gzipped, at most this many bytes.
+const SIZE_BUDGET = 700 * 1000;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const LANDSCAPE = { width: 844, height: 390 };
+const PORTRAIT = { width: 390, height: 844 };
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- a static server on loopback that gzips like a real one and counts what went out --------
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const served = new Map(); // file → gzipped bytes
+const server = http.createServer((req, res) => {
+  const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
+  const file = path.join(site, path.normalize(name));
+  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  const body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+  served.set(name, body.length);
+  res.writeHead(200, {
+    'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Content-Encoding': 'gzip',
+    'Cache-Control': 'no-store',
+  });
+  res.end(body);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await chromium.launch({
+  executablePath: CHROMIUM,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=user-gesture-required'],
+});
+
+function phone(viewport) {
+  return browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+}
+
+async function open(context, log) {
+  const page = await context.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  return page;
+}
+
+const ui = (page) =>
+  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
+
+async function reload(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+}
+
+async function find(page, name, { tappable = true, timeout = 15000 } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const e = (await ui(page)).elements.find((x) => x.name === name && (!tappable || x.tap));
+    if (e) return e;
+    if (Date.now() > until) throw new Error(`no ${tappable ? 'tappable ' : ''}${name} on screen`);
+    await sleep(50);
+  }
+}
+
+async function waitForText(page, name, pattern, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const e = (await ui(page)).elements.find((x) => x.name === name && pattern.test(x.text || ''));
+    if (e) return e.text;
+    if (Date.now() > until) return null;
+    await sleep(50);
+  }
+}
+
+// Where a finger lands on a control: as near its middle as reaches it.
+const centre = (e) => (e.tap ? { x: e.tap[0], y: e.tap[1] } : { x: e.x + e.w / 2, y: e.y + e.h / 2 });
+
+// Touches through the browser's own touch input (CDP), several fingers at once. Each event
+// carries the fingers down now; the browser presses, moves and lifts by the difference.
+class Fingers {
+  constructor(page) {
+    this.page = page;
+    this.down = new Map();
+    this.cdp = null;
+  }
+  async send(type) {
+    this.cdp ||= await this.page.context().newCDPSession(this.page);
+    const touchPoints = [...this.down.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  }
+  async press(id, p) {
+    this.down.set(id, p);
+    await this.send('touchStart');
+  }
+  async release(id) {
+    this.down.delete(id);
+    await this.send(this.down.size ? 'touchMove' : 'touchEnd');
+  }
+  async tap(p, hold = 60) {
+    await this.press(99, p);
+    await sleep(hold);
+    await this.release(99);
+  }
+}
+
+async function fps(page, ms = 2000) {
+  const a = await page.evaluate(() => [Module.paperdoorFrames, performance.now()]);
+  await sleep(ms);
+  const b = await page.evaluate(() => [Module.paperdoorFrames, performance.now()]);
+  return ((b[0] - a[0]) * 1000) / (b[1] - a[1]);
+}
+
+const prefs = (page) => page.evaluate(() => localStorage.getItem('paperdoor.prefs') || '');
+const pref = (text, key) => {
+  const m = new RegExp(`^${key} (-?\\d+)$`, 'm').exec(text);
+  return m ? Number(m[1]) : 0;
+};
+
+const figures = {};
+try {
+  // --- landscape phone: start, size, first frame ---------------------------------------------
+  const log = [];
+  const context = await phone(LANDSCAPE);
+  const page = await open(context, log);
+  figures.firstFrameMs = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
+  const bytes = [...served.values()].reduce((a, b) => a + b, 0);
+  figures.gzipBytes = Object.fromEntries(served);
+  check(bytes <= SIZE_BUDGET, `page and what it loads: ${bytes} bytes gzipped (budget ${SIZE_BUDGET})`);
+  const shape = await ui(page);
+  check(shape.canvas[0] >= LANDSCAPE.width * 2 && shape.canvas[1] >= LANDSCAPE.height * 2,
+    `canvas drawn at ${shape.canvas.join('×')} pixels on an ${LANDSCAPE.width}×${LANDSCAPE.height} 3× screen`);
+  const play = await find(page, 'Play');
+  figures.menuFps3x = Math.round(await fps(page));
+  await page.screenshot({ path: path.join(out, 'landscape-menu.png') });
+
+  // --- level 1, won with touches on the on-screen controls only --------------------------------
+  // Run right and jump the first pit, stop under the paper and jump straight up for it (the
+  // door opens), then run on and jump the second pit into the exit. Touches are timed by where
+  // the character is, as a player would, a little early as a touch lands a frame or two after
+  // it is sent. A try that ends on a spike (the level resets, with the paper somewhere else)
+  // is played again from a fresh start.
+  const fingers = new Fingers(page);
+  const debug = (...a) => process.env.PAPERDOOR_WEB_DEBUG && console.log(...a);
+  const levels = async () => pref(await prefs(page), 'levels');
+  const playerX = () => page.evaluate(() => Module._paperdoor_player_x());
+  class Spiked extends Error {}
+  async function tryLevel1(until) {
+    const right = centre(await find(page, 'Right'));
+    const jump = centre(await find(page, 'JumpButton'));
+    let last = -Infinity;
+    const watch = async () => {
+      const x = await playerX();
+      if (x < last - 3) throw new Spiked();
+      last = x;
+      return x;
+    };
+    const reach = async (x) => {
+      while (!((await watch()) >= x) && Date.now() < until);
+    };
+    const settle = async () => {
+      for (let a = await watch(), b = NaN; a !== b && Date.now() < until; await sleep(150)) [b, a] = [a, await watch()];
+    };
+    const jumpOnce = async () => {
+      debug('jump at', last);
+      await fingers.press(2, jump);
+      await sleep(80);
+      await fingers.release(2);
+    };
+    try {
+      await fingers.press(1, right);
+      await reach(-12.9);
+      await jumpOnce();
+      await reach(-1.3);
+      await fingers.release(1);
+      await settle();
+      await jumpOnce();
+      await sleep(1500);
+      await page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') });
+      await fingers.press(1, right);
+      await reach(3.6);
+      await jumpOnce();
+      while (Date.now() < until && (await levels()) < 2) await watch();
+    } catch (e) {
+      if (!(e instanceof Spiked)) throw e;
+      debug('a spike');
+    } finally {
+      for (const id of [...fingers.down.keys()]) await fingers.release(id);
+    }
+    return (await levels()) >= 2;
+  }
+  await fingers.tap(centre(play));
+  check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
+  await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
+  figures.levelFps3x = Math.round(await fps(page, 1000));
+  let won = false;
+  for (let attempt = 1; attempt <= 8 && !won; attempt++) {
+    if (attempt > 1) {
+      await reload(page);
+      await fingers.tap(centre(await find(page, 'Play')));
+      await waitForText(page, 'GameLevelText', /^1\. /);
+    }
+    won = await tryLevel1(Date.now() + 20000);
+    figures.level1Tries = attempt;
+  }
+  if (!won) await page.screenshot({ path: path.join(out, 'landscape-level1-lost.png') });
+  check(won, `level 1 won by touch (stored level ${await levels()})`);
+  check(await waitForText(page, 'GameLevelText', /^2\. /, 8000) !== null, 'level 2 follows');
+
+  // --- reload: the stored level and the mute switch survive -----------------------------------
+  await reload(page);
+  check(pref(await prefs(page), 'levels') === 2, 'the stored level survives a reload');
+  await fingers.tap(centre(await find(page, 'Play')));
+  check(await waitForText(page, 'GameLevelText', /^2\. /) !== null, 'Play after a reload goes on at level 2');
+
+  // --- a touch the browser cancels leaves no control held ----------------------------------------
+  const held = new Fingers(page);
+  const xStart = await page.evaluate(() => Module._paperdoor_player_x());
+  await held.press(1, centre(await find(page, 'Right')));
+  await sleep(400);
+  check((await page.evaluate(() => Module._paperdoor_player_x())) > xStart + 0.1, 'a finger on Right runs right');
+  held.down.clear();
+  await held.send('touchCancel');
+  await sleep(300);
+  const x0 = await page.evaluate(() => Module._paperdoor_player_x());
+  await sleep(700);
+  const x1 = await page.evaluate(() => Module._paperdoor_player_x());
+  check(Math.abs(x1 - x0) < 0.05, `a cancelled touch lets go of the control (moved ${(x1 - x0).toFixed(2)})`);
+
+  // The sound switch in the options, then a reload: it stays off.
+  const soundLabel = async () => {
+    const all = (await ui(page)).elements;
+    const i = all.findIndex((e) => e.name === 'Sound' && e.tap);
+    return i < 0 ? null : all.slice(i + 1).find((e) => e.text !== undefined)?.text;
+  };
+  const openOptions = async () => {
+    await reload(page);
+    await fingers.tap(centre(await find(page, 'OptionsButton')));
+    return find(page, 'Sound');
+  };
+  const before = await soundLabel().then(() => null, () => null);
+  const sound = await openOptions();
+  const labelBefore = await soundLabel();
+  await fingers.tap(centre(sound));
+  await sleep(300);
+  const labelAfter = await soundLabel();
+  check(labelBefore !== labelAfter && pref(await prefs(page), 'ismute') === 1,
+    `the sound switch turns sound off ("${labelBefore}" → "${labelAfter}")`);
+  await openOptions();
+  check(await soundLabel() === labelAfter && pref(await prefs(page), 'ismute') === 1,
+    `the sound switch is still off after a reload ("${await soundLabel()}")`);
+  await page.screenshot({ path: path.join(out, 'landscape-options.png') });
+  void before;
+  await page.close();
+
+  // --- back gesture on level 13 -----------------------------------------------------------------
+  const page13 = await open(context, log);
+  await page13.evaluate(() => {
+    // Level 13 as the stored level, written the way the game writes it.
+    const body = 'paperdoor-prefs 1\nlevels 13\n';
+    let c = 0xffffffff;
+    for (const ch of new TextEncoder().encode(body)) {
+      c ^= ch;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    localStorage.setItem('paperdoor.prefs', `${body}end ${((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')}\n`);
+  });
+  await reload(page13);
+  const f13 = new Fingers(page13);
+  await f13.tap(centre(await find(page13, 'Play')));
+  check(await waitForText(page13, 'GameLevelText', /^13\. /) !== null, 'level 13 starts from the stored level');
+  await sleep(600);
+  await page13.evaluate(() => history.back());
+  check(await waitForText(page13, 'GameLevelText', /^14\. /, 8000) !== null, 'the back gesture wins level 13');
+  check(pref(await prefs(page13), 'levels') === 14, 'and stores level 14');
+  check(page13.url() === url, 'the page stays open after the back gesture');
+  await page13.screenshot({ path: path.join(out, 'landscape-level14.png') });
+  await page13.close();
+
+  // --- the back gesture in the menu ends the game; the page offers to start again ------------
+  const pageEnd = await open(context, log);
+  await find(pageEnd, 'Play');
+  await pageEnd.evaluate(() => history.back());
+  await pageEnd.waitForSelector('#ended:not([hidden])', { timeout: 8000 }).then(
+    () => check(true, 'the back gesture in the menu ends the game and says so'),
+    () => check(false, 'the back gesture in the menu ends the game and says so'));
+  await pageEnd.screenshot({ path: path.join(out, 'landscape-ended.png') });
+  await pageEnd.click('#again');
+  await pageEnd.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  check(!!(await find(pageEnd, 'Play')), '"Start again" starts the game again');
+
+  // --- a lost WebGL context is rebuilt -----------------------------------------------------------
+  const drawn = await pageEnd.evaluate(async () => {
+    const gl = Module.canvas.getContext('webgl');
+    const lose = gl && gl.getExtension('WEBGL_lose_context');
+    if (!lose) return -1;
+    lose.loseContext();
+    await new Promise((r) => setTimeout(r, 300));
+    lose.restoreContext();
+    await new Promise((r) => setTimeout(r, 300));
+    const before = Module.paperdoorFrames;
+    await new Promise((r) => setTimeout(r, 1000));
+    return Module.paperdoorFrames - before;
+  });
+  check(drawn > 5, `frames go on after the WebGL context was lost and restored (${drawn} in 1 s)`);
+  await pageEnd.screenshot({ path: path.join(out, 'landscape-after-context-loss.png') });
+
+  await pageEnd.close();
+  await context.close();
+  check(!log.some((l) => l.startsWith('pageerror')), 'no script errors in the page');
+
+  // --- no storage (a private window, a full quota): the game plays and says so once --------------
+  const noStore = await phone(LANDSCAPE);
+  await noStore.addInitScript(() => {
+    const refuse = () => { throw new DOMException('refused', 'SecurityError'); };
+    Object.defineProperty(window, 'localStorage', { get: refuse });
+  });
+  const slog = [];
+  const spage = await open(noStore, slog);
+  await new Fingers(spage).tap(centre(await find(spage, 'Play')));
+  check(await waitForText(spage, 'GameLevelText', /^1\. /) !== null, 'without storage the game still plays');
+  check(slog.filter((l) => l.includes('progress will not be kept')).length === 1,
+    'and the log says once that progress will not be kept');
+  await noStore.close();
+
+  // --- first frame with the CPU four times slower ----------------------------------------------
+  const slow = await phone(LANDSCAPE);
+  const slowPage = await slow.newPage();
+  const cdp = await slow.newCDPSession(slowPage);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await slowPage.goto(url);
+  await slowPage.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
+  figures.firstFrameMs4xSlower = Math.round(await slowPage.evaluate(() => Module.paperdoorFirstFrameMs));
+  await slow.close();
+  fs.writeFileSync(path.join(out, 'landscape-log.txt'), log.join('\n'));
+
+  // --- portrait phone: the menu and a level fit, a tap works ----------------------------------
+  const plog = [];
+  const pctx = await phone(PORTRAIT);
+  const ppage = await open(pctx, plog);
+  await fingers.page; // (landscape fingers are done)
+  await ppage.screenshot({ path: path.join(out, 'portrait-menu.png') });
+  const pf = new Fingers(ppage);
+  await pf.tap(centre(await find(ppage, 'Play')));
+  check(await waitForText(ppage, 'GameLevelText', /^1\. /) !== null, 'portrait: Play starts level 1');
+  figures.portraitFps3x = Math.round(await fps(ppage, 1000));
+  await ppage.screenshot({ path: path.join(out, 'portrait-level1.png') });
+  await pctx.close();
+} catch (e) {
+  check(false, `the run went through (${e.message})`);
+} finally {
+  fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2));
+  console.log(JSON.stringify(figures));
+  await browser.close();
+  server.close();
+}
+process.exit(failures ? 1 : 0);
