@@ -23,8 +23,9 @@ int newGame(const app::Options& o) {
     store.deleteKey("levels");
     for (std::size_t i = before; i < log.lines().size(); ++i)
         if (log.lines()[i].level == eng::LogLevel::Error) return 1;
-    std::printf("paperdoor: new game: the next Play starts at level 1 (sound, music and skin kept in %s)\n",
-                path.c_str());
+    std::printf(
+        "paperdoor: new game: the next Play starts at level 1 (sound, music and skin kept in %s)\n",
+        path.c_str());
     return 0;
 }
 

@@ -29,12 +29,13 @@ const char* usage() {
 #endif
 
 std::string helpText(const std::string& prefsPath) {
-    return std::string(usage()) +
-           "\nProgress and settings are kept in " + prefsPath +
+    return std::string(usage()) + "\nProgress and settings are kept in " + prefsPath +
            "\n(set XDG_DATA_HOME to move it, or --prefs PATH for one run).\n";
 }
 
-std::string versionText() { return "paperdoor " PAPERDOOR_VERSION "\n"; }
+std::string versionText() {
+    return "paperdoor " PAPERDOOR_VERSION "\n";
+}
 
 namespace {
 template <class T>

@@ -19,13 +19,13 @@ struct Options {
     std::string assets;
     std::string screenshot;
     int windowW = 1280, windowH = 720;  // the headless screen, window pixels
-    std::string renderAudio;  // a folder: write every clip there as WAV and stop
+    std::string renderAudio;            // a folder: write every clip there as WAV and stop
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit
     // Reliability tools (app/record.hpp, app/soak.hpp).
-    std::string record;  // --record FILE
-    std::string replay;  // --replay FILE
+    std::string record;       // --record FILE
+    std::string replay;       // --replay FILE
     double soakSeconds = -1;  // --soak SECONDS (simulated), -1: no soak
 };
 

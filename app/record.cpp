@@ -12,10 +12,10 @@
 #include "app/script_devices.hpp"
 #include "app/script_parse.hpp"
 #include "app/script_run.hpp"
+#include "classes/classes.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 namespace app {
@@ -119,7 +119,9 @@ void Recorder::input(const eng::InputEvent& e) {
         case K::PointerDown:
         case K::PointerMove:
         case K::PointerUp:
-            out_ << (e.kind == K::PointerDown ? "down " : e.kind == K::PointerMove ? "move " : "up ")
+            out_ << (e.kind == K::PointerDown   ? "down "
+                     : e.kind == K::PointerMove ? "move "
+                                                : "up ")
                  << e.code << " " << hexFloat(e.x) << " " << hexFloat(e.y);
             break;
         case K::PointerCancel: out_ << "cancel " << e.code; break;
@@ -134,7 +136,8 @@ void Recorder::frameStarting(float realSeconds) {
 
 void Recorder::frameEnded() {
     ++frames_;
-    if (frames_ % kHashEvery == 0) out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
+    if (frames_ % kHashEvery == 0)
+        out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
 }
 
 namespace {
@@ -178,8 +181,10 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
             r.prefs.emplace_back(w[1].text, std::atoi(w[2].text.c_str()));
         } else if ((first == "hash" || first == "end") && w.size() == 3) {
             long frame = std::atol(w[1].text.c_str());
-            if (first == "end") r.end = frame, r.endHash = w[2].text;
-            else r.hashes[frame] = w[2].text;
+            if (first == "end")
+                r.end = frame, r.endHash = w[2].text;
+            else
+                r.hashes[frame] = w[2].text;
         } else if (w.size() >= 2 && w[1].text == "dt" && w.size() == 3) {
             r.dt[std::atol(first.c_str())] = std::strtof(w[2].text.c_str(), nullptr);
         } else if (w.size() >= 2) {
@@ -194,7 +199,7 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
 }
 
 class Replayer {
-  public:
+public:
     Replayer(eng::Engine& engine, eng::UiSystem& ui, const std::string& file)
         : engine_(engine), ui_(ui), file_(file), devices_(script::engineDevices(engine)) {}
 
@@ -233,7 +238,7 @@ class Replayer {
         }
     }
 
-  private:
+private:
     eng::Engine& engine_;
     eng::UiSystem& ui_;
     std::string file_;

@@ -18,7 +18,7 @@ std::uint64_t stateHash(eng::Engine& engine);
 
 /// Writes the recording of the running engine's session to `path` until destroyed.
 class Recorder : public eng::FrameObserver {
-  public:
+public:
     static constexpr int kHashEvery = 60;  // frames
 
     Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed);
@@ -32,7 +32,7 @@ class Recorder : public eng::FrameObserver {
     void frameStarting(float realSeconds) override;
     void frameEnded() override;
 
-  private:
+private:
     void input(const eng::InputEvent& e);
 
     eng::Engine& engine_;

@@ -6,13 +6,13 @@
 #include "app/paths.hpp"
 #include "app/record.hpp"
 #include "app/soak.hpp"
+#include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 namespace app {
@@ -34,8 +34,10 @@ int run(const Options& o) {
     }
     if (!o.replay.empty()) return replay(o.replay, config.assets);
     config.seed = o.seed;
-    if (o.prefsGiven) config.prefsPath = o.prefs;
-    else if (o.script.empty() && o.soakSeconds < 0) config.prefsPath = eng::Prefs::defaultPath();
+    if (o.prefsGiven)
+        config.prefsPath = o.prefs;
+    else if (o.script.empty() && o.soakSeconds < 0)
+        config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
     game::applyGameSettings(engine);
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "app/options.hpp"
-
 #include <string>
+
+#include "app/options.hpp"
 
 namespace eng {
 class Engine;

@@ -11,7 +11,7 @@ namespace {
 
 // The engine's devices, with the script's direct commands kept in the recording.
 class RecordedDevices : public script::Devices {
-  public:
+public:
     RecordedDevices(script::Devices& inner, Recorder& recorder)
         : inner_(inner), recorder_(recorder) {}
     void setWindow(int w, int h) override { inner_.setWindow(w, h); }
@@ -25,7 +25,7 @@ class RecordedDevices : public script::Devices {
     }
     void note(const std::string& line) override { recorder_.scriptLine(line); }
 
-  private:
+private:
     script::Devices& inner_;
     Recorder& recorder_;
 };

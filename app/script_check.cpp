@@ -19,20 +19,13 @@ bool valueFits(const eng::FieldInfo& f, const Word& v) {
     int i;
     float x;
     switch (f.type) {
-        case eng::FieldType::Int:
-            return parseInt(v, i);
-        case eng::FieldType::Float:
-            return parseFloat(v, x);
-        case eng::FieldType::Bool:
-            return !v.quoted && (v.text == "true" || v.text == "false");
-        case eng::FieldType::Vec2:
-            return numbers(2);
-        case eng::FieldType::Vec3:
-            return numbers(3);
-        case eng::FieldType::Colour:
-            return numbers(4);
-        default:
-            return true;
+        case eng::FieldType::Int: return parseInt(v, i);
+        case eng::FieldType::Float: return parseFloat(v, x);
+        case eng::FieldType::Bool: return !v.quoted && (v.text == "true" || v.text == "false");
+        case eng::FieldType::Vec2: return numbers(2);
+        case eng::FieldType::Vec3: return numbers(3);
+        case eng::FieldType::Colour: return numbers(4);
+        default: return true;
     }
 }
 
@@ -93,8 +86,7 @@ bool checkScript(const Script& script, const eng::Registry& registry, int sceneC
                     return fail(c, "no scene with build index " + std::to_string(c.number) +
                                        " (the game has " + std::to_string(sceneCount) + ")");
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return true;

@@ -14,7 +14,7 @@ namespace app::script {
 namespace {
 
 class EngineDevices : public Devices {
-  public:
+public:
     explicit EngineDevices(eng::Engine& engine) : engine_(engine) { setWindow(w_, h_); }
 
     void setWindow(int w, int h) override {
@@ -65,7 +65,7 @@ class EngineDevices : public Devices {
         return eng::saveScreenshot(engine_, path, error, w_, h_);
     }
 
-  private:
+private:
     eng::Engine& engine_;
     int w_ = 1280, h_ = 720;
 };

@@ -15,7 +15,7 @@ namespace app::script {
 /// are on it, pointers through the hit test, and screenshots. Tests put a recording stand-in in
 /// its place. Positions are window pixels (origin top-left, y down).
 class Devices {
-  public:
+public:
     enum class Pointer { Down, Move, Up };
     virtual ~Devices() = default;
     /// The headless screen is w × h pixels from now on (1280 × 720 until told).

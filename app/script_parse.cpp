@@ -146,7 +146,7 @@ std::string subcommands(std::string_view first) {
 
 // Turns the words after the command name into the command's members.
 class ArgReader {
-  public:
+public:
     ArgReader(const std::vector<Word>& args, std::string& error) : args_(args), error_(error) {}
 
     const Word& at(std::size_t i) const { return args_[i]; }
@@ -209,7 +209,7 @@ class ArgReader {
         return false;
     }
 
-  private:
+private:
     const std::vector<Word>& args_;
     std::string& error_;
 };
@@ -266,21 +266,14 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         case Kind::Click:
         case Kind::Press:
         case Kind::Release:
-        case Kind::PrintPosition:
-            return a.target(0, c.target);
-        case Kind::Call:
-            return a.nonEmpty(0, c.text, "operation");
-        case Kind::Place:
-            return a.target(0, c.target) && a.number(1, c.x) && a.number(2, c.y);
-        case Kind::PrefSet:
-            return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
+        case Kind::PrintPosition: return a.target(0, c.target);
+        case Kind::Call: return a.nonEmpty(0, c.text, "operation");
+        case Kind::Place: return a.target(0, c.target) && a.number(1, c.x) && a.number(2, c.y);
+        case Kind::PrefSet: return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
         case Kind::PrefDelete:
-        case Kind::PrintPref:
-            return a.nonEmpty(0, c.text, "key");
-        case Kind::Load:
-            return a.integer(0, c.number, 0);
-        case Kind::Screenshot:
-            return a.nonEmpty(0, c.text, "path");
+        case Kind::PrintPref: return a.nonEmpty(0, c.text, "key");
+        case Kind::Load: return a.integer(0, c.number, 0);
+        case Kind::Screenshot: return a.nonEmpty(0, c.text, "path");
         case Kind::PrintLevel:
         case Kind::PrintScene:
         case Kind::PrintTitle:
@@ -288,34 +281,24 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         case Kind::PrintObjects:
         case Kind::PrintTimer:
         case Kind::MarkLog:
-        case Kind::MarkSound:
-            return true;
-        case Kind::ExpectSound:
-            return a.nonEmpty(0, c.text, "sound name");
+        case Kind::MarkSound: return true;
+        case Kind::ExpectSound: return a.nonEmpty(0, c.text, "sound name");
         case Kind::ExpectNosound:
             if (a.size() == 1) return a.nonEmpty(0, c.text, "sound name");
             return true;
-        case Kind::PrintField:
-            return a.target(0, c.target) && a.path(1, c.path);
-        case Kind::PrintStatic:
-            return a.path(0, c.path);
+        case Kind::PrintField: return a.target(0, c.target) && a.path(1, c.path);
+        case Kind::PrintStatic: return a.path(0, c.path);
         case Kind::ExpectLevel:
-        case Kind::ExpectScene:
-            return a.integer(0, c.number);
+        case Kind::ExpectScene: return a.integer(0, c.number);
         case Kind::ExpectTitle:
         case Kind::ExpectLog:
-        case Kind::ExpectNolog:
-            c.text = a.at(0).text;
-            return true;
-        case Kind::ExpectText:
-            c.text = a.at(1).text;
-            return a.target(0, c.target);
+        case Kind::ExpectNolog: c.text = a.at(0).text; return true;
+        case Kind::ExpectText: c.text = a.at(1).text; return a.target(0, c.target);
         case Kind::ExpectColour:
             return a.target(0, c.target) && a.number(1, c.colour.r) && a.number(2, c.colour.g) &&
                    a.number(3, c.colour.b) && a.number(4, c.colour.a);
         case Kind::ExpectActive:
-        case Kind::ExpectPlaying:
-            return a.target(0, c.target) && a.yesNo(1, c.yes);
+        case Kind::ExpectPlaying: return a.target(0, c.target) && a.yesNo(1, c.yes);
         case Kind::ExpectCount:
             if (!a.target(0, c.target)) return false;
             if (!c.target.byTag) return a.fail("count needs tag:TAG, got '" + a.at(0).text + "'");
@@ -327,8 +310,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
                 if (c.tolerance < 0) return a.fail("a tolerance below 0");
             }
             return true;
-        case Kind::ExpectPref:
-            return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
+        case Kind::ExpectPref: return a.nonEmpty(0, c.text, "key") && a.integer(1, c.number);
         case Kind::ExpectField:
         case Kind::ExpectStatic: {
             std::size_t first = e.kind == Kind::ExpectField ? 2 : 1;
@@ -342,23 +324,15 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             }
             return true;
         }
-        case Kind::ExpectTimescale:
-            return a.number(0, c.x);
-        case Kind::Tap:
-            return a.number(0, c.x) && a.number(1, c.y);
+        case Kind::ExpectTimescale: return a.number(0, c.x);
+        case Kind::Tap: return a.number(0, c.x) && a.number(1, c.y);
         case Kind::TouchDown:
-        case Kind::TouchMove:
-            return a.integer(0, c.number) && a.number(1, c.x) && a.number(2, c.y);
-        case Kind::TouchUp:
-            return a.integer(0, c.number);
-        case Kind::PrintRect:
-            return a.target(0, c.target);
-        case Kind::WaitLoad:
-            return true;
-        case Kind::ExpectBanner:
-            return a.oneOf(0, c.text, {"shown", "hidden", "none"});
-        case Kind::ExpectScore:
-            return a.integer(0, c.number);
+        case Kind::TouchMove: return a.integer(0, c.number) && a.number(1, c.x) && a.number(2, c.y);
+        case Kind::TouchUp: return a.integer(0, c.number);
+        case Kind::PrintRect: return a.target(0, c.target);
+        case Kind::WaitLoad: return true;
+        case Kind::ExpectBanner: return a.oneOf(0, c.text, {"shown", "hidden", "none"});
+        case Kind::ExpectScore: return a.integer(0, c.number);
         case Kind::AdsMode:
             if (!a.oneOf(0, c.text, {"fail", "succeed", "delay"})) return false;
             if ((c.text == "delay") != (a.size() == 2))
@@ -369,8 +343,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
                 if (c.x < 0) return a.fail("'" + a.at(1).text + "' is below 0");
             }
             return true;
-        case Kind::AdsEnd:
-            return a.oneOf(0, c.text, {"finish", "skip", "fail"});
+        case Kind::AdsEnd: return a.oneOf(0, c.text, {"finish", "skip", "fail"});
     }
     return a.fail("unhandled command");
 }
@@ -401,18 +374,10 @@ std::optional<std::vector<Word>> splitWords(std::string_view line, std::string& 
                 if (i == n) break;
                 char e = line[i++];
                 switch (e) {
-                    case '"':
-                        w.text += '"';
-                        break;
-                    case '\\':
-                        w.text += '\\';
-                        break;
-                    case 't':
-                        w.text += '\t';
-                        break;
-                    case 'n':
-                        w.text += '\n';
-                        break;
+                    case '"': w.text += '"'; break;
+                    case '\\': w.text += '\\'; break;
+                    case 't': w.text += '\t'; break;
+                    case 'n': w.text += '\n'; break;
                     default:
                         error =
                             std::string("unknown escape '\\") + e + "' (known: \\\" \\\\ \\t \\n)";
@@ -500,15 +465,15 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
     Script script;
     script.file = file;
     if (text.size() > kMaxScriptBytes) {
-        error = file + ":0: the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
-                " MB";
+        error =
+            file + ":0: the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
         return std::nullopt;
     }
     int lineNo = 0;
     std::size_t pos = 0;
     std::set<std::string> held;  // targets a press holds down
     CommandList& list = script.commands;
-    std::set<int> touching;      // ids a touch down holds down
+    std::set<int> touching;  // ids a touch down holds down
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -537,8 +502,8 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         if ((c.kind == Kind::TouchMove || c.kind == Kind::TouchUp) && !touching.count(c.number))
             return fail("touch " + id + " is not down (no touch down " + id + " before)");
         if (c.kind == Kind::TouchUp) touching.erase(c.number);
-        list.spots_.push_back({static_cast<std::uint32_t>(start),
-                               static_cast<std::uint32_t>(end - start), lineNo});
+        list.spots_.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), lineNo});
     }
     list.spots_.shrink_to_fit();
     list.text_ = std::make_shared<const std::string>(text);

@@ -13,8 +13,8 @@ namespace eng {
 class Registry;
 }
 
-// Scripts for `paperdoor --headless --script FILE` (the commands and exit codes: docs/scripting.md).
-// Where that leaves room, the runner decides:
+// Scripts for `paperdoor --headless --script FILE` (the commands and exit codes:
+// docs/scripting.md). Where that leaves room, the runner decides:
 // - The whole file is parsed and its class, field and operation names checked before the first
 //   command runs, so a bad line anywhere is exit 2 with nothing played.
 // - Only whole lines are comments (`#` after optional blanks); a `#` later on is a word.
@@ -125,9 +125,9 @@ struct Command {
     int line = 0;
     Target target;
     FieldPath path;
-    std::string text;  // pref key, operation, path, expected text or log line
-    Word value;        // expected field value (several words joined by one space)
-    int number = 0;    // frames, level, scene, pref value, build index, count, touch id
+    std::string text;    // pref key, operation, path, expected text or log line
+    Word value;          // expected field value (several words joined by one space)
+    int number = 0;      // frames, level, scene, pref value, build index, count, touch id
     float x = 0, y = 0;  // also window pixels of tap and touch
     float tolerance = 0.001f;
     eng::Colour colour;
@@ -148,7 +148,7 @@ constexpr int kMaxFramesPerCommand = 1000000;
 /// and decoded again when used, so a script costs its text and a few bytes a line however
 /// large it is.
 class CommandList {
-  public:
+public:
     std::size_t size() const { return spots_.size(); }
     bool empty() const { return spots_.empty(); }
     Command operator[](std::size_t i) const;
@@ -156,7 +156,7 @@ class CommandList {
     std::string_view text(std::size_t i) const;
 
     class iterator {
-      public:
+    public:
         using value_type = Command;
         using difference_type = std::ptrdiff_t;
         iterator(const CommandList* list, std::size_t i) : list_(list), i_(i) {}
@@ -167,14 +167,14 @@ class CommandList {
         }
         bool operator==(const iterator& o) const { return i_ == o.i_; }
 
-      private:
+    private:
         const CommandList* list_;
         std::size_t i_;
     };
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
-  private:
+private:
     friend std::optional<Script> parseScript(std::string_view, const std::string&, std::string&);
     struct Spot {
         std::uint32_t offset, length;

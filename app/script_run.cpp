@@ -10,7 +10,6 @@
 #include <ostream>
 
 #include "app/script_services.hpp"
-
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
@@ -101,7 +100,7 @@ bool changesTheGameDirectly(Kind k) {
 }
 
 class Player {
-  public:
+public:
     Player(eng::Engine& engine, const Script& script, Devices& devices, std::ostream& out,
            std::ostream& err)
         : engine_(engine), script_(script), devices_(devices), out_(out), err_(err) {}
@@ -109,20 +108,21 @@ class Player {
     int run() {
         for (std::size_t i = 0; i < script_.commands.size(); ++i) {
             const Command c = script_.commands[i];
-            if (changesTheGameDirectly(c.kind)) devices_.note(std::string(script_.commands.text(i)));
+            if (changesTheGameDirectly(c.kind))
+                devices_.note(std::string(script_.commands.text(i)));
             if (int status = step(c); status != Held) return status;
         }
         return Held;
     }
 
-  private:
+private:
     // Something to undo after `framesLeft` more frames: a key or a pointer coming up.
     struct Pending {
         int framesLeft;
         bool isKey;
         eng::Key key;
         int pointer;
-        eng::Vec2 at;  // where the pointer comes up
+        eng::Vec2 at;      // where the pointer comes up
         int physical = 0;  // a `keypress` key, released through the bindings
     };
     // A pointer the script holds down: where it is now.
@@ -165,7 +165,8 @@ class Player {
     // A clip is the sound itself or one of its variants ("jump" is heard as "jump-2").
     static bool isSoundOf(const std::string& clip, const std::string& sound) {
         if (clip == sound) return true;
-        if (clip.size() <= sound.size() + 1 || clip.compare(0, sound.size(), sound) != 0) return false;
+        if (clip.size() <= sound.size() + 1 || clip.compare(0, sound.size(), sound) != 0)
+            return false;
         if (clip[sound.size()] != '-') return false;
         return clip.find_first_not_of("0123456789", sound.size() + 1) == std::string::npos;
     }
@@ -304,9 +305,7 @@ int Player::callFront(const Command& c) {
 int Player::step(const Command& c) {
     auto& input = engine_.input();
     switch (c.kind) {
-        case Kind::Frames:
-            runFrames(c.number);
-            return Held;
+        case Kind::Frames: runFrames(c.number); return Held;
         case Kind::Hold:
             input.setKey(eng::Key::Right, c.hold == HoldDir::Right);
             input.setKey(eng::Key::Left, c.hold == HoldDir::Left);
@@ -347,13 +346,13 @@ int Player::step(const Command& c) {
         case Kind::Tap: {
             int pointer = nextPointer_++;
             int status = pointerAt(c, Devices::Pointer::Down, pointer, {c.x, c.y});
-            if (status == Held) pending_.push_back({1, false, eng::Key::Count, pointer, {c.x, c.y}});
+            if (status == Held)
+                pending_.push_back({1, false, eng::Key::Count, pointer, {c.x, c.y}});
             return status;
         }
         case Kind::TouchDown:
         case Kind::TouchMove:
-        case Kind::TouchUp:
-            return touch(c);
+        case Kind::TouchUp: return touch(c);
         case Kind::WaitLoad: {
             // A scene load brings a new game manager: run frames until it is there.
             eng::Behaviour* before = manager();
@@ -364,11 +363,13 @@ int Player::step(const Command& c) {
                 if (!now || now->gameObject().ref() == was) continue;
                 // Then onto the beat of physics steps a script's `load` starts on (one frame of
                 // 1/60 s held, no step yet), so a recorded solution traces the same path.
-                for (int k = 0; k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
+                for (int k = 0;
+                     k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
                     runFrames(1);
                 return Held;
             }
-            return fail(c, "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
+            return fail(c,
+                        "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
                         "none");
         }
         case Kind::PrintRect: {
@@ -393,15 +394,9 @@ int Player::step(const Command& c) {
             obj->setPosition(eng::Vec2{c.x, c.y});
             return Held;
         }
-        case Kind::PrefSet:
-            engine_.prefs().setInt(c.text, c.number);
-            return Held;
-        case Kind::PrefDelete:
-            engine_.prefs().deleteKey(c.text);
-            return Held;
-        case Kind::Load:
-            engine_.requestScene(c.number);
-            return Held;
+        case Kind::PrefSet: engine_.prefs().setInt(c.text, c.number); return Held;
+        case Kind::PrefDelete: engine_.prefs().deleteKey(c.text); return Held;
+        case Kind::Load: engine_.requestScene(c.number); return Held;
         case Kind::Screenshot: {
             std::string error;
             if (!devices_.screenshot(c.text, error)) return cannot(c, "screenshot: " + error);
@@ -411,16 +406,13 @@ int Player::step(const Command& c) {
             const int* l = level();
             return print(l ? std::to_string(*l) : "none");
         }
-        case Kind::PrintScene:
-            return print(std::to_string(engine_.activeScene()));
+        case Kind::PrintScene: return print(std::to_string(engine_.activeScene()));
         case Kind::PrintTitle: {
             const std::string* t = title();
             return print(t ? eng::quoteText(*t) : "none");
         }
-        case Kind::PrintTimescale:
-            return print(numText(engine_.clock().timeScale));
-        case Kind::PrintPref:
-            return print(std::to_string(engine_.prefs().getInt(c.text, 0)));
+        case Kind::PrintTimescale: return print(numText(engine_.clock().timeScale));
+        case Kind::PrintPref: return print(std::to_string(engine_.prefs().getInt(c.text, 0)));
         case Kind::PrintPosition: {
             eng::GameObject* obj = find(c.target);
             return print(obj ? vecText(obj->position().xy()) : "none");
@@ -441,19 +433,16 @@ int Player::step(const Command& c) {
                 return true;
             });
             return Held;
-        case Kind::MarkLog:
-            cursor_ = eng::Log::instance().written();
-            return Held;
-        case Kind::MarkSound:
-            soundCursor_ = playedSounds().size();
-            return Held;
+        case Kind::MarkLog: cursor_ = eng::Log::instance().written(); return Held;
+        case Kind::MarkSound: soundCursor_ = playedSounds().size(); return Held;
         case Kind::KeyPress:
             keyEvent(c.number, true);
             pending_.push_back({1, true, eng::Key::Count, 0, {}, c.number});
             return Held;
         case Kind::PrintTimer: {
             const game::RunTimer* t = game::RunTimer::instance.get();
-            return print(t ? std::to_string(t->levelFrames) + " " + std::to_string(t->runFrames) : "none");
+            return print(t ? std::to_string(t->levelFrames) + " " + std::to_string(t->runFrames)
+                           : "none");
         }
         case Kind::ExpectBanner:
         case Kind::ExpectScore:
@@ -464,8 +453,7 @@ int Player::step(const Command& c) {
             if (a.status == CannotRun) return cannot(c, a.got);
             return Held;
         }
-        default:
-            return expect(c);
+        default: return expect(c);
     }
 }
 
@@ -567,8 +555,9 @@ int Player::expect(const Command& c) {
             const auto& lines = log.lines();
             std::string text = eng::quoteText(c.text);
             if (cursor_ < log.dropped())
-                return fail(c, std::string(c.kind == Kind::ExpectNolog ? "no " : "") + "log " +
-                                   text + " after the log cursor",
+                return fail(c,
+                            std::string(c.kind == Kind::ExpectNolog ? "no " : "") + "log " + text +
+                                " after the log cursor",
                             "the cursor at log line " + std::to_string(cursor_ + 1) +
                                 ", which the log no longer keeps (it keeps the last " +
                                 std::to_string(log.capacity()) + " lines; " +
@@ -609,8 +598,7 @@ int Player::expect(const Command& c) {
                 heard += (heard.empty() ? "" : " ") + played[i];
             return fail(c, name + " after the sound cursor", heard.empty() ? "no sound" : heard);
         }
-        default:
-            return cannot(c, "unhandled command");
+        default: return cannot(c, "unhandled command");
     }
 }
 

@@ -30,23 +30,27 @@ ServiceAnswer runServiceCommand(eng::Engine& engine, const Command& c) {
         case Kind::ExpectScore: {
             auto score = local->lastScore();
             if (score && *score == c.number) return {};
-            return {Failed, "score " + std::to_string(c.number), score ? std::to_string(*score) : "none"};
+            return {Failed, "score " + std::to_string(c.number),
+                    score ? std::to_string(*score) : "none"};
         }
         case Kind::AdsMode:
-            if (c.text == "fail") local->setAnswer(eng::sdk::Answer::Fail);
-            else if (c.text == "delay") local->setAnswer(eng::sdk::Answer::Delay, c.x);
-            else local->setAnswer(eng::sdk::Answer::Succeed);
+            if (c.text == "fail")
+                local->setAnswer(eng::sdk::Answer::Fail);
+            else if (c.text == "delay")
+                local->setAnswer(eng::sdk::Answer::Delay, c.x);
+            else
+                local->setAnswer(eng::sdk::Answer::Succeed);
             return {};
         case Kind::AdsEnd: {
             eng::sdk::AdEnd how = c.text == "finish" ? eng::sdk::AdEnd::Finish
                                   : c.text == "skip" ? eng::sdk::AdEnd::Skip
                                                      : eng::sdk::AdEnd::Fail;
             // The leaderboard screen just closes, whatever the word.
-            if (!local->endOverlay(how)) return {Failed, "an ad or screen of the SDKs on screen", "none"};
+            if (!local->endOverlay(how))
+                return {Failed, "an ad or screen of the SDKs on screen", "none"};
             return {};
         }
-        default:
-            break;
+        default: break;
     }
     return {CannotRun, "", "unhandled command"};
 }

@@ -50,7 +50,7 @@ long statusKb(const char* field) {
 }
 
 class Soak {
-  public:
+public:
     Soak(eng::Engine& engine, std::uint32_t seed) : engine_(engine), rng_(seed), seed_(seed) {
         // The back key in the menu quits; here it goes back to a level instead.
         engine_.services().quit = [this] {
@@ -76,12 +76,13 @@ class Soak {
         const double real =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const long rssEnd = statusKb("VmHWM:");
-        std::printf("soak: %.0f s of game (%ld frames) in %.1f s, seed %u; levels visited %zu of 30; "
-                    "%d actions (%d taps, %d skips, %d level changes, %d pauses, %d quits "
-                    "turned back); %d by-design error lines; peak RSS %ld KB after the first "
-                    "minute, %ld KB at the end\n",
-                    static_cast<double>(frames_) / 60.0, frames_, real, seed_, levels_.size(), actions_, taps_, skips_, changes_,
-                    pauses_, quits_, allowed_, rssAtMinute, rssEnd);
+        std::printf(
+            "soak: %.0f s of game (%ld frames) in %.1f s, seed %u; levels visited %zu of 30; "
+            "%d actions (%d taps, %d skips, %d level changes, %d pauses, %d quits "
+            "turned back); %d by-design error lines; peak RSS %ld KB after the first "
+            "minute, %ld KB at the end\n",
+            static_cast<double>(frames_) / 60.0, frames_, real, seed_, levels_.size(), actions_,
+            taps_, skips_, changes_, pauses_, quits_, allowed_, rssAtMinute, rssEnd);
         if (status) return status;
 #ifndef PAPERDOOR_SANITIZED
         if (rssAtMinute > 0 && rssEnd - rssAtMinute > kRssSlackKb) {
@@ -93,11 +94,17 @@ class Soak {
         return 0;
     }
 
-  private:
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+private:
+    int pick(int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng_);
+    }
 
-    eng::Behaviour* manager() const { return currentManager(); }
-    const int* level() const { return currentLevel(); }
+    eng::Behaviour* manager() const {
+        return currentManager();
+    }
+    const int* level() const {
+        return currentLevel();
+    }
     void call(const char* op) {
         eng::Behaviour* b = manager();
         const eng::OpInfo* info = b ? b->classInfo().op(op) : nullptr;
@@ -182,10 +189,10 @@ class Soak {
             if (lines[i].level != eng::LogLevel::Error) continue;
             if (!byDesign(lines[i].text)) {
                 const int* l = level();
-                std::printf("soak: an error line outside the by-design list, in scene %d on "
-                            "level %d after %ld frames (seed %u): %s\n",
-                            engine_.activeScene(), l ? *l : 0, frames_, seed_,
-                            lines[i].text.c_str());
+                std::printf(
+                    "soak: an error line outside the by-design list, in scene %d on "
+                    "level %d after %ld frames (seed %u): %s\n",
+                    engine_.activeScene(), l ? *l : 0, frames_, seed_, lines[i].text.c_str());
                 return 1;
             }
             ++allowed_;

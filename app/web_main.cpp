@@ -2,10 +2,10 @@
 // page's frame callback (see engine/platform/web/).
 #include <cstdio>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
 #include "engine/systems.hpp"
-#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 int main() {

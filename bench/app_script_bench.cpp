@@ -10,8 +10,12 @@ namespace {
 
 // A million lines of the commands long soak scripts are made of.
 std::string millionLines() {
-    const char* lines[] = {"frames 1\n", "hold right\n", "key jump\n", "expect scene 1\n",
-                           "click \"Jump Button\"\n", "expect position Player -17.29 0 0.5\n"};
+    const char* lines[] = {"frames 1\n",
+                           "hold right\n",
+                           "key jump\n",
+                           "expect scene 1\n",
+                           "click \"Jump Button\"\n",
+                           "expect position Player -17.29 0 0.5\n"};
     std::string text;
     for (int i = 0; i < 1000000; ++i) text += lines[i % 6];
     return text;

@@ -30,7 +30,9 @@ struct Spinner : eng::Behaviour {
 struct Drifter : eng::Behaviour {
     ENG_BEHAVIOUR(Drifter)
     static void reflect(eng::ClassBuilder<Drifter>& c) {
-        c.field("velocity", &Drifter::velocity).field("armed", &Drifter::armed).field("label", &Drifter::label);
+        c.field("velocity", &Drifter::velocity)
+            .field("armed", &Drifter::armed)
+            .field("label", &Drifter::label);
     }
     eng::Vec2 velocity{0.5f, 0};
     bool armed = true;
@@ -61,7 +63,9 @@ json scene300() {
                       {"position", {n * 0.5, (n % 7) * 1.25, 0}},
                       {"scale", {1, 1}}};
             o["components"] = json::array(
-                {{{"class", "Spinner"}, {"speed", 30 + n}, {"target", {{"ref", numbered("o", (n + 1) % 300)}}}},
+                {{{"class", "Spinner"},
+                  {"speed", 30 + n},
+                  {"target", {{"ref", numbered("o", (n + 1) % 300)}}}},
                  {{"class", "Drifter"}, {"velocity", {0.1, -0.2}}, {"label", "piece"}}});
             return o;
         };
@@ -82,7 +86,8 @@ struct Fixture {
     }
     void load() {
         std::vector<std::string> errors;
-        if (!engine.loadSceneData(doc, "bench.json", 0, errors)) throw std::runtime_error(errors.front());
+        if (!engine.loadSceneData(doc, "bench.json", 0, errors))
+            throw std::runtime_error(errors.front());
     }
 };
 

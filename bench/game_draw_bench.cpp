@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 #include "engine/platform/headless/offscreen.hpp"
 #include "engine/systems.hpp"
-#include "classes/classes.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/object/world.hpp"
 #include "engine/systems.hpp"
-#include "classes/classes.hpp"
 
 namespace {
 

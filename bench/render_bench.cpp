@@ -24,7 +24,8 @@ std::string numbered(const char* prefix, int n, const char* suffix = "") {
 nlohmann::json busyScene() {
     using nlohmann::json;
     json objects = json::array();
-    objects.push_back({{"name", "Cam"}, {"tag", "MainCamera"},
+    objects.push_back({{"name", "Cam"},
+                       {"tag", "MainCamera"},
                        {"components", {{{"class", "Camera"}, {"aspect", 16.0 / 9}}}}});
     for (int i = 0; i < 300; ++i) {
         int kind = i % 20;
@@ -54,8 +55,9 @@ nlohmann::json busyScene() {
     const char* captions[] = {"Music On", "Sound Off", "Level", "Skip", "Hint"};
     for (int i = 0; i < 20; ++i) {
         bool sentence = i % 4 == 0;
-        std::string text = sentence ? numbered("Level ", i, ": the door opens\nwhen the paper is held")
-                                    : numbered(captions[i % 5], i);
+        std::string text = sentence
+                               ? numbered("Level ", i, ": the door opens\nwhen the paper is held")
+                               : numbered(captions[i % 5], i);
         labels.push_back({{"name", numbered("L", i)},
                           {"position", {-500 + (i % 4) * 330, 300 - (i / 4) * 140}},
                           {"components",
@@ -66,7 +68,8 @@ nlohmann::json busyScene() {
                              {"colour", {0.1, 0.1, 0.15, 1}},
                              {"wrap", true}}}}});
     }
-    objects.push_back({{"name", "Canvas"}, {"components", {{{"class", "Canvas"}}}}, {"children", labels}});
+    objects.push_back(
+        {{"name", "Canvas"}, {"components", {{{"class", "Canvas"}}}}, {"children", labels}});
     return {{"objects", objects}};
 }
 

@@ -41,6 +41,8 @@ eng::Handle<T> handleOf(eng::Ref obj) {
     return eng::Handle<T>(o ? o->get<T>() : nullptr);
 }
 
-inline void logInfo(std::string_view s) { eng::logInfo(s); }
+inline void logInfo(std::string_view s) {
+    eng::logInfo(s);
+}
 
 }  // namespace game

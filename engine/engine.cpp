@@ -36,7 +36,9 @@ sdk::Sdks& Engine::sdks() {
     return *sdks_;
 }
 
-void Engine::removeSystem(System* s) { std::erase(systems_, s); }
+void Engine::removeSystem(System* s) {
+    std::erase(systems_, s);
+}
 
 const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& errors) {
     if (index < 0 || index >= sceneCount()) {
@@ -45,7 +47,8 @@ const nlohmann::json* Engine::sceneDoc(int index, std::vector<std::string>& erro
     }
     auto& slot = docs_[static_cast<std::size_t>(index)];
     if (!slot) {
-        std::string path = config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(index)];
+        std::string path =
+            config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(index)];
         auto doc = SceneLoader::readFile(path, errors);
         if (doc.is_null()) return nullptr;
         slot = std::make_unique<nlohmann::json>(std::move(doc));
@@ -63,7 +66,8 @@ bool Engine::validateAssets(std::vector<std::string>& errors) {
         Resources res(scratch, resources_.folder());
         for (auto& name : res.list()) res.load(name, errors);
         for (int i = 0; i < sceneCount(); ++i) {
-            std::string file = config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(i)];
+            std::string file =
+                config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(i)];
             if (const auto* doc = sceneDoc(i, errors)) {
                 SceneLoader loader(scratch, res);
                 loader.loadScene(*doc, file, Realm::Scene, errors);
@@ -89,7 +93,8 @@ bool Engine::loadSceneData(const nlohmann::json& doc, const std::string& name, i
 bool Engine::loadScene(int buildIndex, std::vector<std::string>& errors) {
     const nlohmann::json* doc = sceneDoc(buildIndex, errors);
     if (!doc) return false;
-    std::string file = config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(buildIndex)];
+    std::string file =
+        config_.assets + "/" + config_.buildScenes[static_cast<std::size_t>(buildIndex)];
     return loadSceneData(*doc, file, buildIndex, errors);
 }
 
@@ -117,7 +122,8 @@ void Engine::frame(float realSeconds) {
         clock_.setInFixedStep(true);
         world_.collectBehaviours(scratch_);
         for (Behaviour* b : scratch_)
-            if (b->isActiveAndEnabled()) world_.invoke(*b, "onFixedUpdate", [b] { b->onFixedUpdate(); });
+            if (b->isActiveAndEnabled())
+                world_.invoke(*b, "onFixedUpdate", [b] { b->onFixedUpdate(); });
         for (auto* s : systems_) s->fixedStep(clock_.fixedDeltaTime);
         world_.endStep();
         clock_.setInFixedStep(false);

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,8 @@ public:
 };
 
 struct EngineConfig {
-    std::string assets = "assets";       // folder with scenes/ and resources/
-    std::string prefsPath;               // empty: an in-memory store
+    std::string assets = "assets";               // folder with scenes/ and resources/
+    std::string prefsPath;                       // empty: an in-memory store
     std::optional<Prefs::Storage> prefsStorage;  // when set, the store lives there instead
     std::uint32_t seed = 12345;
     std::vector<std::string> buildScenes = {"scenes/menu.json", "scenes/level.json"};

@@ -18,7 +18,8 @@ void makeStandardSystems(Engine& engine) {
     // beside the preferences.
     if (!engine.hasSdks())
         engine.setSdks(std::make_unique<sdk::LocalSdks>(
-            engine.world(), engine.input(), sdk::LocalSdks::leaderboardPathFor(engine.config().prefsPath)));
+            engine.world(), engine.input(),
+            sdk::LocalSdks::leaderboardPathFor(engine.config().prefsPath)));
 }
 
 }  // namespace eng

@@ -40,9 +40,11 @@ const T& pick(const std::vector<T>& v, std::mt19937& rng) {
 }
 
 json interestingNumber(std::mt19937& rng) {
-    static const std::vector<json> numbers = {
-        0, 1, -1, 2, 30, 31, 100000, -100000, INT_MAX, INT_MIN, 2147483648LL, -2147483649LL,
-        0.5, -0.5, 1e-30, 1e30, 3.4e38, -3.4e38, 1e300, 9007199254740993ULL};
+    static const std::vector<json> numbers = {0,       1,       -1,           2,
+                                              30,      31,      100000,       -100000,
+                                              INT_MAX, INT_MIN, 2147483648LL, -2147483649LL,
+                                              0.5,     -0.5,    1e-30,        1e30,
+                                              3.4e38,  -3.4e38, 1e300,        9007199254740993ULL};
     return pick(numbers, rng);
 }
 
@@ -59,13 +61,18 @@ void mutateOnce(json& doc, std::mt19937& rng) {
     json& n = *target.node;
     switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
         case 0:  // a value of the same kind
-            if (n.is_number()) n = interestingNumber(rng);
-            else if (n.is_boolean()) n = !n.get<bool>();
-            else if (n.is_string()) n = pick(words, rng);
-            else n = nullptr;
+            if (n.is_number())
+                n = interestingNumber(rng);
+            else if (n.is_boolean())
+                n = !n.get<bool>();
+            else if (n.is_string())
+                n = pick(words, rng);
+            else
+                n = nullptr;
             break;
         case 1:  // a small step on a number keeps most checks passing
-            if (n.is_number()) n = n.get<double>() + std::uniform_real_distribution<double>(-5, 5)(rng);
+            if (n.is_number())
+                n = n.get<double>() + std::uniform_real_distribution<double>(-5, 5)(rng);
             break;
         case 2:  // another kind of value
             switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
@@ -95,7 +102,8 @@ void mutateOnce(json& doc, std::mt19937& rng) {
             }
             break;
         case 5:  // duplicate an element of an array (two objects with one id, ...)
-            if (n.is_array() && !n.empty()) n.push_back(n[std::uniform_int_distribution<std::size_t>(0, n.size() - 1)(rng)]);
+            if (n.is_array() && !n.empty())
+                n.push_back(n[std::uniform_int_distribution<std::size_t>(0, n.size() - 1)(rng)]);
             break;
         case 6:  // swap two elements of an array (order of objects, components)
             if (n.is_array() && n.size() >= 2) {

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/systems.hpp"
 #include "fuzz/json_mutator.hpp"
-#include "classes/classes.hpp"
 #include "game/game_settings.hpp"
 
 #ifndef PAPERDOOR_ASSETS
 #define PAPERDOOR_ASSETS "assets"
 #endif
 
-extern "C" __attribute__((weak)) std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+extern "C" __attribute__((weak)) std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
+                                                              std::size_t maxSize);
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/script_parse.hpp"
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "classes/classes.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     eng::registerEngineClasses();

@@ -10,7 +10,7 @@ namespace game {
 void CameraFollow::onStart() {
     target = findTag("player");
     offset = GameManager::Instance->getCurrentLevel() == 29 ? eng::Vec3{0.4f, 10.28f, -1}
-                                                             : eng::Vec3{0.4f, 0.5f, -1};
+                                                            : eng::Vec3{0.4f, 0.5f, -1};
 }
 
 void CameraFollow::onFixedUpdate() {

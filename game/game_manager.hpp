@@ -153,17 +153,17 @@ private:
     void UpdateLevelObjects();
     void showPanelControls();  // the pause panel's controls this level uses
     // The longer rows of UpdateLevelObjects, one per level trick (level_setup.cpp).
-    void addSecondDoor();                 // 17
-    void letResumeMoveRight();            // 21
-    void openSecretLayer();               // 23
-    void addBlinkingLasers();             // 24
-    void buildFakeEnding();               // 25
-    void moveRedButtonAside();            // 27
-    void clearFlashAndRedButton();        // 28, 29
-    void addStairsAndGrave();             // 28
-    void addTower();                   // 29
-    void showEnding();                    // 30
-    void clickSound();  // every button operation starts with the click
+    void addSecondDoor();           // 17
+    void letResumeMoveRight();      // 21
+    void openSecretLayer();         // 23
+    void addBlinkingLasers();       // 24
+    void buildFakeEnding();         // 25
+    void moveRedButtonAside();      // 27
+    void clearFlashAndRedButton();  // 28, 29
+    void addStairsAndGrave();       // 28
+    void addTower();                // 29
+    void showEnding();              // 30
+    void clickSound();              // every button operation starts with the click
     eng::Sequence pause();
     eng::Sequence disableblackpanel();
 };

@@ -1,6 +1,6 @@
 // Timed hazards and scripted sequences: sliding and falling spikes, lasers, stairs, the flash.
-#include "engine/ui/label.hpp"
 #include "common/engine_access.hpp"
+#include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
 #include "game/spike_movement.hpp"
 #include "menu/feel_sounds.hpp"

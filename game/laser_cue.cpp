@@ -14,7 +14,9 @@ void LaserCue::reflect(eng::ClassBuilder<LaserCue>& c) {
         .field("glow", &LaserCue::glow);
 }
 
-void LaserCue::onCreate() { start_ = gameObject().world().now(); }
+void LaserCue::onCreate() {
+    start_ = gameObject().world().now();
+}
 
 void LaserCue::onUpdate() {
     eng::Sprite* sprite = gameObject().get<eng::Sprite>();

@@ -1,13 +1,13 @@
 // The game manager's life and the moves between levels and scenes.
 #include <string>
 
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/label.hpp"
-#include "menu/audio_manager.hpp"
-#include "common/engine_access.hpp"
-#include "menu/feel_sounds.hpp"
 #include "game/game_manager.hpp"
+#include "menu/audio_manager.hpp"
+#include "menu/feel_sounds.hpp"
 #include "services/ad_manager.hpp"
 #include "services/play_service.hpp"
 
@@ -35,7 +35,8 @@ void GameManager::onDestroy() {
 
 void GameManager::onStart() {
     audiomanager = handleOf<AudioManager>(find("AudioManager"));
-    if (AdManager::Instance) AdManager::Instance->onRewardFinished = [] { Instance->UpdateHintText(); };
+    if (AdManager::Instance)
+        AdManager::Instance->onRewardFinished = [] { Instance->UpdateHintText(); };
     if (activeScene() == 0) {
         clock().timeScale = 1;
         updateskintxt();
@@ -131,7 +132,9 @@ void GameManager::SkipLevel() {
     startSequence(NextLevel());
 }
 
-void GameManager::RestartLevel() { engine().requestScene(activeScene()); }
+void GameManager::RestartLevel() {
+    engine().requestScene(activeScene());
+}
 
 void GameManager::LoadLevel() {
     clickSound();
@@ -144,19 +147,25 @@ void GameManager::newGame() {
     engine().requestScene(1);
 }
 
-void GameManager::mainMenu() { engine().requestScene(0); }
+void GameManager::mainMenu() {
+    engine().requestScene(0);
+}
 
 void GameManager::DoorOpenAnim() {
     if (!animatorDoor->getBool("dooropen")) playFeel(engine(), Feel::Door);
     animatorDoor->setBool("dooropen", true);
 }
 
-void GameManager::LevelSlideAnim() { animatiorlevelslide->setTrigger("SlideLevel"); }
+void GameManager::LevelSlideAnim() {
+    animatiorlevelslide->setTrigger("SlideLevel");
+}
 
 void GameManager::onUpdate() {
     if (CurrentLevel == 18) checkeq();
 }
 
-void GameManager::clickSound() { audiomanager->playerSound("uiclick", 1.0f); }
+void GameManager::clickSound() {
+    audiomanager->playerSound("uiclick", 1.0f);
+}
 
 }  // namespace game

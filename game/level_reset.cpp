@@ -1,9 +1,9 @@
 // Putting a level back after a spike, and the paper's random respawn.
+#include "common/engine_access.hpp"
+#include "common/physics_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "common/physics_access.hpp"
 
 namespace game {
 
@@ -21,7 +21,14 @@ eng::Ref paperBack(const GameBehaviour& gm, eng::Ref paperTemplate, eng::Vec2 at
 void GameManager::ResetObjectStats() {
     auto closeDoor = [&] { animatorDoor->setBool("dooropen", false); };
     switch (CurrentLevel) {
-        case 1: case 7: case 8: case 10: case 14: case 15: case 20: case 21:
+        case 1:
+        case 7:
+        case 8:
+        case 10:
+        case 14:
+        case 15:
+        case 20:
+        case 21:
             paperBack(*this, paper, kPaperRespawn);
             closeDoor();
             break;
@@ -93,9 +100,12 @@ void GameManager::ResetObjectStats() {
 
 void GameManager::SpawnPaper() {
     eng::Vec2 place;
-    if (engine().random().range(0, 3) == 0) place = {18.18f, -7.05f};
-    else if (engine().random().range(0, 3) == 1) place = {-3.65f, 9.46f};
-    else place = {-17.28f, -5.76f};
+    if (engine().random().range(0, 3) == 0)
+        place = {18.18f, -7.05f};
+    else if (engine().random().range(0, 3) == 1)
+        place = {-3.65f, 9.46f};
+    else
+        place = {-17.28f, -5.76f};
     world().instantiate(paper, place);
 }
 

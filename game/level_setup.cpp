@@ -15,7 +15,9 @@ namespace {
 eng::Ref loadTemplate(const GameBehaviour& gm, const char* name) {
     return gm.engine().resources().load(name);
 }
-void removePaper(const GameBehaviour& gm) { gm.world().destroyAtFrameEnd(gm.findTag("paper")); }
+void removePaper(const GameBehaviour& gm) {
+    gm.world().destroyAtFrameEnd(gm.findTag("paper"));
+}
 eng::Camera& mainCamera(const GameBehaviour& gm) {
     return need<eng::Camera>(gm.findTag("MainCamera"));
 }
@@ -24,7 +26,8 @@ eng::Camera& mainCamera(const GameBehaviour& gm) {
 void GameManager::UpdateLevelObjects() {
     switch (CurrentLevel) {
         case 30: world().destroyAtFrameEnd(find("Flash")); break;
-        case 28: case 29: world().destroyAtFrameEnd(find("EndingText")); break;
+        case 28:
+        case 29: world().destroyAtFrameEnd(find("EndingText")); break;
         default:
             world().destroyAtFrameEnd(find("Flash"));
             world().destroyAtFrameEnd(find("EndingText"));
@@ -32,13 +35,9 @@ void GameManager::UpdateLevelObjects() {
     }
 
     switch (CurrentLevel) {
-        case 2:
-            jumpcounts = 0;
-            return;
+        case 2: jumpcounts = 0; return;
         case 3: collider2D(findTag("door")).setEnabled(false); break;
-        case 4:
-            countstries = 0;
-            return;
+        case 4: countstries = 0; return;
         case 5:
             removePaper(*this);
             find("levelclear")->setLocalPosition({-12.38f, -0.51f, 0});
@@ -139,7 +138,8 @@ void GameManager::letResumeMoveRight() {
 void GameManager::openSecretLayer() {
     findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
     findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
-    for (const char* tag : {"ground3", "ground4", "ground5"}) world().destroyAtFrameEnd(findTag(tag));
+    for (const char* tag : {"ground3", "ground4", "ground5"})
+        world().destroyAtFrameEnd(findTag(tag));
     secretlayer = loadTemplate(*this, "secretlayer");
     world().instantiate(secretlayer, {6.0f, 4.74f});
 }

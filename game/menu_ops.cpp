@@ -1,7 +1,7 @@
 // The main menu: panels, options, skins, erasing saved data, the follow link, the leaderboard.
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
 #include "services/play_service.hpp"
@@ -85,7 +85,8 @@ void GameManager::eraseData() {
     clickSound();
     lch2->setActive(true);
     erasepanel->setActive(false);
-    for (const char* key : {"ismusicmute", "ismute", "levels", "playerskin", "ch2"}) prefs().deleteKey(key);
+    for (const char* key : {"ismusicmute", "ismute", "levels", "playerskin", "ch2"})
+        prefs().deleteKey(key);
     updateskintxt();
 }
 
@@ -94,6 +95,8 @@ void GameManager::instaFollow() {
     if (engine().services().openLink) engine().services().openLink(PAPERDOOR_FOLLOW_LINK);
 }
 
-void GameManager::ShowBoard() { PlayService::ShowLeaderBoardUI(); }
+void GameManager::ShowBoard() {
+    PlayService::ShowLeaderBoardUI();
+}
 
 }  // namespace game

@@ -1,10 +1,10 @@
 // Pause and resume (several levels use them as a control), and the switches some levels add.
+#include "common/engine_access.hpp"
+#include "common/physics_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
-#include "common/physics_access.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/feel_sounds.hpp"
 
@@ -131,9 +131,13 @@ void GameManager::UpdateRedButton() {
     if (ispressed) findTag("redbutton")->setActive(false);
 }
 
-void GameManager::leftButton() { leftcount += 1; }
+void GameManager::leftButton() {
+    leftcount += 1;
+}
 
-void GameManager::rightButton() { rightcount += 1; }
+void GameManager::rightButton() {
+    rightcount += 1;
+}
 
 void GameManager::checkeq() {
     if (activeScene() != 1) return;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/ui/label.hpp"
 #include "common/engine_access.hpp"
+#include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
 #include "menu/player_settings.hpp"
 
@@ -11,7 +11,9 @@ namespace game {
 
 eng::Handle<RunTimer> RunTimer::instance;
 
-std::string bestTimeKey(int level) { return "best_" + std::to_string(level); }
+std::string bestTimeKey(int level) {
+    return "best_" + std::to_string(level);
+}
 
 std::string framesAsTime(int frames) {
     long long hundredths = static_cast<long long>(frames < 0 ? 0 : frames) * 100 / 60;

@@ -1,7 +1,7 @@
 #pragma once
-#include "common/engine_access.hpp"
 #include <string>
 
+#include "common/engine_access.hpp"
 #include "engine/object/behaviour.hpp"
 #include "engine/reflect/reflect.hpp"
 

@@ -1,8 +1,8 @@
 // The sound and music switches, in the menu as labels and in the level as icons.
+#include "common/engine_access.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/audio_manager.hpp"
 
@@ -32,8 +32,10 @@ void GameManager::muteSound() {
 void GameManager::setSoundColor() {
     bool off = prefs().getInt("ismute", 0) != 0;
     eng::Ref sound = find("Sound");
-    if (activeScene() == 1) need<eng::Image>(sound).colour = off ? kGrey : kWhite;
-    else need<eng::Label>(sound->child(0)).text = off ? "Sound On" : "Sound Off";
+    if (activeScene() == 1)
+        need<eng::Image>(sound).colour = off ? kGrey : kWhite;
+    else
+        need<eng::Label>(sound->child(0)).text = off ? "Sound On" : "Sound Off";
 }
 
 void GameManager::muteMusic() {
@@ -43,13 +45,17 @@ void GameManager::muteMusic() {
     if (activeScene() == 1) {
         setMusicColor();
         auto& music = need<eng::AudioSource>(find("SingleAudio"));
-        if (wasOff) music.play();
-        else music.stop();
+        if (wasOff)
+            music.play();
+        else
+            music.stop();
     } else if (activeScene() == 0) {
         firstChildLabel(*this, "Music").text = wasOff ? "Music Off" : "Music On";
         auto& music = need<eng::AudioSource>(findTag("MainCamera"));
-        if (wasOff) music.play();
-        else music.stop();
+        if (wasOff)
+            music.play();
+        else
+            music.stop();
     }
     audiomanager->playerSound("uiclick", 1.0f);
 }

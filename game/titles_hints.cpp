@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 
@@ -26,9 +26,12 @@ void GameManager::UpdateLevelText(int levelcode) {
         case 10: title = "10. Moon"; break;
         case 11: title = "11. What you need, a paper?"; break;
         case 12:
-            if (jumpcounts >= 0 && jumpcounts <= 9) title = "12. Jump 10 times";
-            else if (jumpcounts >= 10 && jumpcounts <= 13) title = "12.You didn't notice something.";
-            else title = "12.There is a hidden button";
+            if (jumpcounts >= 0 && jumpcounts <= 9)
+                title = "12. Jump 10 times";
+            else if (jumpcounts >= 10 && jumpcounts <= 13)
+                title = "12.You didn't notice something.";
+            else
+                title = "12.There is a hidden button";
             break;
         case 13: title = "13. Back."; break;
         case 14: title = "14. It's not a bug."; break;
@@ -48,11 +51,15 @@ void GameManager::UpdateLevelText(int levelcode) {
         case 24: title = "24. Something Can Help You"; break;
         case 25: {
             float x = findTag("player")->position().x;
-            if (x < 0.25f) title = "THE END.. Thanks For Playing :)";
-            else if (x > 0.25f && x <= 7.0f) title = "Wait What? Where Are You Going? :/ Stop Dude.";
-            else title = "Ok Just Watch... >:}";
+            if (x < 0.25f)
+                title = "THE END.. Thanks For Playing :)";
+            else if (x > 0.25f && x <= 7.0f)
+                title = "Wait What? Where Are You Going? :/ Stop Dude.";
+            else
+                title = "Ok Just Watch... >:}";
             // The fake ending turns: heard as the title gives the game away.
-            if (LevelTextUpdate->text.starts_with("THE END") && !std::string_view(title).starts_with("THE END"))
+            if (LevelTextUpdate->text.starts_with("THE END") &&
+                !std::string_view(title).starts_with("THE END"))
                 playFeel(engine(), Feel::Trick);
             break;
         }
@@ -67,7 +74,8 @@ void GameManager::UpdateLevelText(int levelcode) {
 }
 
 void GameManager::UpdateHintText() {
-    // The panel first: the hint label inside it is found by name, and lookups see active objects only.
+    // The panel first: the hint label inside it is found by name, and lookups see active objects
+    // only.
     hintPanel->setActive(true);
     hintText = &need<eng::Label>(find("HintText"));
     const char* hint = nullptr;

@@ -1,7 +1,7 @@
 #include "menu/audio_manager.hpp"
 
-#include "engine/audio/audio_source.hpp"
 #include "common/engine_access.hpp"
+#include "engine/audio/audio_source.hpp"
 
 namespace game {
 
@@ -24,7 +24,9 @@ void AudioManager::onCreate() {
     }
 }
 
-void AudioManager::onStart() { audiosrc = handleOf<eng::AudioSource>(object()); }
+void AudioManager::onStart() {
+    audiosrc = handleOf<eng::AudioSource>(object());
+}
 
 void AudioManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
@@ -37,9 +39,12 @@ void AudioManager::playerSound(const std::string& sound, float vol) {
     }
     if (isMute) return;
     const std::string* clip = nullptr;
-    if (sound == "uiclick") clip = &ui_Click;
-    else if (sound == "redbutton") clip = &red_button;
-    else if (sound == "Poster") clip = &Poster;
+    if (sound == "uiclick")
+        clip = &ui_Click;
+    else if (sound == "redbutton")
+        clip = &red_button;
+    else if (sound == "Poster")
+        clip = &Poster;
     if (!clip) {
         eng::logError("There is no sound with the given name: " + sound);
         return;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "common/engine_access.hpp"
 #include "menu/player_settings.hpp"
 
 namespace game {
@@ -19,7 +19,9 @@ bool touched(const GameBehaviour& b) {
     return ui && ui->touched();
 }
 
-bool reducedFlashing(const GameBehaviour& b) { return readSettings(b.prefs()).reducedFlashing; }
+bool reducedFlashing(const GameBehaviour& b) {
+    return readSettings(b.prefs()).reducedFlashing;
+}
 
 float toward(const GameBehaviour& b, float v, float goal, float seconds) {
     if (seconds <= 0) return goal;
@@ -52,7 +54,8 @@ void ControlLook::onStart() {
     while (!todo.empty()) {
         eng::GameObject* o = todo.back();
         todo.pop_back();
-        if (auto* img = o->get<eng::Image>()) tints_.push_back({eng::Handle<eng::Image>(img), img->colour.a});
+        if (auto* img = o->get<eng::Image>())
+            tints_.push_back({eng::Handle<eng::Image>(img), img->colour.a});
         for (std::size_t i = 0; i < o->childCount(); ++i)
             if (eng::GameObject* c = o->child(i).get()) todo.push_back(c);
     }
@@ -84,7 +87,8 @@ void SoftFlash::onCreate() {
 
 void SoftFlash::onUpdate() {
     if (!soft_) return;
-    if (auto* img = gameObject().get<eng::Image>()) img->colour.a = toward(*this, img->colour.a, alpha, seconds);
+    if (auto* img = gameObject().get<eng::Image>())
+        img->colour.a = toward(*this, img->colour.a, alpha, seconds);
 }
 
 void SoftBlink::onCreate() {

@@ -1,11 +1,11 @@
 #pragma once
-#include "common/engine_access.hpp"
 #include <string>
 #include <vector>
 
+#include "common/engine_access.hpp"
 #include "engine/object/behaviour.hpp"
-#include "engine/ui/image.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "engine/ui/image.hpp"
 
 namespace game {
 
@@ -18,13 +18,14 @@ class ControlLook : public GameBehaviour {
     std::vector<std::string> controls;  // by name, as the level finds them
 
     static void reflect(eng::ClassBuilder<ControlLook>& c) {
-        c.field("controls", &ControlLook::controls).field("shown", &ControlLook::shown_, eng::Private);
+        c.field("controls", &ControlLook::controls)
+            .field("shown", &ControlLook::shown_, eng::Private);
     }
 
     void onStart() override;
     void onUpdate() override;
 
-  private:
+private:
     void setAlpha(float factor);
     struct Tint {
         eng::Handle<eng::Image> image;
@@ -50,7 +51,7 @@ class SoftFlash : public GameBehaviour {
     void onCreate() override;
     void onUpdate() override;
 
-  private:
+private:
     bool soft_ = false;
 };
 
@@ -78,7 +79,7 @@ class FadeFollow : public GameBehaviour {
     void onStart() override;
     void onUpdate() override;
 
-  private:
+private:
     float base_ = 1, level_ = 0;
 };
 

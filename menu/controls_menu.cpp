@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/engine_access.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/player_settings.hpp"
 
@@ -123,7 +123,9 @@ void ControlsMenu::toggleTimer() {
     refresh();
 }
 
-void ControlsMenu::say(const std::string& text) { write(message, text); }
+void ControlsMenu::say(const std::string& text) {
+    write(message, text);
+}
 
 void ControlsMenu::refresh() {
     const eng::KeyBindings& b = input().bindings();

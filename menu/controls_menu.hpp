@@ -1,7 +1,7 @@
 #pragma once
-#include "common/engine_access.hpp"
 #include <string>
 
+#include "common/engine_access.hpp"
 #include "engine/input/bindings.hpp"
 #include "engine/object/behaviour.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -70,7 +70,7 @@ class ControlsMenu : public GameBehaviour {
     void cycleShow();
     void toggleTimer();
 
-  private:
+private:
     void rebind(eng::Action a);
     void step(const char* key, int dir);
     void refresh();

@@ -40,8 +40,8 @@ eng::Random& feelRandom(eng::Engine& engine, const AudioManager* player) {
     return random;
 }
 
-constexpr Feel kAll[] = {Feel::Jump, Feel::Land, Feel::Spike, Feel::Respawn,
-                        Feel::Paper, Feel::Door, Feel::Clear, Feel::Trick};
+constexpr Feel kAll[] = {Feel::Jump,  Feel::Land, Feel::Spike, Feel::Respawn,
+                         Feel::Paper, Feel::Door, Feel::Clear, Feel::Trick};
 
 }  // namespace
 
@@ -50,7 +50,8 @@ bool isFeelClip(std::string_view clip) {
         const Sound s = soundOf(f);
         if (clip == s.clip) return true;
         const std::string_view stem(s.clip);
-        if (s.variants > 1 && clip.size() > stem.size() + 1 && clip.starts_with(stem) && clip[stem.size()] == '-')
+        if (s.variants > 1 && clip.size() > stem.size() + 1 && clip.starts_with(stem) &&
+            clip[stem.size()] == '-')
             return true;
     }
     return false;

@@ -6,7 +6,9 @@
 
 namespace game {
 
-std::string bindingKey(eng::Action a) { return std::string("key_") + eng::actionName(a); }
+std::string bindingKey(eng::Action a) {
+    return std::string("key_") + eng::actionName(a);
+}
 
 namespace {
 
@@ -16,7 +18,8 @@ int ranged(const eng::Prefs& prefs, const char* key, int lo, int hi, int def, bo
     if (v >= lo && v <= hi) return v;
     if (report)
         eng::logError("settings: " + std::string(key) + " = " + std::to_string(v) + " is not in " +
-                      std::to_string(lo) + ".." + std::to_string(hi) + "; using " + std::to_string(def));
+                      std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
+                      std::to_string(def));
     return def;
 }
 
@@ -25,9 +28,10 @@ int ranged(const eng::Prefs& prefs, const char* key, int lo, int hi, int def, bo
 PlayerSettings readSettings(const eng::Prefs& prefs, bool report) {
     PlayerSettings s;
     s.reducedFlashing = ranged(prefs, setting::kReducedFlashing, 0, 1, 0, report) == 1;
-    s.controlSize = ranged(prefs, setting::kControlSize, kMinControlSize, kMaxControlSize, 100, report);
-    s.controlOpacity =
-        ranged(prefs, setting::kControlOpacity, kMinControlOpacity, kMaxControlOpacity, 100, report);
+    s.controlSize =
+        ranged(prefs, setting::kControlSize, kMinControlSize, kMaxControlSize, 100, report);
+    s.controlOpacity = ranged(prefs, setting::kControlOpacity, kMinControlOpacity,
+                              kMaxControlOpacity, 100, report);
     s.controlShow = static_cast<ControlShow>(ranged(prefs, setting::kControlShow, 0, 2, 0, report));
     s.timer = ranged(prefs, setting::kTimer, 0, 1, 0, report) == 1;
     return s;
@@ -51,7 +55,8 @@ eng::KeyBindings readBindings(const eng::Prefs& prefs, bool report) {
     return b;
 }
 
-bool storeBinding(eng::Prefs& prefs, eng::KeyBindings& b, eng::Action a, int key, std::string& why) {
+bool storeBinding(eng::Prefs& prefs, eng::KeyBindings& b, eng::Action a, int key,
+                  std::string& why) {
     if (!b.bind(a, key, why)) return false;
     prefs.setInt(bindingKey(a), key);
     return true;
@@ -59,7 +64,8 @@ bool storeBinding(eng::Prefs& prefs, eng::KeyBindings& b, eng::Action a, int key
 
 void resetBindings(eng::Prefs& prefs, eng::KeyBindings& b) {
     b.resetAll();
-    for (int i = 0; i < eng::kActionCount; ++i) prefs.deleteKey(bindingKey(static_cast<eng::Action>(i)));
+    for (int i = 0; i < eng::kActionCount; ++i)
+        prefs.deleteKey(bindingKey(static_cast<eng::Action>(i)));
 }
 
 const char* controlShowName(ControlShow s) {

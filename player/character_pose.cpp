@@ -102,8 +102,10 @@ void CharacterPose::onUpdate() {
     lastVy_ = v.y;
 
     const std::string* pose = &idle;
-    if (air) pose = &jump;
-    else if (std::fabs(v.x) > kWalkSpeed && std::fmod(now, 2 * kStride) < kStride) pose = &walk;
+    if (air)
+        pose = &jump;
+    else if (std::fabs(v.x) > kWalkSpeed && std::fmod(now, 2 * kStride) < kStride)
+        pose = &walk;
     if (!pose->empty()) sprite->image = *pose;
 
     // Stretch up while rising fast, squash flat for a moment after landing; feet stay put.

@@ -1,7 +1,7 @@
 // What the character's contacts and zones mean, by the other object's tag and the level.
+#include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
-#include "common/engine_access.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"
@@ -119,8 +119,10 @@ void PlayerControls::attachpaper() {
 }
 
 void PlayerControls::CheckTries() {
-    if (gamemanager->countstries < 4) gamemanager->SpawnPaper();
-    else gamemanager->DoorOpenAnim();
+    if (gamemanager->countstries < 4)
+        gamemanager->SpawnPaper();
+    else
+        gamemanager->DoorOpenAnim();
 }
 
 eng::Sequence PlayerControls::restart() {

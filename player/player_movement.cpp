@@ -1,10 +1,10 @@
 // The character's movement: input, jumping, facing and the per-level movement rules.
 #include <cmath>
 
-#include "engine/anim/animator.hpp"
-#include "engine/physics/rigidbody_2d.hpp"
-#include "engine/physics/colliders.hpp"
 #include "common/engine_access.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/physics/colliders.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 #include "player/player_controls.hpp"

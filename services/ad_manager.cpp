@@ -28,7 +28,9 @@ constexpr const char* kInterstitialPlacement = "interad";
 constexpr const char* kRewardedPlacement = "rewardvideo";
 constexpr bool kTestMode = false;
 
-eng::sdk::AdNetwork& ads(const eng::Behaviour& b) { return b.engine().sdks().ads(); }
+eng::sdk::AdNetwork& ads(const eng::Behaviour& b) {
+    return b.engine().sdks().ads();
+}
 eng::sdk::PlacementAds& placements(const eng::Behaviour& b) {
     return b.engine().sdks().placements();
 }
@@ -88,7 +90,9 @@ void AdManager::onUpdate() {
     for (int n = rewardRetry_.takeDue(unscaledNow_); n > 0; --n) loadRewardAd();
 }
 
-eng::sdk::AdRequest AdManager::adreq() { return eng::sdk::AdRequest::Builder().build(); }
+eng::sdk::AdRequest AdManager::adreq() {
+    return eng::sdk::AdRequest::Builder().build();
+}
 
 void AdManager::loadBannerAd() {
     banner_Ad = ads(*this).createBanner(banner_Id, kBannerSize, eng::sdk::AdPosition::Bottom);
@@ -141,11 +145,17 @@ void AdManager::Interstital_Ad_OnAdLoaded() {
     logInfo("Add Loaded");
 }
 
-void AdManager::Interstital_Ad_OnAdOpening() { loadInsterstitial_Ad(); }
+void AdManager::Interstital_Ad_OnAdOpening() {
+    loadInsterstitial_Ad();
+}
 
-void AdManager::Interstital_Ad_OnAdFailedToLoad(const std::string&) { interstitialRetry_.failed(unscaledNow_); }
+void AdManager::Interstital_Ad_OnAdFailedToLoad(const std::string&) {
+    interstitialRetry_.failed(unscaledNow_);
+}
 
-void AdManager::Interstital_Ad_OnAdClosed() { loadInsterstitial_Ad(); }
+void AdManager::Interstital_Ad_OnAdClosed() {
+    loadInsterstitial_Ad();
+}
 
 void AdManager::RewardVideo_Ad_OnAdClosed() {}
 
@@ -155,7 +165,9 @@ void AdManager::RewardVideo_Ad_OnAdCompleted() {
 
 void AdManager::RewardVideo_Ad_OnAdRewarded(const eng::sdk::Reward&) {}
 
-void AdManager::RewardVideo_Ad_OnAdFailedToLoad(const std::string&) { rewardRetry_.failed(unscaledNow_); }
+void AdManager::RewardVideo_Ad_OnAdFailedToLoad(const std::string&) {
+    rewardRetry_.failed(unscaledNow_);
+}
 
 void AdManager::showInterstitail_Ad() {
     if (interstital_Ad && interstital_Ad->isLoaded()) {
@@ -192,7 +204,9 @@ void AdManager::showRewardedVideo() {
 void AdManager::HandleShowResult(eng::sdk::ShowResult result) {
     switch (result) {
         case eng::sdk::ShowResult::Failed: eng::logError("The ad failed to be shown."); break;
-        case eng::sdk::ShowResult::Skipped: logInfo("The ad was skipped before reaching the end."); break;
+        case eng::sdk::ShowResult::Skipped:
+            logInfo("The ad was skipped before reaching the end.");
+            break;
         case eng::sdk::ShowResult::Finished:
             if (onRewardFinished) onRewardFinished();
             break;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/sdk/game_services.hpp"
 #include "common/engine_access.hpp"
+#include "engine/sdk/game_services.hpp"
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
 #define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"
@@ -46,7 +46,8 @@ void PlayService::SignIn() {
 
 // Both go through the social platform, not the signed-in state: a report is always attempted.
 void PlayService::AddScoreToLeaderBoard(const std::string& leaderboardId, std::int64_t score) {
-    if (auto* social = eng::sdk::socialPlatform()) social->reportScore(score, leaderboardId, reported());
+    if (auto* social = eng::sdk::socialPlatform())
+        social->reportScore(score, leaderboardId, reported());
 }
 
 void PlayService::ShowLeaderBoardUI() {

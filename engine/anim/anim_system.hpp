@@ -9,14 +9,14 @@ namespace eng {
 /// Steps every animator on an active object once per frame, after the frame handlers and
 /// sequences, by the scaled frame time (real time for `unscaledTime` animators).
 class AnimSystem : public System {
-  public:
+public:
     /// Steps `engine`'s animators; the engine plugs it in (makeSystem, or addSystem).
     explicit AnimSystem(Engine& engine) : engine_(engine) {}
     AnimSystem(const AnimSystem&) = delete;
     ~AnimSystem() override { engine_.removeSystem(this); }
     void afterUpdate(float dt) override;
 
-  private:
+private:
     Engine& engine_;
     std::vector<Behaviour*> scratch_;
     std::vector<Handle<Animator>> animators_;

@@ -10,12 +10,9 @@ namespace {
 
 float ease(Easing e, float p) {
     switch (e) {
-        case Easing::Linear:
-            return p;
-        case Easing::Smooth:
-            return p * p * (3 - 2 * p);
-        case Easing::Step:
-            return p < 1 ? 0.0f : 1.0f;
+        case Easing::Linear: return p;
+        case Easing::Smooth: return p * p * (3 - 2 * p);
+        case Easing::Step: return p < 1 ? 0.0f : 1.0f;
     }
     return p;
 }

@@ -55,7 +55,7 @@ class Animator : public Behaviour {
     /// transition, then ease the tracks. AnimSystem calls it every frame.
     void update(float dt);
 
-  private:
+private:
     int paramIndex(std::string_view name, const char* use) const;
     void enter(int state, bool snap);
     bool ended() const;

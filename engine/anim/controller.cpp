@@ -41,7 +41,7 @@ bool isComment(const std::string& key) {
 }
 
 class ControllerReader {
-  public:
+public:
     ControllerReader(std::vector<std::string>& problems) : problems_(problems) {}
 
     void read(const json& j, const std::string& base) {
@@ -63,7 +63,7 @@ class ControllerReader {
 
     ControllerSpec parsed;
 
-  private:
+private:
     void fail(const std::string& pointer, const std::string& reason) {
         problems_.push_back(pointer + ": " + reason);
     }

@@ -67,7 +67,7 @@ struct Shape {
 };
 
 class TrackReader {
-  public:
+public:
     TrackReader(const std::string& pointer, TrackSpec& out, std::vector<std::string>& problems)
         : pointer_(pointer), out_(out), problems_(problems) {}
 
@@ -97,23 +97,18 @@ class TrackReader {
         if (!out_.field) return fail(head + " has no field '" + parts[1] + "'");
         out_.kind = TrackKind::Field;
         switch (out_.field->type) {
-            case FieldType::Float:
-                return numeric(value, {1, "", false}, parts, 2, false);
-            case FieldType::Vec2:
-                return numeric(value, {2, "xy", false}, parts, 2, false);
-            case FieldType::Vec3:
-                return numeric(value, {3, "xyz", false}, parts, 2, true);
-            case FieldType::Colour:
-                return numeric(value, {4, "rgba", true}, parts, 2, false);
-            case FieldType::Bool:
-                return parts.size() == 2 ? boolean(value) : unknown(property);
+            case FieldType::Float: return numeric(value, {1, "", false}, parts, 2, false);
+            case FieldType::Vec2: return numeric(value, {2, "xy", false}, parts, 2, false);
+            case FieldType::Vec3: return numeric(value, {3, "xyz", false}, parts, 2, true);
+            case FieldType::Colour: return numeric(value, {4, "rgba", true}, parts, 2, false);
+            case FieldType::Bool: return parts.size() == 2 ? boolean(value) : unknown(property);
             default:
                 return fail(head + "." + parts[1] + " cannot be animated (it holds " +
                             fieldTypeName(out_.field->type) + ")");
         }
     }
 
-  private:
+private:
     bool fail(const std::string& reason) {
         problems_.push_back(pointer_ + ": " + reason);
         return false;

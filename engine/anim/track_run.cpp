@@ -23,23 +23,16 @@ Behaviour* behaviourOf(GameObject& o, const ClassInfo& cls) {
 int componentCount(const TrackSpec& t) {
     switch (t.kind) {
         case TrackKind::Position:
-        case TrackKind::Scale:
-            return 3;
-        case TrackKind::Rotation:
-            return 1;
+        case TrackKind::Scale: return 3;
+        case TrackKind::Rotation: return 1;
         case TrackKind::Field:
             switch (t.field->type) {
-                case FieldType::Vec2:
-                    return 2;
-                case FieldType::Vec3:
-                    return 3;
-                case FieldType::Colour:
-                    return 4;
-                default:
-                    return 1;
+                case FieldType::Vec2: return 2;
+                case FieldType::Vec3: return 3;
+                case FieldType::Colour: return 4;
+                default: return 1;
             }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -51,17 +44,12 @@ void readNumbers(const TrackSpec& t, GameObject& o, Behaviour* b, float* v) {
             v[0] = p.x, v[1] = p.y, v[2] = p.z;
             return;
         }
-        case TrackKind::Rotation:
-            v[0] = o.localRotation();
-            return;
-        default:
-            break;
+        case TrackKind::Rotation: v[0] = o.localRotation(); return;
+        default: break;
     }
     const void* at = t.field->addr(b);
     switch (t.field->type) {
-        case FieldType::Float:
-            v[0] = *static_cast<const float*>(at);
-            return;
+        case FieldType::Float: v[0] = *static_cast<const float*>(at); return;
         case FieldType::Vec2: {
             auto p = *static_cast<const Vec2*>(at);
             v[0] = p.x, v[1] = p.y;
@@ -77,41 +65,24 @@ void readNumbers(const TrackSpec& t, GameObject& o, Behaviour* b, float* v) {
             v[0] = c.r, v[1] = c.g, v[2] = c.b, v[3] = c.a;
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 
 void writeNumbers(const TrackSpec& t, GameObject& o, Behaviour* b, const float* v) {
     switch (t.kind) {
-        case TrackKind::Position:
-            o.setLocalPosition({v[0], v[1], v[2]});
-            return;
-        case TrackKind::Scale:
-            o.setLocalScale({v[0], v[1], v[2]});
-            return;
-        case TrackKind::Rotation:
-            o.setLocalRotation(v[0]);
-            return;
-        default:
-            break;
+        case TrackKind::Position: o.setLocalPosition({v[0], v[1], v[2]}); return;
+        case TrackKind::Scale: o.setLocalScale({v[0], v[1], v[2]}); return;
+        case TrackKind::Rotation: o.setLocalRotation(v[0]); return;
+        default: break;
     }
     void* at = t.field->addr(b);
     switch (t.field->type) {
-        case FieldType::Float:
-            *static_cast<float*>(at) = v[0];
-            return;
-        case FieldType::Vec2:
-            *static_cast<Vec2*>(at) = {v[0], v[1]};
-            return;
-        case FieldType::Vec3:
-            *static_cast<Vec3*>(at) = {v[0], v[1], v[2]};
-            return;
-        case FieldType::Colour:
-            *static_cast<Colour*>(at) = {v[0], v[1], v[2], v[3]};
-            return;
-        default:
-            return;
+        case FieldType::Float: *static_cast<float*>(at) = v[0]; return;
+        case FieldType::Vec2: *static_cast<Vec2*>(at) = {v[0], v[1]}; return;
+        case FieldType::Vec3: *static_cast<Vec3*>(at) = {v[0], v[1], v[2]}; return;
+        case FieldType::Colour: *static_cast<Colour*>(at) = {v[0], v[1], v[2], v[3]}; return;
+        default: return;
     }
 }
 
@@ -120,12 +91,8 @@ void writeBool(const TrackSpec& t, GameObject& o, Behaviour* b) {
         case TrackKind::Active:
             if (o.activeSelf() != t.boolTo) o.setActive(t.boolTo);
             return;
-        case TrackKind::Enabled:
-            b->setEnabled(t.boolTo);
-            return;
-        default:
-            *static_cast<bool*>(t.field->addr(b)) = t.boolTo;
-            return;
+        case TrackKind::Enabled: b->setEnabled(t.boolTo); return;
+        default: *static_cast<bool*>(t.field->addr(b)) = t.boolTo; return;
     }
 }
 

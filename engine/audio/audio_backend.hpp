@@ -11,7 +11,7 @@ using VoiceId = std::uint64_t;
 
 /// Where clips are heard: the sound device, or nowhere (headless runs, tests).
 class AudioBackend {
-  public:
+public:
     virtual ~AudioBackend() = default;
     /// Starts the clip at `volume` (0..1), rising from silence over `fadeIn` seconds; 0 when
     /// nothing plays (an empty clip, no free voice).

@@ -61,7 +61,8 @@ std::shared_ptr<const AudioClip> AudioClips::find(std::string_view name) {
         const std::string tune(name);
         pending_.erase(p);
         std::vector<std::string> problems;
-        for (AudioClip& c : buildSoundBookTune(*made.book, made.file, tune, problems)) add(std::move(c));
+        for (AudioClip& c : buildSoundBookTune(*made.book, made.file, tune, problems))
+            add(std::move(c));
         for (const std::string& problem : problems) logError(problem);
     }
     auto it = clips_.find(name);

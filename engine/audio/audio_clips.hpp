@@ -1,12 +1,11 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/audio/audio_clip.hpp"
 
@@ -14,7 +13,7 @@ namespace eng {
 
 /// The clips by name: those synthesized from a sound book and WAV files from a sounds folder.
 class AudioClips {
-  public:
+public:
     /// Builds the effects of a sound book file (see sound_book.hpp) at once and each of its tunes
     /// the first time it is asked for, which keeps start-up quick. Each problem is an error line
     /// and leaves its sound out. A missing file is no error: there is nothing to build.
@@ -35,7 +34,7 @@ class AudioClips {
     bool failed(std::string_view name) const { return failed_.find(name) != failed_.end(); }
     std::vector<std::string> names() const;
 
-  private:
+private:
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
     std::set<std::string, std::less<>> failed_;
     struct Pending {

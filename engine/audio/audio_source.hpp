@@ -37,7 +37,7 @@ class AudioSource : public Behaviour {
     void onDestroy() override;
     void prepare(std::vector<std::string>& problems) override;
 
-  private:
+private:
     friend class AudioSystem;
     bool playing = false;  // kept up to date for inspection (the script runner reads it)
 };

@@ -17,7 +17,7 @@ namespace eng {
 /// in real time. The engine holds one (see makeStandardSystems); without one, sources play
 /// nothing.
 class AudioSystem : public System {
-  public:
+public:
     /// Synthesizes the clips of `<assets>/sounds/sounds.json` and loads `<assets>/sounds/*.wav`
     /// (assets from the engine's config). It plays silently until a platform opens the sound
     /// device.
@@ -39,7 +39,7 @@ class AudioSystem : public System {
     void afterUpdate(float dt) override;
     void sceneUnloaded() override;
 
-  private:
+private:
     friend class AudioSource;
     struct Voice {
         VoiceId id;

@@ -8,7 +8,7 @@ namespace eng {
 /// or a stop never jumps (a jump in level is a click). The game thread sets the target; the
 /// sound thread steps it. Starts silent and still.
 class GainRamp {
-  public:
+public:
     /// Jumps to `gain` at once; only while nothing is being stepped (before a voice starts).
     void reset(float gain) {
         gain_.store(gain);
@@ -25,7 +25,8 @@ class GainRamp {
     /// The gain for the next frame of sound.
     float next() {
         float g = gain_.load(std::memory_order_relaxed);
-        g = stepped(g, target_.load(std::memory_order_relaxed), step_.load(std::memory_order_relaxed));
+        g = stepped(g, target_.load(std::memory_order_relaxed),
+                    step_.load(std::memory_order_relaxed));
         gain_.store(g, std::memory_order_relaxed);
         return g;
     }
@@ -46,7 +47,7 @@ class GainRamp {
         gain_.store(g, std::memory_order_relaxed);
     }
 
-  private:
+private:
     static float stepped(float g, float target, float step) {
         if (g < target) return std::min(target, g + step);
         if (g > target) return std::max(target, g - step);

@@ -76,7 +76,8 @@ std::vector<double> blocks(const std::vector<double>& power, std::size_t window,
 
 double integrated(const std::vector<float>& samples, int channels, int rate) {
     const auto window = static_cast<std::size_t>(rate * 4 / 10);
-    const std::vector<double> b = blocks(weightedPower(samples, channels, rate, 0), window, window / 4);
+    const std::vector<double> b =
+        blocks(weightedPower(samples, channels, rate, 0), window, window / 4);
     auto gatedMean = [&](double gate) {
         double sum = 0;
         int n = 0;
@@ -91,8 +92,8 @@ double integrated(const std::vector<float>& samples, int channels, int rate) {
 
 double momentaryMax(const std::vector<float>& samples, int channels, int rate) {
     const auto window = static_cast<std::size_t>(rate * 4 / 10);
-    const std::vector<double> b =
-        blocks(weightedPower(samples, channels, rate, window), window, static_cast<std::size_t>(rate / 100));
+    const std::vector<double> b = blocks(weightedPower(samples, channels, rate, window), window,
+                                         static_cast<std::size_t>(rate / 100));
     double most = 0;
     for (double p : b) most = std::max(most, p);
     return lufs(most);

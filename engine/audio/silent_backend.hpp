@@ -17,7 +17,7 @@ struct PlayedClip {
 /// Plays nothing, but keeps time: a clip "plays" for its duration in real time (a looping one
 /// until stopped) and every start is recorded for tests and the script runner.
 class SilentBackend : public AudioBackend {
-  public:
+public:
     VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
                   float fadeIn = 0) override;
     void stop(VoiceId voice, float fadeOut = 0) override;
@@ -37,7 +37,7 @@ class SilentBackend : public AudioBackend {
     /// The clips sounding now with their current volumes, oldest first.
     std::vector<PlayedClip> sounding() const;
 
-  private:
+private:
     struct Voice {
         VoiceId id;
         std::string clip;

@@ -94,10 +94,11 @@ float beatsOf(const std::string& s, const std::string& where) {
 }
 
 synth::Wave waveOf(const std::string& name, const std::string& where) {
-    static const std::map<std::string, synth::Wave> kWaves = {
-        {"sine", synth::Wave::Sine},     {"triangle", synth::Wave::Triangle},
-        {"square", synth::Wave::Square}, {"saw", synth::Wave::Saw},
-        {"noise", synth::Wave::Noise}};
+    static const std::map<std::string, synth::Wave> kWaves = {{"sine", synth::Wave::Sine},
+                                                              {"triangle", synth::Wave::Triangle},
+                                                              {"square", synth::Wave::Square},
+                                                              {"saw", synth::Wave::Saw},
+                                                              {"noise", synth::Wave::Noise}};
     auto it = kWaves.find(name);
     if (it == kWaves.end()) bad(where, "unknown wave '" + name + "'");
     return it->second;
@@ -107,7 +108,9 @@ synth::Wave waveOf(const std::string& name, const std::string& where) {
 struct Instrument {
     Tone tone;
     float glide = 0;
-    float glidedHz(float hz) const { return glide != 0 ? hz * std::pow(2.0f, glide / 12.0f) : 0.0f; }
+    float glidedHz(float hz) const {
+        return glide != 0 ? hz * std::pow(2.0f, glide / 12.0f) : 0.0f;
+    }
 };
 
 Instrument instrument(const json& j, const std::string& where) {
@@ -134,7 +137,7 @@ Instrument instrument(const json& j, const std::string& where) {
 }
 
 class Book {
-  public:
+public:
     Book(const json& book, std::string file) : book_(book), file_(std::move(file)) {}
 
     /// The effects, the tunes, or (with `only`) the one tune of that name.
@@ -170,17 +173,19 @@ class Book {
         return clips;
     }
 
-  private:
+private:
     Instrument voice(const std::string& name, const std::string& where) {
         const json& all = book_.contains("instruments") ? book_["instruments"] : json::object();
-        if (!all.is_object() || !all.contains(name)) bad(where, "no instrument named '" + name + "'");
+        if (!all.is_object() || !all.contains(name))
+            bad(where, "no instrument named '" + name + "'");
         return instrument(all[name], "/instruments/" + name);
     }
 
     // A pitch given as "note" (a name) or "hz", with an optional glide to "to" or "toHz".
     static void pitch(const json& j, const Instrument& in, Tone& t, const std::string& where) {
         auto hzOf = [&](const char* key) {
-            return synth::midiHz(static_cast<float>(noteNumber(text(j, key, where), where + "/" + key)));
+            return synth::midiHz(
+                static_cast<float>(noteNumber(text(j, key, where), where + "/" + key)));
         };
         t.freq = j.contains("note") ? hzOf("note") : number(j, "hz", 0, where);
         if (!(t.freq > 0)) bad(where, "needs a \"note\" or a positive \"hz\"");
@@ -242,9 +247,9 @@ class Book {
     };
     static std::vector<Chord> chords(const std::string& line, const std::string& where) {
         static const std::map<std::string, std::vector<int>> kKinds = {
-            {"", {0, 4, 7}},        {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},
-            {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}},   {"sus2", {0, 2, 7}},
-            {"sus4", {0, 5, 7}},     {"dim", {0, 3, 6}},      {"add9", {0, 4, 7, 14}}};
+            {"", {0, 4, 7}},         {"m", {0, 3, 7}},      {"7", {0, 4, 7, 10}},
+            {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}}, {"sus2", {0, 2, 7}},
+            {"sus4", {0, 5, 7}},     {"dim", {0, 3, 6}},    {"add9", {0, 4, 7, 14}}};
         std::vector<Chord> out;
         float at = 0;
         for (const std::string& w : words(line)) {
@@ -269,9 +274,12 @@ class Book {
         const float bpm = number(t, "bpm", 0, where);
         const float bars = number(t, "bars", 0, where);
         const float perBar = number(t, "beatsPerBar", 4, where);
-        if (!(bpm > 0) || !(bars > 0) || !(perBar > 0)) bad(where, "needs a positive \"bpm\" and \"bars\"");
+        if (!(bpm > 0) || !(bars > 0) || !(perBar > 0))
+            bad(where, "needs a positive \"bpm\" and \"bars\"");
         const float beat = 60.0f / bpm, total = bars * perBar;
-        const std::vector<Chord> harmony = t.contains("chords") ? chords(line(t, "chords", where), where + "/chords") : std::vector<Chord>{};
+        const std::vector<Chord> harmony = t.contains("chords")
+                                               ? chords(line(t, "chords", where), where + "/chords")
+                                               : std::vector<Chord>{};
         std::vector<Tone> tones;
         for (std::size_t i = 0; i < t["parts"].size(); ++i) {
             const json& p = t["parts"][i];
@@ -290,12 +298,17 @@ class Book {
                 tones.push_back(n);
             };
             float used = 0;
-            if (p.contains("notes")) used = melody(line(p, "notes", at), at + "/notes", note);
-            else if (p.contains("rhythm")) used = rhythm(p, at, total, note);
-            else if (p.contains("arpeggio") || p.contains("chord")) used = fromChords(p, at, harmony, note);
-            else bad(at, "needs \"notes\", \"rhythm\", \"arpeggio\" or \"chord\"");
+            if (p.contains("notes"))
+                used = melody(line(p, "notes", at), at + "/notes", note);
+            else if (p.contains("rhythm"))
+                used = rhythm(p, at, total, note);
+            else if (p.contains("arpeggio") || p.contains("chord"))
+                used = fromChords(p, at, harmony, note);
+            else
+                bad(at, "needs \"notes\", \"rhythm\", \"arpeggio\" or \"chord\"");
             if (used > total + 1e-3f)
-                bad(at, "runs " + std::to_string(used) + " beats, longer than the tune's " + std::to_string(total));
+                bad(at, "runs " + std::to_string(used) + " beats, longer than the tune's " +
+                            std::to_string(total));
         }
         synth::Echo echo;
         if (t.contains("echo")) {
@@ -353,8 +366,10 @@ class Book {
         std::size_t i = 0;
         for (float at = 0; at + step <= total + 1e-4f; at += step, ++i) {
             const std::string& s = steps[i % steps.size()];
-            if (s == "x" || s == "X") note(at, step, midi, s == "X" ? 1.4f : 1.0f);
-            else if (s != ".") bad(where + "/rhythm", "'" + s + "' is not x, X or .");
+            if (s == "x" || s == "X")
+                note(at, step, midi, s == "X" ? 1.4f : 1.0f);
+            else if (s != ".")
+                bad(where + "/rhythm", "'" + s + "' is not x, X or .");
         }
         return total;
     }
@@ -366,18 +381,22 @@ class Book {
                             const std::vector<Chord>& harmony, Note&& note) {
         if (harmony.empty()) bad(where, "the tune has no \"chords\" to follow");
         const int base = 12 * (static_cast<int>(number(p, "octave", 4, where)) + 1);
-        const std::vector<std::string> steps = p.contains("arpeggio") ? words(text(p, "arpeggio", where)) : std::vector<std::string>{};
+        const std::vector<std::string> steps =
+            p.contains("arpeggio") ? words(text(p, "arpeggio", where)) : std::vector<std::string>{};
         const float step = number(p, "step", 0.5f, where);
-        if (p.contains("arpeggio") && (steps.empty() || !(step > 0))) bad(where, "needs an \"arpeggio\" and a positive \"step\"");
+        if (p.contains("arpeggio") && (steps.empty() || !(step > 0)))
+            bad(where, "needs an \"arpeggio\" and a positive \"step\"");
         auto toneOf = [&](const Chord& c, int index) {
             const int size = static_cast<int>(c.steps.size());
-            return base + c.root + c.steps[static_cast<std::size_t>(index % size)] + 12 * (index / size);
+            return base + c.root + c.steps[static_cast<std::size_t>(index % size)] +
+                   12 * (index / size);
         };
         float end = 0;
         for (const Chord& c : harmony) {
             end = c.at + c.beats;
             if (steps.empty()) {
-                for (int k = 0; k < static_cast<int>(c.steps.size()); ++k) note(c.at, c.beats, toneOf(c, k), 1.0f);
+                for (int k = 0; k < static_cast<int>(c.steps.size()); ++k)
+                    note(c.at, c.beats, toneOf(c, k), 1.0f);
                 continue;
             }
             std::size_t i = 0;
@@ -433,7 +452,8 @@ std::vector<AudioClip> buildSoundBookTune(const json& book, const std::string& f
     return Book(book, file).build(problems, false, true, &name);
 }
 
-std::shared_ptr<const json> readSoundBook(const std::string& path, std::vector<std::string>& problems) {
+std::shared_ptr<const json> readSoundBook(const std::string& path,
+                                          std::vector<std::string>& problems) {
     std::ifstream in(path);
     if (!in) {
         problems.push_back(path + ": cannot read the file");

@@ -39,7 +39,7 @@ double sineCycle(double p) {
 // One oscillator; the shape is a template argument so each note's loop is tight.
 template <Wave W>
 class Oscillator {
-  public:
+public:
     Oscillator(double duty, std::uint32_t seed)
         : duty_(std::clamp(duty, 0.05, 0.95)), offset_(2 * duty_ - 1), seed_(seed | 1u) {}
 
@@ -70,7 +70,7 @@ class Oscillator {
         return v;
     }
 
-  private:
+private:
     double duty_;
     double offset_;
     std::uint32_t seed_;
@@ -79,7 +79,7 @@ class Oscillator {
 
 // A two-pole low-pass (Butterworth, by the bilinear transform).
 class LowPass {
-  public:
+public:
     LowPass(double hz, int rate) {
         const double k = std::tan(3.141592653589793 * std::min(hz, 0.45 * rate) / rate);
         const double norm = 1.0 / (1.0 + std::sqrt(2.0) * k + k * k);
@@ -93,7 +93,7 @@ class LowPass {
         return y;
     }
 
-  private:
+private:
     double b0_, a1_, a2_;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
@@ -207,8 +207,8 @@ void mixIn(std::vector<float>& out, std::size_t frames, const std::vector<float>
     }
 }
 
-void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_t frames,
-             int rate, bool loop, const Echo& e) {
+void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_t frames, int rate,
+             bool loop, const Echo& e) {
     const std::size_t delay[2] = {std::max<std::size_t>(1, std::lround(e.left * rate)),
                                   std::max<std::size_t>(1, std::lround(e.right * rate))};
     for (int c = 0; c < 2; ++c) {
@@ -292,7 +292,8 @@ void removeDc(std::vector<float>& samples, int channels, int rate, bool loop) {
     std::vector<double> swell(frames);
     double swellSum = 0;
     for (std::size_t f = 0; f < frames; ++f) {
-        swell[f] = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(f) / static_cast<double>(frames - 1));
+        swell[f] =
+            0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(f) / static_cast<double>(frames - 1));
         swellSum += swell[f];
     }
     for (std::size_t c = 0; c < step; ++c) {

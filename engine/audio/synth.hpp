@@ -42,8 +42,8 @@ struct Echo {
     float left = 0;  ///< seconds; 0 on both sides: no echo
     float right = 0;
     float feedback = 0.3f;
-    float mix = 0.3f;        ///< level of the echoes in the result
-    float lowpass = 3000.0f; ///< Hz, on each repeat
+    float mix = 0.3f;         ///< level of the echoes in the result
+    float lowpass = 3000.0f;  ///< Hz, on each repeat
 };
 
 /// Mixes the tones into `frames` stereo frames (interleaved) at `rate` Hz. With `loop`, sound

@@ -69,16 +69,13 @@ float decodeSample(const std::uint8_t* p, const Format& f) {
         return v != v ? 0.0f : (v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v));
     }
     switch (f.bits) {
-        case 8:
-            return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
-        case 16:
-            return static_cast<float>(static_cast<std::int16_t>(le(p, 2))) / 32768.0f;
+        case 8: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+        case 16: return static_cast<float>(static_cast<std::int16_t>(le(p, 2))) / 32768.0f;
         case 24: {
             auto v = static_cast<std::int32_t>(le(p, 3) << 8) >> 8;
             return static_cast<float>(v) / 8388608.0f;
         }
-        default:
-            return static_cast<float>(static_cast<std::int32_t>(le(p, 4))) / 2147483648.0f;
+        default: return static_cast<float>(static_cast<std::int32_t>(le(p, 4))) / 2147483648.0f;
     }
 }
 

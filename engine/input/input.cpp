@@ -47,12 +47,15 @@ void Input::beginFrame(float dt) {
     buttonPrev_ = now;
 }
 
-bool Input::jumpKeys() const { return key(Key::Space) || key(Key::W) || key(Key::Up); }
+bool Input::jumpKeys() const {
+    return key(Key::Space) || key(Key::W) || key(Key::Up);
+}
 
 void Input::setAxisSource(std::string_view axis, std::string_view source, float value) {
     report({InputEvent::Kind::Axis, 0, value, 0, false, std::string(axis), std::string(source)});
     auto it = axisSources_.find(axis);
-    if (it == axisSources_.end()) it = axisSources_.emplace(std::string(axis), std::map<std::string, float>{}).first;
+    if (it == axisSources_.end())
+        it = axisSources_.emplace(std::string(axis), std::map<std::string, float>{}).first;
     it->second[std::string(source)] = value;
 }
 
@@ -80,7 +83,8 @@ Key slotOf(Action a) {
         case Action::Right: return Key::Right;
         case Action::Jump: return Key::Space;
         case Action::Back: return Key::Escape;
-        case Action::Pause: case Action::Count: break;
+        case Action::Pause:
+        case Action::Count: break;
     }
     return Key::P;
 }
@@ -92,7 +96,9 @@ bool navOf(int code, Nav& out) {
         case keys::kLeft: out = Nav::Left; return true;
         case keys::kRight: out = Nav::Right; return true;
         case keys::kTab: out = Nav::Next; return true;
-        case keys::kReturn: case keys::kKeypadEnter: case keys::kSpace: out = Nav::Confirm; return true;
+        case keys::kReturn:
+        case keys::kKeypadEnter:
+        case keys::kSpace: out = Nav::Confirm; return true;
         default: return false;
     }
 }
@@ -107,8 +113,10 @@ bool Input::physicalKey(int code, bool down, Key& slot, bool& held) {
         return false;
     }
     if (!down && swallowed_.erase(code)) return false;
-    if (down) held_.insert(code);
-    else held_.erase(code);
+    if (down)
+        held_.insert(code);
+    else
+        held_.erase(code);
     Nav nav;
     if (down && navOf(code, nav)) pushNav(nav);
     Action a;

@@ -22,18 +22,27 @@ enum class Nav { Up, Down, Left, Right, Next, Confirm };
 /// system's pointers report them.
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        Key, Axis, AxisClear, Button, ReleaseAll,
-        PointerDown, PointerMove, PointerUp, PointerCancel, WindowSize
+        Key,
+        Axis,
+        AxisClear,
+        Button,
+        ReleaseAll,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        PointerCancel,
+        WindowSize
     };
     Kind kind{};
-    int code = 0;        // the key, the pointer id, the window width in pixels
-    float x = 0, y = 0;  // a pointer's window pixels; x: an axis value; y: the window height
-    bool down = false;   // keys and buttons
+    int code = 0;              // the key, the pointer id, the window width in pixels
+    float x = 0, y = 0;        // a pointer's window pixels; x: an axis value; y: the window height
+    bool down = false;         // keys and buttons
     std::string name, source;  // axis or button and its source
 };
 
 /// The input layer: keys, the virtual axis "Horizontal", the virtual buttons "Jump" and "Pause"
-/// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through the setters.
+/// and the back key. Devices (keyboard, pointers on on-screen controls, gamepads) feed it through
+/// the setters.
 class Input {
 public:
     /// Called once at the start of every frame with the unscaled frame time.

@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Ref objectOf(const Behaviour& b) { return b.object(); }
+Ref objectOf(const Behaviour& b) {
+    return b.object();
+}
 
 Engine& Behaviour::engine() const {
     Engine* e = owner_ ? owner_->world().engine() : nullptr;

@@ -10,7 +10,9 @@ namespace eng {
 
 namespace {
 // The parent, resolved through the object's own world (the walks up the tree are hot).
-GameObject* up(const GameObject* o) { return o->world().resolve(o->parent()); }
+GameObject* up(const GameObject* o) {
+    return o->world().resolve(o->parent());
+}
 }  // namespace
 
 GameObject::GameObject(World* w, Ref self, std::string name, Realm realm)
@@ -23,11 +25,17 @@ void GameObject::touchTransform() {
     world_->bumpTransformEpoch();
 }
 
-const std::string& GameObject::tag() const { return world_->tagName(tag_); }
+const std::string& GameObject::tag() const {
+    return world_->tagName(tag_);
+}
 
-void GameObject::setTag(std::string_view tag) { tag_ = world_->internTag(tag); }
+void GameObject::setTag(std::string_view tag) {
+    tag_ = world_->internTag(tag);
+}
 
-bool GameObject::compareTag(std::string_view tag) const { return world_->tagName(tag_) == tag; }
+bool GameObject::compareTag(std::string_view tag) const {
+    return world_->tagName(tag_) == tag;
+}
 
 bool GameObject::activeInHierarchy() const {
     if (realm_ == Realm::Template) return false;  // a template is never part of the scene
@@ -76,7 +84,8 @@ Vec2 GameObject::inverseTransformPoint(Vec2 world) const {
     float c = std::cos(r), s = std::sin(r);
     Vec2 u{c * d.x - s * d.y, s * d.x + c * d.y};
     // A zero scale cannot be inverted; keep that axis where it is.
-    return {localScale_.x != 0 ? u.x / localScale_.x : 0, localScale_.y != 0 ? u.y / localScale_.y : 0};
+    return {localScale_.x != 0 ? u.x / localScale_.x : 0,
+            localScale_.y != 0 ? u.y / localScale_.y : 0};
 }
 
 Vec3 GameObject::position() const {

@@ -8,7 +8,9 @@
 
 namespace eng {
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::start(Sequence seq, Ref owner, double now) {
     Sequence::Handle h = seq.release();
@@ -58,7 +60,8 @@ void Scheduler::resumeDue(double now) {
 
 void Scheduler::endFor(std::uint32_t slot) {
     for (auto& e : entries_)
-        if (e.owner.index() == slot || (e.self.index() != 0 && e.self.index() == slot)) e.kill = true;
+        if (e.owner.index() == slot || (e.self.index() != 0 && e.self.index() == slot))
+            e.kill = true;
     if (running_ == 0) compact();
 }
 

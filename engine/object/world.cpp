@@ -93,7 +93,8 @@ void World::attach(GameObject& o, Ref parent, std::size_t at) {
 void World::detach(GameObject& o) {
     orderDirty_ = true;
     std::vector<Ref>& list = o.parent_.get() ? o.parent_.get()->children_ : rootList(o.realm_);
-    auto it = std::find_if(list.begin(), list.end(), [&](const Ref& r) { return r.sameId(o.self_); });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const Ref& r) { return r.sameId(o.self_); });
     if (it != list.end()) list.erase(it);
     o.parent_ = {};
 }
@@ -279,7 +280,8 @@ void World::collectBehaviours(std::vector<Behaviour*>& out) const {
     });
 }
 
-Ref World::cloneRec(GameObject& src, Realm realm, Ref parent, std::vector<std::pair<Ref, Ref>>& map) {
+Ref World::cloneRec(GameObject& src, Realm realm, Ref parent,
+                    std::vector<std::pair<Ref, Ref>>& map) {
     Ref r = allocate(src.name_, realm);
     GameObject& c = *r.get();
     c.tag_ = src.tag_;
@@ -356,7 +358,8 @@ void World::destroyTree(GameObject& o) {
     // The next generation wraps inside this world's own range (its high bits name the world).
     constexpr std::uint32_t kLow = (std::uint32_t{1} << kWorldShift) - 1;
     s.generation = generationBase_ | ((s.generation + 1) & kLow);
-    graveyard_.push_back(std::move(s.obj));  // freed at frame end: raw pointers held this frame stay valid
+    graveyard_.push_back(
+        std::move(s.obj));  // freed at frame end: raw pointers held this frame stay valid
     free_.push_back(o.self_.index());
     --live_;
 }

@@ -20,12 +20,9 @@ std::uint64_t idOf(const Ref& r) {
 
 b2BodyType toBox2d(BodyType t) {
     switch (t) {
-        case BodyType::Kinematic:
-            return b2_kinematicBody;
-        case BodyType::Static:
-            return b2_staticBody;
-        case BodyType::Dynamic:
-            break;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: return b2_staticBody;
+        case BodyType::Dynamic: break;
     }
     return b2_dynamicBody;
 }

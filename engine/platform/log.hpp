@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <string_view>
 
 namespace eng {
@@ -52,7 +52,11 @@ private:
     bool echo_ = false;
 };
 
-inline void logInfo(std::string_view t) { Log::instance().info(t); }
-inline void logError(std::string_view t) { Log::instance().error(t); }
+inline void logInfo(std::string_view t) {
+    Log::instance().info(t);
+}
+inline void logError(std::string_view t) {
+    Log::instance().error(t);
+}
 
 }  // namespace eng

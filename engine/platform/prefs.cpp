@@ -11,7 +11,6 @@
 
 #include "engine/platform/log.hpp"
 
-
 namespace eng {
 
 static_assert(sizeof(int) == 4, "prefs values are stored as 32-bit ints");
@@ -168,9 +167,13 @@ std::optional<Values> parse(std::string_view text, std::string& why) {
 
 }  // namespace
 
-Prefs::Prefs(std::string path) : file_(std::move(path), "prefs") { load(); }
+Prefs::Prefs(std::string path) : file_(std::move(path), "prefs") {
+    load();
+}
 
-Prefs::Prefs(Storage storage) : file_({}, "prefs"), storage_(std::move(storage)) { loadFromStorage(); }
+Prefs::Prefs(Storage storage) : file_({}, "prefs"), storage_(std::move(storage)) {
+    loadFromStorage();
+}
 
 void Prefs::warnNotKept(std::string_view why) {
     if (storageWarned_) return;
@@ -190,7 +193,8 @@ void Prefs::loadFromStorage() {
         return;
     }
     const std::string aside = name + ".damaged";
-    std::string kept = storage_->write(aside, text) ? "kept it as " + aside : "could not keep a copy";
+    std::string kept =
+        storage_->write(aside, text) ? "kept it as " + aside : "could not keep a copy";
     logError("prefs: " + name + " is damaged (" + why + "); " + kept + "; starting empty");
 }
 

@@ -23,7 +23,7 @@ namespace eng {
 /// store file policy (store_file.hpp): a damaged file is kept aside and the backup used, a file
 /// that cannot be read is left untouched and never written, every save is durable at once.
 class Prefs {
-  public:
+public:
     /// Somewhere other than a file that keeps texts by name and keeps each write at once: the
     /// browser's local storage. The store is the same text, under `name`.
     struct Storage {
@@ -58,7 +58,7 @@ class Prefs {
     bool writable() const { return file_.writable(); }
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
 
-  private:
+private:
     void load();
     void save();
 

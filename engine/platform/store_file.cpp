@@ -77,7 +77,8 @@ Read readFile(const std::string& path, const StoreFile::Accept& accept) {
     ::close(fd);
     if (err) return {Read::Unreadable, osReason(err)};
     // It grew while we read it.
-    if (text.size() > StoreFile::kMaxBytes) return {Read::Damaged, tooBig(static_cast<long long>(text.size()))};
+    if (text.size() > StoreFile::kMaxBytes)
+        return {Read::Damaged, tooBig(static_cast<long long>(text.size()))};
     Read r;
     r.state = accept(text, r.why) ? Read::Good : Read::Damaged;
     return r;
@@ -166,8 +167,8 @@ bool StoreFile::load(const Accept& accept) {
             } else {
                 // Still in place: a save would overwrite it.
                 writable_ = false;
-                logError(head + path_ + " is damaged (" + main.why + "); could not move it aside (" +
-                         why + "); " + fallback + offLine);
+                logError(head + path_ + " is damaged (" + main.why +
+                         "); could not move it aside (" + why + "); " + fallback + offLine);
             }
             break;
         }

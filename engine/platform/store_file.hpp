@@ -24,7 +24,7 @@ namespace eng {
 /// `<path>.bak`, the new one is renamed into place and the folder synced, so a crash at any
 /// moment leaves either the file or its backup complete. Failures are logged, never thrown.
 class StoreFile {
-  public:
+public:
     /// Far above any real store; a bigger file is treated as damaged.
     static constexpr std::size_t kMaxBytes = 1u << 20;
 
@@ -47,7 +47,7 @@ class StoreFile {
     bool writable() const { return writable_; }
     const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
     std::string what_;
     bool writable_ = true;

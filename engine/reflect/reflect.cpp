@@ -109,7 +109,8 @@ std::string unquote(std::string_view t) {
 
 std::string_view FieldInfo::enumWord(const void* p) const {
     int v = enumGet ? enumGet(p) : -1;
-    return v >= 0 && static_cast<std::size_t>(v) < words.size() ? std::string_view(words[v]) : std::string_view();
+    return v >= 0 && static_cast<std::size_t>(v) < words.size() ? std::string_view(words[v])
+                                                                : std::string_view();
 }
 
 int FieldInfo::enumValue(std::string_view word) const {
@@ -143,7 +144,8 @@ std::string fieldText(const FieldInfo& f, const void* p) {
         }
         case FieldType::ObjectList: return list(*static_cast<const std::vector<Ref>*>(p), objName);
         case FieldType::IntList:
-            return list(*static_cast<const std::vector<int>*>(p), [](int v) { return std::to_string(v); });
+            return list(*static_cast<const std::vector<int>*>(p),
+                        [](int v) { return std::to_string(v); });
         case FieldType::FloatList: return list(*static_cast<const std::vector<float>*>(p), num);
         case FieldType::TextList:
             return list(*static_cast<const std::vector<std::string>*>(p), quoteText);
@@ -157,7 +159,8 @@ bool fieldMatches(const FieldInfo& f, const void* p, std::string_view expected) 
     switch (f.type) {
         case FieldType::Float: {
             float e;
-            return parseFloat(expected, e) && std::fabs(*static_cast<const float*>(p) - e) <= 0.001f;
+            return parseFloat(expected, e) &&
+                   std::fabs(*static_cast<const float*>(p) - e) <= 0.001f;
         }
         case FieldType::Text: return *static_cast<const std::string*>(p) == unquote(expected);
         case FieldType::Enum: return f.enumWord(p) == unquote(expected);

@@ -2,12 +2,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/object/behaviour.hpp"
 #include "engine/reflect/enum_words.hpp"
@@ -16,15 +15,21 @@ namespace eng {
 
 /// The kinds of value a behaviour field can hold.
 enum class FieldType {
-    Int, Float, Bool, Text, Vec2, Vec3, Colour,
+    Int,
+    Float,
+    Bool,
+    Text,
+    Vec2,
+    Vec3,
+    Colour,
     Object,        // Ref: a scene object or a template
     BehaviourRef,  // Handle<T>
     ObjectList,    // std::vector<Ref>
     IntList,
     FloatList,
     TextList,
-    Data,          // JsonData: structured data a behaviour reads in its prepare step
-    Enum,          // an enum class, written in scene files as one of its words (EnumWords)
+    Data,  // JsonData: structured data a behaviour reads in its prepare step
+    Enum,  // an enum class, written in scene files as one of its words (EnumWords)
 };
 
 /// Structured scene data kept as parsed JSON (animation states, button bindings, ...).
@@ -39,11 +44,11 @@ struct FieldInfo {
     FieldType type;
     bool editor = true;
     bool isStatic = false;
-    std::string refClass;                        // BehaviourRef: the class it points to
-    bool (*isA)(const Behaviour*) = nullptr;     // BehaviourRef: does a behaviour fit
-    std::function<void*(Behaviour*)> addr;       // static fields ignore the argument
-    std::vector<std::string> words;              // Enum: the words, by the enum's value
-    int (*enumGet)(const void*) = nullptr;       // Enum: the value at a field's address
+    std::string refClass;                     // BehaviourRef: the class it points to
+    bool (*isA)(const Behaviour*) = nullptr;  // BehaviourRef: does a behaviour fit
+    std::function<void*(Behaviour*)> addr;    // static fields ignore the argument
+    std::vector<std::string> words;           // Enum: the words, by the enum's value
+    int (*enumGet)(const void*) = nullptr;    // Enum: the value at a field's address
     void (*enumSet)(void*, int) = nullptr;
 
     /// Enum: the word of the value at `p`; empty for a value without one.
@@ -72,24 +77,73 @@ struct ClassInfo {
 };
 
 namespace detail {
-template <class V> struct FieldTraits;
-template <> struct FieldTraits<int> { static constexpr FieldType type = FieldType::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldType type = FieldType::Float; };
-template <> struct FieldTraits<bool> { static constexpr FieldType type = FieldType::Bool; };
-template <> struct FieldTraits<std::string> { static constexpr FieldType type = FieldType::Text; };
-template <> struct FieldTraits<Vec2> { static constexpr FieldType type = FieldType::Vec2; };
-template <> struct FieldTraits<Vec3> { static constexpr FieldType type = FieldType::Vec3; };
-template <> struct FieldTraits<Colour> { static constexpr FieldType type = FieldType::Colour; };
-template <> struct FieldTraits<Ref> { static constexpr FieldType type = FieldType::Object; };
-template <> struct FieldTraits<std::vector<Ref>> { static constexpr FieldType type = FieldType::ObjectList; };
-template <> struct FieldTraits<std::vector<int>> { static constexpr FieldType type = FieldType::IntList; };
-template <> struct FieldTraits<std::vector<float>> { static constexpr FieldType type = FieldType::FloatList; };
-template <> struct FieldTraits<std::vector<std::string>> { static constexpr FieldType type = FieldType::TextList; };
-template <> struct FieldTraits<JsonData> { static constexpr FieldType type = FieldType::Data; };
-template <class T> struct FieldTraits<Handle<T>> { static constexpr FieldType type = FieldType::BehaviourRef; };
+template <class V>
+struct FieldTraits;
+template <>
+struct FieldTraits<int> {
+    static constexpr FieldType type = FieldType::Int;
+};
+template <>
+struct FieldTraits<float> {
+    static constexpr FieldType type = FieldType::Float;
+};
+template <>
+struct FieldTraits<bool> {
+    static constexpr FieldType type = FieldType::Bool;
+};
+template <>
+struct FieldTraits<std::string> {
+    static constexpr FieldType type = FieldType::Text;
+};
+template <>
+struct FieldTraits<Vec2> {
+    static constexpr FieldType type = FieldType::Vec2;
+};
+template <>
+struct FieldTraits<Vec3> {
+    static constexpr FieldType type = FieldType::Vec3;
+};
+template <>
+struct FieldTraits<Colour> {
+    static constexpr FieldType type = FieldType::Colour;
+};
+template <>
+struct FieldTraits<Ref> {
+    static constexpr FieldType type = FieldType::Object;
+};
+template <>
+struct FieldTraits<std::vector<Ref>> {
+    static constexpr FieldType type = FieldType::ObjectList;
+};
+template <>
+struct FieldTraits<std::vector<int>> {
+    static constexpr FieldType type = FieldType::IntList;
+};
+template <>
+struct FieldTraits<std::vector<float>> {
+    static constexpr FieldType type = FieldType::FloatList;
+};
+template <>
+struct FieldTraits<std::vector<std::string>> {
+    static constexpr FieldType type = FieldType::TextList;
+};
+template <>
+struct FieldTraits<JsonData> {
+    static constexpr FieldType type = FieldType::Data;
+};
+template <class T>
+struct FieldTraits<Handle<T>> {
+    static constexpr FieldType type = FieldType::BehaviourRef;
+};
 
-template <class V> struct HandleTarget { using type = void; };
-template <class T> struct HandleTarget<Handle<T>> { using type = T; };
+template <class V>
+struct HandleTarget {
+    using type = void;
+};
+template <class T>
+struct HandleTarget<Handle<T>> {
+    using type = T;
+};
 
 template <class V>
 void describe(FieldInfo& f) {
@@ -153,9 +207,8 @@ public:
     /// An operation that makes a sequence: calling it starts the sequence on the behaviour.
     template <class C>
     ClassBuilder& op(const char* name, Sequence (C::*fn)()) {
-        info_.ops.push_back({name, [fn](Behaviour& b) {
-                                 b.startSequence((static_cast<T&>(b).*fn)());
-                             }});
+        info_.ops.push_back(
+            {name, [fn](Behaviour& b) { b.startSequence((static_cast<T&>(b).*fn)()); }});
         return *this;
     }
     /// Takes over the fields and operations of a base class.
@@ -217,12 +270,18 @@ std::string quoteText(std::string_view s);
 }  // namespace eng
 
 /// Put in the public part of every behaviour class.
-#define ENG_BEHAVIOUR(T)                                                                        \
-public:                                                                                        \
-    static constexpr const char* kClassName = #T;                                              \
-    const ::eng::ClassInfo& classInfo() const override { return ::eng::classInfoOf<T>(); }     \
-    std::unique_ptr<::eng::Behaviour> clone() const override { return std::make_unique<T>(*this); } \
-    const char* className() const override { return kClassName; }                             \
-    void remapRefs(const std::function<::eng::Ref(::eng::Ref)>& map) override {               \
-        ::eng::remapFields(*this, map);                                                        \
+#define ENG_BEHAVIOUR(T)                                                        \
+public:                                                                         \
+    static constexpr const char* kClassName = #T;                               \
+    const ::eng::ClassInfo& classInfo() const override {                        \
+        return ::eng::classInfoOf<T>();                                         \
+    }                                                                           \
+    std::unique_ptr<::eng::Behaviour> clone() const override {                  \
+        return std::make_unique<T>(*this);                                      \
+    }                                                                           \
+    const char* className() const override {                                    \
+        return kClassName;                                                      \
+    }                                                                           \
+    void remapRefs(const std::function<::eng::Ref(::eng::Ref)>& map) override { \
+        ::eng::remapFields(*this, map);                                         \
     }

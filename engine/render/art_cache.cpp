@@ -38,7 +38,8 @@ std::size_t rootTagEnd(std::string_view svg) {
 bool allOpaque(const SDL_Surface* s) {
     if (!s->format->Amask) return true;
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] & s->format->Amask) != s->format->Amask) return false;
     }
@@ -54,7 +55,8 @@ void mirror(SDL_Surface* s, bool flipX, bool flipY) {
         }
     if (flipY)
         for (int y = 0; y < s->h / 2; ++y)
-            std::swap_ranges(px + y * s->pitch, px + y * s->pitch + s->w * 4, px + (s->h - 1 - y) * s->pitch);
+            std::swap_ranges(px + y * s->pitch, px + y * s->pitch + s->w * 4,
+                             px + (s->h - 1 - y) * s->pitch);
 }
 }  // namespace
 
@@ -83,7 +85,9 @@ SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h) {
 ArtCache::ArtCache(SDL_Renderer* renderer, std::string assets)
     : renderer_(renderer), assets_(std::move(assets)) {}
 
-ArtCache::~ArtCache() { clear(); }
+ArtCache::~ArtCache() {
+    clear();
+}
 
 void ArtCache::clear() {
     for (auto& [key, e] : entries_)
@@ -110,11 +114,14 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
     return sources_.emplace(path, std::move(src)).first->second;
 }
 
-ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY) {
+ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h, bool flipX,
+                        bool flipY) {
     SDL_Surface* s = nullptr;
     if (src.svg) {
         s = rasteriseSvg(src.text, w, h);
-        if (!s) logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" + std::to_string(h));
+        if (!s)
+            logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" +
+                     std::to_string(h));
     } else {
         std::string file = assets_ + "/" + path;
         SDL_Surface* loaded = IMG_Load(file.c_str());
@@ -146,8 +153,10 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
 ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool flipY) {
     const Source& src = source(path);
     if (!src.readable) return {};
-    if (!src.svg) w = h = 0;  // one texture per bitmap, stretched when drawn
-    else if (w <= 0 || h <= 0) return {};
+    if (!src.svg)
+        w = h = 0;  // one texture per bitmap, stretched when drawn
+    else if (w <= 0 || h <= 0)
+        return {};
     key_ = path;
     int parts[3] = {w, h, (flipX ? 1 : 0) | (flipY ? 2 : 0)};
     key_.push_back('\0');

@@ -23,7 +23,9 @@ constexpr int kRedrawEvery = 60;  // frames: an unchanged picture is still drawn
 constexpr float kStretchSteps = 16;
 
 // Rounds to the nearest whole number without a library call (this runs for every point drawn).
-int nearest(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
+int nearest(float v) {
+    return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
 
 void appendBytes(std::string& key, const void* p, std::size_t n) {
     key.append(static_cast<const char*>(p), n);
@@ -37,7 +39,7 @@ void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner
         appendBytes(key, q, sizeof q);
     }
 }
-}
+}  // namespace
 
 SDL_Color toSdl(Colour c) {
     auto byte = [](float v) {
@@ -53,7 +55,8 @@ Renderer::Renderer(SDL_Renderer* target, std::string assets)
       art_(target, assets_),
       stamps_(target) {
     SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    software_ =
+        SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -72,13 +75,17 @@ void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour 
     if (!leading_) return;
     const PixelRect& vp = view_.viewport;
     constexpr float kEps = 0.01f;
-    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps && std::fabs(corners[0].x - corners[3].x) < kEps;
-    int x0 = nearest(std::min(corners[0].x, corners[1].x)), x1 = nearest(std::max(corners[0].x, corners[1].x));
-    int y0 = nearest(std::min(corners[0].y, corners[3].y)), y1 = nearest(std::max(corners[0].y, corners[3].y));
+    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps &&
+                   std::fabs(corners[0].x - corners[3].x) < kEps;
+    int x0 = nearest(std::min(corners[0].x, corners[1].x)),
+        x1 = nearest(std::max(corners[0].x, corners[1].x));
+    int y0 = nearest(std::min(corners[0].y, corners[3].y)),
+        y1 = nearest(std::max(corners[0].y, corners[3].y));
     leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
                y1 >= vp.y + vp.h;
     if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w) return;
-    ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+    ArtImage img =
+        art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
     leading_ = img.texture && img.opaque;
     if (leading_) cover_.push_back({x0, x1});
 }
@@ -104,14 +111,17 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         loy = std::min(loy, corners[i].y), hiy = std::max(hiy, corners[i].y);
     }
     // Nothing is rasterised for what lies off the target.
-    if (hix < 0 || hiy < 0 || lox > static_cast<float>(outW) || loy > static_cast<float>(outH)) return;
+    if (hix < 0 || hiy < 0 || lox > static_cast<float>(outW) || loy > static_cast<float>(outH))
+        return;
     constexpr float kEps = 0.01f;
-    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps && std::fabs(corners[0].x - corners[3].x) < kEps;
+    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps &&
+                   std::fabs(corners[0].x - corners[3].x) < kEps;
     if (upright) {
         // Edges rounded to whole pixels, so pictures laid side by side meet without a seam.
         int x0 = nearest(lox), x1 = nearest(hix), y0 = nearest(loy), y1 = nearest(hiy);
         if (x1 <= x0 || y1 <= y0) return;
-        ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+        ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x,
+                                corners[0].y > corners[3].y);
         if (!img.texture) return;
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
         flush();
@@ -123,7 +133,9 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
         return;
     }
-    auto length = [](Vec2 a, Vec2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); };
+    auto length = [](Vec2 a, Vec2 b) {
+        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    };
     int w = nearest(length(corners[0], corners[1])), h = nearest(length(corners[0], corners[3]));
     if (w <= 0 || h <= 0) return;
     ArtImage img = art_.get(path, w, h);
@@ -185,23 +197,24 @@ void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh
             appendPoints(stampKey_, contour, lo);
             if (ring) appendPoints(stampKey_, *ring, lo);
             flush();  // what is queued belongs to the frame, not to a new stamp
-            SDL_Texture* stamp = stamps_.get(stampKey_, static_cast<int>(w), static_cast<int>(h), [&] {
-                painting_ = true;
-                shifted_.clear();
-                for (Vec2 p : contour) shifted_.push_back(p - lo);
-                fillContour(shifted_, mesh, fill);
-                if (ring) {
-                    shiftedRing_.clear();
-                    for (Vec2 p : *ring) shiftedRing_.push_back(p - lo);
-                    fillTriangles(shiftedRing_, mesh.ringFill, outline);
-                }
-                flush();
-                painting_ = false;
-            });
+            SDL_Texture* stamp =
+                stamps_.get(stampKey_, static_cast<int>(w), static_cast<int>(h), [&] {
+                    painting_ = true;
+                    shifted_.clear();
+                    for (Vec2 p : contour) shifted_.push_back(p - lo);
+                    fillContour(shifted_, mesh, fill);
+                    if (ring) {
+                        shiftedRing_.clear();
+                        for (Vec2 p : *ring) shiftedRing_.push_back(p - lo);
+                        fillTriangles(shiftedRing_, mesh.ringFill, outline);
+                    }
+                    flush();
+                    painting_ = false;
+                });
             if (stamp) {
                 // Whole pixels: the stamp was cut at the shape's own sub-pixel offset.
-                SDL_Rect dst{nearest(lo.x), nearest(lo.y),
-                             static_cast<int>(w), static_cast<int>(h)};
+                SDL_Rect dst{nearest(lo.x), nearest(lo.y), static_cast<int>(w),
+                             static_cast<int>(h)};
                 return drawTexture(stamp, dst, {1, 1, 1, 1});
             }
         }
@@ -286,7 +299,8 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
     fillBox(inX1, inY0, x1, inY1, colour);
     int segments = curveDetail({0, 0}, r, 1).corner;
     const float half = 1.5707963f;
-    const Vec2 centres[4] = {{x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}, {x1 - r, y0 + r}};
+    const Vec2 centres[4] = {
+        {x1 - r, y1 - r}, {x0 + r, y1 - r}, {x0 + r, y0 + r}, {x1 - r, y0 + r}};
     static const ShapeMesh convex = [] {
         ShapeMesh m;
         m.convex = true;
@@ -296,7 +310,8 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
         corner_.clear();
         corner_.push_back(centres[k]);
         for (int i = 0; i <= segments; ++i) {
-            float t = half * (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(segments));
+            float t = half * (static_cast<float>(k) +
+                              static_cast<float>(i) / static_cast<float>(segments));
             corner_.push_back({centres[k].x + r * std::cos(t), centres[k].y + r * std::sin(t)});
         }
         fillContour(corner_, convex, colour);
@@ -305,7 +320,8 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
 
 void Renderer::flush() {
     if (indices_.empty()) return;
-    SDL_SetRenderDrawBlendMode(target_, batchOpaque_ || painting_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(
+        target_, batchOpaque_ || painting_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(target_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
@@ -467,7 +483,8 @@ bool Renderer::drawUprightBox(const Sprite& sprite, const ShapeMesh& mesh, Vec2 
     float radius = rounded ? sprite.corner * unitPixels : 0;
     bool band = !mesh.ring.empty() && sprite.outline.a > 0;
     if (band && sprite.colour.a < 1) return false;  // the band must not show through the fill
-    float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
+    float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y,
+          y1 = centre.y + half.y;
     if (!band) {
         fillRoundedBox(x0, y0, x1, y1, radius, sprite.colour);
         return true;
@@ -497,7 +514,8 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     float tc = std::cos(tr), ts = std::sin(tr);
     auto effect = [&](Vec2 l) {
         float x = (l.x - sprite.pivot.x) * stretch.x, y = (l.y - sprite.pivot.y) * stretch.y;
-        return Vec2{sprite.pivot.x + tc * x - ts * y + sprite.offset.x, sprite.pivot.y + ts * x + tc * y + sprite.offset.y};
+        return Vec2{sprite.pivot.x + tc * x - ts * y + sprite.offset.x,
+                    sprite.pivot.y + ts * x + tc * y + sprite.offset.y};
     };
     // Local units → target pixels: scale, rotate, then the camera's mapping (y up → y down).
     auto toPixel = [&](Vec2 l) {
@@ -516,7 +534,8 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         for (int i = 0; i < copies; ++i) {
             float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);
             float x1 = -hx + sprite.size.x * static_cast<float>(i + 1) / static_cast<float>(copies);
-            Vec2 corners[4] = {toPixel({x0, hy}), toPixel({x1, hy}), toPixel({x1, -hy}), toPixel({x0, -hy})};
+            Vec2 corners[4] = {toPixel({x0, hy}), toPixel({x1, hy}), toPixel({x1, -hy}),
+                               toPixel({x0, -hy})};
             drawArt(artPath_, corners, sprite.colour);
         }
         return;
@@ -526,11 +545,13 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     if (mesh.contour.empty()) return;
     // Upright boxes (floors, walls, doors) take the cheap path.
     bool upright = (std::fabs(s) < 1e-5f || std::fabs(c) < 1e-5f) && sprite.tilt == 0;
-    if (upright && (sprite.shape == ShapeKind::Rectangle || sprite.shape == ShapeKind::RoundedRectangle)) {
+    if (upright &&
+        (sprite.shape == ShapeKind::Rectangle || sprite.shape == ShapeKind::RoundedRectangle)) {
         Vec2 a = toPixel({-sprite.size.x * 0.5f, -sprite.size.y * 0.5f});
         Vec2 b = toPixel({sprite.size.x * 0.5f, sprite.size.y * 0.5f});
         Vec2 half{std::fabs(b.x - a.x) * 0.5f, std::fabs(b.y - a.y) * 0.5f};
-        if (drawUprightBox(sprite, mesh, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, half, zoom)) return;
+        if (drawUprightBox(sprite, mesh, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, half, zoom))
+            return;
     }
     scratch_.clear();
     for (Vec2 p : mesh.contour) scratch_.push_back(toPixel(p));

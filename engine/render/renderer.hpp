@@ -1,10 +1,10 @@
 #pragma once
+#include <SDL.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/object/math.hpp"
 #include "engine/render/art_cache.hpp"
@@ -84,7 +84,9 @@ private:
     void mix(const void* p, std::size_t n);
     void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
     template <class T>
-    void mixValue(const T& v) { mix(&v, sizeof v); }
+    void mixValue(const T& v) {
+        mix(&v, sizeof v);
+    }
 
     struct Entry {
         int order;

@@ -11,7 +11,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kCirclePiece = 8;  // pixels of perimeter per straight piece
 constexpr float kCornerPiece = 5;
 
-float cross(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+float cross(Vec2 a, Vec2 b, Vec2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 bool insideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
@@ -28,9 +30,7 @@ void contourOf(ShapeKind kind, Vec2 size, float corner, const std::vector<float>
                CurveDetail detail, std::vector<Vec2>& out) {
     float hx = size.x * 0.5f, hy = size.y * 0.5f;
     switch (kind) {
-        case ShapeKind::Rectangle:
-            out = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
-            break;
+        case ShapeKind::Rectangle: out = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}}; break;
         case ShapeKind::RoundedRectangle: {
             float r = std::clamp(corner, 0.0f, std::min(std::fabs(hx), std::fabs(hy)));
             if (r <= 0) return contourOf(ShapeKind::Rectangle, size, 0, points, detail, out);
@@ -45,9 +45,7 @@ void contourOf(ShapeKind kind, Vec2 size, float corner, const std::vector<float>
             arc(out, {0, 0}, {hx, hy}, 0, 2 * kPi, detail.circle);
             out.pop_back();  // the arc closes on its first point
             break;
-        case ShapeKind::Triangle:
-            out = {{-hx, -hy}, {hx, -hy}, {0, hy}};
-            break;
+        case ShapeKind::Triangle: out = {{-hx, -hy}, {hx, -hy}, {0, hy}}; break;
         case ShapeKind::Polygon:
             for (std::size_t i = 0; i + 1 < points.size(); i += 2)
                 out.push_back({points[i] * size.x, points[i + 1] * size.y});
@@ -63,8 +61,8 @@ Vec2 normalised(Vec2 v) {
 }
 
 // The inner edge of the outline: every vertex moved inward along its mitre.
-void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring, std::vector<int>& tris,
-            std::vector<Vec2>& inner) {
+void ringOf(const std::vector<Vec2>& c, float width, std::vector<Vec2>& ring,
+            std::vector<int>& tris, std::vector<Vec2>& inner) {
     std::size_t n = c.size();
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 prev = c[(i + n - 1) % n], cur = c[i], next = c[(i + 1) % n];
@@ -103,7 +101,9 @@ bool triangulate(const std::vector<Vec2>& polygon, std::vector<int>& out) {
     std::vector<int> left(polygon.size());
     for (std::size_t i = 0; i < left.size(); ++i) left[i] = static_cast<int>(i);
     if (area < 0) std::reverse(left.begin(), left.end());
-    auto at = [&](std::size_t k) { return polygon[static_cast<std::size_t>(left[k % left.size()])]; };
+    auto at = [&](std::size_t k) {
+        return polygon[static_cast<std::size_t>(left[k % left.size()])];
+    };
 
     while (left.size() > 3) {
         bool clipped = false;

@@ -10,7 +10,8 @@ namespace eng {
 enum class ShapeKind { Rectangle, RoundedRectangle, Circle, Triangle, Polygon };
 template <>
 struct EnumWords<ShapeKind> {
-    static constexpr const char* words[] = {"rectangle", "roundedRectangle", "circle", "triangle", "polygon"};
+    static constexpr const char* words[] = {"rectangle", "roundedRectangle", "circle", "triangle",
+                                            "polygon"};
 };
 
 /// A shape in local units around the object's origin: its contour (counter-clockwise) and the

@@ -14,15 +14,15 @@ class Sprite : public Behaviour {
     static void reflect(ClassBuilder<Sprite>& c);
 
     ShapeKind shape = ShapeKind::Rectangle;
-    Colour colour;                    ///< fill colour; tints an image
-    Vec2 size{1, 1};                  ///< world units before the object's scale
-    int sortOrder = 0;                ///< higher draws later (on top)
-    std::string image;                ///< file under <assets>/art; empty: draw the shape
-    float tile = 0;                   ///< world units: the picture repeats along x; 0: stretched
-    std::vector<float> points;        ///< polygon: x, y pairs in units of size
-    float corner = 0.2f;              ///< rounded rectangle corner radius, world units
-    Colour outline{0, 0, 0, 0};       ///< band along the inside of the edge; alpha 0: none
-    float outlineWidth = 0.08f;       ///< world units
+    Colour colour;               ///< fill colour; tints an image
+    Vec2 size{1, 1};             ///< world units before the object's scale
+    int sortOrder = 0;           ///< higher draws later (on top)
+    std::string image;           ///< file under <assets>/art; empty: draw the shape
+    float tile = 0;              ///< world units: the picture repeats along x; 0: stretched
+    std::vector<float> points;   ///< polygon: x, y pairs in units of size
+    float corner = 0.2f;         ///< rounded rectangle corner radius, world units
+    Colour outline{0, 0, 0, 0};  ///< band along the inside of the edge; alpha 0: none
+    float outlineWidth = 0.08f;  ///< world units
     // Drawing only (effects): the object, its collider and its transform stay where they are.
     Vec2 offset{0, 0};   ///< world units before the object's scale, added where it is drawn
     Vec2 stretch{1, 1};  ///< factors on x and y about `pivot`

@@ -11,7 +11,9 @@ constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::size_t kMaxStamps = 4096;  // a scene that keeps making new looks starts over
 }  // namespace
 
-StampCache::~StampCache() { clear(); }
+StampCache::~StampCache() {
+    clear();
+}
 
 void StampCache::clear() {
     for (auto& [key, e] : entries_)
@@ -19,14 +21,16 @@ void StampCache::clear() {
     entries_.clear();
 }
 
-SDL_Texture* StampCache::get(const std::string& key, int w, int h, const std::function<void()>& paint) {
+SDL_Texture* StampCache::get(const std::string& key, int w, int h,
+                             const std::function<void()>& paint) {
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
     if (entries_.size() >= kMaxStamps) clear();
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (t) {
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
         SDL_SetRenderTarget(renderer_, t);

@@ -15,7 +15,9 @@ namespace {
 constexpr int kTabSpaces = 4;
 constexpr std::uint64_t kKeepFrames = 300;  // unused blocks go after about five seconds
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::size_t utf8Next(std::string_view s, std::size_t i) {
     ++i;
@@ -27,7 +29,8 @@ std::size_t utf8Next(std::string_view s, std::size_t i) {
 SDL_Rect inkBounds(const SDL_Surface* s) {
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if (row[x] >> 24) {
                 x0 = std::min(x0, x);
@@ -140,7 +143,7 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
                 if (!kept.empty()) {
                     lines.push_back(kept);
                     line.clear();
-                } 
+                }
                 // A word wider than the line is broken between characters.
                 std::string word(token);
                 while (width(f, line + word) > wrapWidth) {
@@ -164,8 +167,8 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
     return lines;
 }
 
-TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth,
-                               TextAlign align, std::uint32_t rgb) {
+TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
+                               std::uint32_t rgb) {
     TTF_Font* f = font(pixelSize);
     if (!f || text.empty()) return {};
     std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
@@ -214,7 +217,8 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
     image.h = h;
     SDL_Rect inked = inkBounds(block);
     if (inked.w > 0) {
-        SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, inked.w, inked.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* cut =
+            SDL_CreateRGBSurfaceWithFormat(0, inked.w, inked.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (cut) {
             SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(block, &inked, cut, nullptr);
@@ -247,7 +251,8 @@ TextImage TextCache::get(std::string_view text, int pixelSize, int wrapWidth, Te
     key_ += std::to_string(rgb & 0xffffff);
     auto it = entries_.find(key_);
     if (it == entries_.end())
-        it = entries_.emplace(key_, Entry{rasterize(text, pixelSize, wrapWidth, align, rgb), 0}).first;
+        it = entries_.emplace(key_, Entry{rasterize(text, pixelSize, wrapWidth, align, rgb), 0})
+                 .first;
     it->second.lastUsed = frame_;
     return it->second.image;
 }

@@ -1,21 +1,20 @@
 #include "engine/render/ui_draw.hpp"
 
-#include "engine/engine.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "engine/engine.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shapes.hpp"
+#include "engine/render/sprite.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/image.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/preview.hpp"
-#include "engine/render/sprite.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace eng {
 
@@ -67,8 +66,8 @@ Colour stateTint(const GameObject& o, Colour c) {
 }
 
 // Rasterizes a label's text and says where its ink lands (window pixels, plus `offset`).
-bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uint32 rgb, TextImage& t,
-               SDL_Rect& dst) {
+bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uint32 rgb,
+               TextImage& t, SDL_Rect& dst) {
     if (l.text.empty() || !(l.fontSize > 0)) return false;
     TextCache& text = r.text();
     // The font size is the line height; TrueType sizes are em sizes, a little smaller.
@@ -76,17 +75,18 @@ bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uin
     int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio));
     if (px <= 0) return false;
     HAlign h = l.align;
-    TextAlign align = h == HAlign::Left ? TextAlign::Left
-                      : h == HAlign::Right ? TextAlign::Right : TextAlign::Centre;
+    TextAlign align = h == HAlign::Left    ? TextAlign::Left
+                      : h == HAlign::Right ? TextAlign::Right
+                                           : TextAlign::Centre;
     int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
     t = text.get(l.text, px, wrap, align, rgb);
     if (!t.texture) return false;
     Rect rect = e.rect;
-    float x = h == HAlign::Left ? rect.x
+    float x = h == HAlign::Left    ? rect.x
               : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
                                    : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
     VAlign v = l.verticalAlign;
-    float y = v == VAlign::Top ? rect.y
+    float y = v == VAlign::Top      ? rect.y
               : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
                                     : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
     dst = {static_cast<int>(std::lround(x + offset.x)) + t.inkX,
@@ -96,7 +96,8 @@ bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uin
 
 class UiPainter {
 public:
-    UiPainter(Renderer& r, PixelRect vp) : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
+    UiPainter(Renderer& r, PixelRect vp)
+        : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
 
     void image(const Image& img, const UiElement& e) {
         Colour c = stateTint(*e.object, img.colour);
@@ -105,7 +106,9 @@ public:
         rect.y += offset_.y;
         if (!img.file.empty()) {
             path_ = "art/" + img.file;
-            Vec2 corners[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+            Vec2 corners[4] = {{rect.x, rect.y},
+                               {rect.x + rect.w, rect.y},
+                               {rect.x + rect.w, rect.y + rect.h},
                                {rect.x, rect.y + rect.h}};
             r_.drawArt(path_, corners, c);
             return;
@@ -118,8 +121,8 @@ public:
         if (kind == ImageShape::Rounded)
             return r_.fillRoundedBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, corner, c);
         ShapeParams p = shapeFor(kind);
-        buildShape(p.kind, {rect.w, rect.h}, corner, p.points, 0, curveDetail({rect.w, rect.h}, corner, 1),
-                   mesh_);
+        buildShape(p.kind, {rect.w, rect.h}, corner, p.points, 0,
+                   curveDetail({rect.w, rect.h}, corner, 1), mesh_);
         Vec2 centre = rect.centre();
         points_.clear();
         for (Vec2 v : mesh_.contour) points_.push_back({centre.x + v.x, centre.y - v.y});
@@ -130,7 +133,8 @@ public:
     void focusRing(const UiElement& e) {
         float t = std::max(3.0f, 4 * e.pixelScale), gap = 3 * e.pixelScale;
         float x0 = e.rect.x + offset_.x - gap - t, y0 = e.rect.y + offset_.y - gap - t;
-        float x1 = e.rect.x + offset_.x + e.rect.w + gap + t, y1 = e.rect.y + offset_.y + e.rect.h + gap + t;
+        float x1 = e.rect.x + offset_.x + e.rect.w + gap + t,
+              y1 = e.rect.y + offset_.y + e.rect.h + gap + t;
         Colour gold{1.0f, 0.82f, 0.4f, 1.0f};
         r_.fillBox(x0, y0, x1, y0 + t, gold);
         r_.fillBox(x0, y1 - t, x1, y1, gold);
@@ -149,7 +153,8 @@ public:
         CameraView view;
         view.viewport = {static_cast<int>(std::lround(e.rect.x + offset_.x)),
                          static_cast<int>(std::lround(e.rect.y + offset_.y)),
-                         static_cast<int>(std::lround(e.rect.w)), static_cast<int>(std::lround(e.rect.h))};
+                         static_cast<int>(std::lround(e.rect.w)),
+                         static_cast<int>(std::lround(e.rect.h))};
         view.centre = (lo + hi) * 0.5f;
         view.size = halfHeight;
         r_.flush();
@@ -161,7 +166,8 @@ public:
         SDL_Color ink = toSdl(tint);
         TextImage t;
         SDL_Rect dst;
-        if (!placeText(r_, l, e, offset_, (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b, t, dst))
+        if (!placeText(r_, l, e, offset_, (Uint32{ink.r} << 16) | (Uint32{ink.g} << 8) | ink.b, t,
+                       dst))
             return;
         r_.drawTexture(t.texture, dst, {1, 1, 1, tint.a});
     }
@@ -176,7 +182,8 @@ private:
         if (w <= 0 || h <= 0 || w > kMaxSmooth || h > kMaxSmooth) return false;
         SDL_Color k = toSdl(c);
         char fill[64];
-        std::snprintf(fill, sizeof fill, "fill=\"#%02x%02x%02x\" fill-opacity=\"%.3f\"", k.r, k.g, k.b, k.a / 255.0);
+        std::snprintf(fill, sizeof fill, "fill=\"#%02x%02x%02x\" fill-opacity=\"%.3f\"", k.r, k.g,
+                      k.b, k.a / 255.0);
         bool solid = k.a == 255;
         float line = solid ? kOutline * pixelScale : 0;
         float in = line * 0.5f;
@@ -185,12 +192,15 @@ private:
         switch (kind) {
             case ImageShape::Rounded: {
                 float r = std::clamp(corner - in, 0.0f, std::min(fw, fh) * 0.5f - in);
-                std::snprintf(body, sizeof body, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" %s",
-                              in, in, fw - 2 * in, fh - 2 * in, r, fill);
+                std::snprintf(
+                    body, sizeof body,
+                    "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" %s", in,
+                    in, fw - 2 * in, fh - 2 * in, r, fill);
                 break;
             }
             case ImageShape::Circle:
-                std::snprintf(body, sizeof body, "<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" %s",
+                std::snprintf(body, sizeof body,
+                              "<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" %s",
                               fw * 0.5f, fh * 0.5f, fw * 0.5f - in, fh * 0.5f - in, fill);
                 break;
             default: {
@@ -199,7 +209,8 @@ private:
                 std::string d;
                 char pt[48];
                 for (Vec2 v : mesh_.contour) {
-                    std::snprintf(pt, sizeof pt, "%s%.2f %.2f ", d.empty() ? "M" : "L", fw * 0.5f + v.x, fh * 0.5f - v.y);
+                    std::snprintf(pt, sizeof pt, "%s%.2f %.2f ", d.empty() ? "M" : "L",
+                                  fw * 0.5f + v.x, fh * 0.5f - v.y);
                     d += pt;
                 }
                 std::snprintf(body, sizeof body, "<path d=\"%sZ\" %s", d.c_str(), fill);
@@ -208,7 +219,8 @@ private:
             }
         }
         char head[96];
-        std::snprintf(head, sizeof head, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\">", w, h);
+        std::snprintf(head, sizeof head,
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\">", w, h);
         svg_.assign(head);
         svg_ += body;
         if (line > 0) {
@@ -220,8 +232,11 @@ private:
         if (solid && kind == ImageShape::Rounded) {
             // A darker lip along the bottom edge reads as a key that can be pressed.
             char lip[200];
-            std::snprintf(lip, sizeof lip, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" fill=\"#000000\" fill-opacity=\"0.14\"/>",
-                          line, fh * 0.8f, fw - 2 * line, fh * 0.2f - line, std::max(0.0f, corner - line));
+            std::snprintf(lip, sizeof lip,
+                          "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" "
+                          "fill=\"#000000\" fill-opacity=\"0.14\"/>",
+                          line, fh * 0.8f, fw - 2 * line, fh * 0.2f - line,
+                          std::max(0.0f, corner - line));
             svg_ += lip;
         }
         svg_ += "</svg>";

@@ -18,8 +18,8 @@ PixelRect fitViewport(int targetW, int targetH, float aspect);
 /// to the top edge. A negative size maps both axes mirrored (the picture turned by 180 degrees).
 struct CameraView {
     PixelRect viewport;
-    Vec2 centre;       // world units
-    float size = 12;   // half the visible height, world units
+    Vec2 centre;      // world units
+    float size = 12;  // half the visible height, world units
 
     /// Pixels per world unit; negative for a negative size, 0 when nothing can be shown.
     float scale() const;

@@ -11,7 +11,8 @@ namespace eng {
 
 bool Resources::validName(std::string_view name) {
     if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
-    return name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    return name.find_first_of("/\\:") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 
 Ref Resources::load(std::string_view name) {
@@ -55,8 +56,8 @@ Ref Resources::load(std::string_view name, std::vector<std::string>& errors) {
     }
     if (errors.size() != before) {
         world_.destroyNow(r);
-        failed_.emplace(n, std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before),
-                                                    errors.end()));
+        failed_.emplace(n, std::vector<std::string>(
+                               errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end()));
         return {};
     }
     cache_.emplace(n, r);

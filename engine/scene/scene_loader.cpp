@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <unordered_map>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/object/world.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -37,11 +37,13 @@ struct Fixup {
     std::string id;
     PathSpan path;
     Target target;
-    void* dst;               // a Ref or a HandleBase
-    const FieldInfo* of;     // Behaviour: the field, for the class it points to
+    void* dst;            // a Ref or a HandleBase
+    const FieldInfo* of;  // Behaviour: the field, for the class it points to
     void set(Ref r) const {
-        if (target == Target::Object) *static_cast<Ref*>(dst) = r;
-        else static_cast<HandleBase*>(dst)->set(findBehaviour(r, *of));
+        if (target == Target::Object)
+            *static_cast<Ref*>(dst) = r;
+        else
+            static_cast<HandleBase*>(dst)->set(findBehaviour(r, *of));
     }
 };
 
@@ -65,7 +67,9 @@ struct Ctx {
     std::string path(PathSpan span) const { return paths.substr(span.at, span.size); }
 };
 
-bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+bool isComment(const std::string& key) {
+    return !key.empty() && key[0] == '_';
+}
 
 // The JSON library starts its messages with "[json.exception.<kind>.<n>] ".
 std::string withoutJsonPrefix(std::string what) {
@@ -85,7 +89,8 @@ bool readFloat(const json& v, float& out) {
 
 bool readInt(const json& v, int& out) {
     if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return false;
     } else if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
                v.get<std::int64_t>() > std::numeric_limits<int>::max()) {
         return false;
@@ -176,7 +181,8 @@ private:
             const json& v = *it;
             if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
                 errorAt("id", "expected a non-empty string");
-            } else if (const auto& id = v.get_ref<const std::string&>(); !ctx_.ids.emplace(id, r).second) {
+            } else if (const auto& id = v.get_ref<const std::string&>();
+                       !ctx_.ids.emplace(id, r).second) {
                 errorAt("id", "duplicate id '" + id + "'");
             }
         }
@@ -186,26 +192,38 @@ private:
             std::string_view k = key;
             if (k == "copy" || k == "id" || isComment(key)) continue;
             if (k == "name") {
-                if (v.is_string()) o.setName(v.get<std::string>());
-                else errorAt(k, "expected a string");
+                if (v.is_string())
+                    o.setName(v.get<std::string>());
+                else
+                    errorAt(k, "expected a string");
             } else if (k == "tag") {
-                if (v.is_string()) o.setTag(v.get_ref<const std::string&>());
-                else errorAt(k, "expected a string");
+                if (v.is_string())
+                    o.setTag(v.get_ref<const std::string&>());
+                else
+                    errorAt(k, "expected a string");
             } else if (k == "active") {
-                if (v.is_boolean()) o.setActiveQuietly(v.get<bool>());
-                else errorAt(k, "expected true or false");
+                if (v.is_boolean())
+                    o.setActiveQuietly(v.get<bool>());
+                else
+                    errorAt(k, "expected true or false");
             } else if (k == "position") {
                 float f[3] = {0, 0, 0};
-                if (readNumbers(v, 2, 3, f)) o.setLocalPosition({f[0], f[1], f[2]});
-                else errorAt(k, "expected [x, y] or [x, y, z]");
+                if (readNumbers(v, 2, 3, f))
+                    o.setLocalPosition({f[0], f[1], f[2]});
+                else
+                    errorAt(k, "expected [x, y] or [x, y, z]");
             } else if (k == "scale") {
                 float f[3] = {1, 1, 1};
-                if (readNumbers(v, 2, 3, f)) o.setLocalScale({f[0], f[1], f[2]});
-                else errorAt(k, "expected [x, y] or [x, y, z]");
+                if (readNumbers(v, 2, 3, f))
+                    o.setLocalScale({f[0], f[1], f[2]});
+                else
+                    errorAt(k, "expected [x, y] or [x, y, z]");
             } else if (k == "rotation") {
                 float degrees = 0;
-                if (readFloat(v, degrees)) o.setLocalRotation(degrees);
-                else errorAt(k, "expected a number");
+                if (readFloat(v, degrees))
+                    o.setLocalRotation(degrees);
+                else
+                    errorAt(k, "expected a number");
             } else if (k == "components") {
                 Step s(path_, k);
                 components(o, v);
@@ -278,8 +296,10 @@ private:
                 if (k == "class" || isComment(key)) continue;
                 const json& fv = item.value();
                 if (k == "enabled") {
-                    if (fv.is_boolean()) b.setEnabled(fv.get<bool>());
-                    else errorAt(k, "expected true or false");
+                    if (fv.is_boolean())
+                        b.setEnabled(fv.get<bool>());
+                    else
+                        errorAt(k, "expected true or false");
                     continue;
                 }
                 const FieldInfo* f = info->field(k);
@@ -312,7 +332,8 @@ private:
                 return;
             }
             if (auto it = v.find("ref"); it != v.end() && it->is_string()) {
-                ctx_.fixups.push_back({it->get_ref<const std::string&>(), ctx_.keep(path_), target, dst, of});
+                ctx_.fixups.push_back(
+                    {it->get_ref<const std::string&>(), ctx_.keep(path_), target, dst, of});
                 return;
             }
         }
@@ -343,34 +364,38 @@ private:
                 if (!readFloat(v, *static_cast<float*>(dst))) bad();
                 break;
             case FieldType::Bool:
-                if (v.is_boolean()) *static_cast<bool*>(dst) = v.get<bool>();
-                else bad();
+                if (v.is_boolean())
+                    *static_cast<bool*>(dst) = v.get<bool>();
+                else
+                    bad();
                 break;
             case FieldType::Text:
-                if (v.is_string()) *static_cast<std::string*>(dst) = v.get_ref<const std::string&>();
-                else bad();
+                if (v.is_string())
+                    *static_cast<std::string*>(dst) = v.get_ref<const std::string&>();
+                else
+                    bad();
                 break;
             case FieldType::Vec2: {
                 float n[2];
-                if (readNumbers(v, 2, 2, n)) *static_cast<Vec2*>(dst) = {n[0], n[1]};
-                else bad();
+                if (readNumbers(v, 2, 2, n))
+                    *static_cast<Vec2*>(dst) = {n[0], n[1]};
+                else
+                    bad();
                 break;
             }
             case FieldType::Vec3: {
                 float n[3] = {0, 0, 0};
-                if (readNumbers(v, 2, 3, n)) *static_cast<Vec3*>(dst) = {n[0], n[1], n[2]};
-                else bad();
+                if (readNumbers(v, 2, 3, n))
+                    *static_cast<Vec3*>(dst) = {n[0], n[1], n[2]};
+                else
+                    bad();
                 break;
             }
             case FieldType::Colour:
                 if (!readColour(v, *static_cast<Colour*>(dst))) bad();
                 break;
-            case FieldType::Object:
-                reference(v, Fixup::Target::Object, dst);
-                break;
-            case FieldType::BehaviourRef:
-                reference(v, Fixup::Target::Behaviour, dst, &f);
-                break;
+            case FieldType::Object: reference(v, Fixup::Target::Object, dst); break;
+            case FieldType::BehaviourRef: reference(v, Fixup::Target::Behaviour, dst, &f); break;
             case FieldType::ObjectList:
                 // The vector is sized before any fixup runs, so the element addresses are stable.
                 list(v, *static_cast<std::vector<Ref>*>(dst),
@@ -387,10 +412,13 @@ private:
                 });
                 break;
             case FieldType::TextList:
-                list(v, *static_cast<std::vector<std::string>*>(dst), [&](const json& e, std::string& out) {
-                    if (e.is_string()) out = e.get_ref<const std::string&>();
-                    else error("expected a string");
-                });
+                list(v, *static_cast<std::vector<std::string>*>(dst),
+                     [&](const json& e, std::string& out) {
+                         if (e.is_string())
+                             out = e.get_ref<const std::string&>();
+                         else
+                             error("expected a string");
+                     });
                 break;
             case FieldType::Data:
                 static_cast<JsonData*>(dst)->value = std::make_shared<const json>(v);
@@ -403,8 +431,9 @@ private:
                 }
                 std::string known;
                 for (const std::string& w : f.words) known += (known.empty() ? "" : ", ") + w;
-                error("unknown " + f.name + " " + (v.is_string() ? "'" + v.get<std::string>() + "'" : v.dump()) +
-                      " (" + known + ")");
+                error("unknown " + f.name + " " +
+                      (v.is_string() ? "'" + v.get<std::string>() + "'" : v.dump()) + " (" + known +
+                      ")");
                 break;
             }
         }
@@ -468,7 +497,8 @@ std::vector<Ref> SceneLoader::loadScene(const json& doc, const std::string& file
     return roots;
 }
 
-Ref SceneLoader::loadTemplate(const json& doc, const std::string& file, std::vector<std::string>& errors) {
+Ref SceneLoader::loadTemplate(const json& doc, const std::string& file,
+                              std::vector<std::string>& errors) {
     Ctx ctx{file, errors, Realm::Template, {}, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("object")) {
         ctx.error("", "expected an object with an \"object\"");

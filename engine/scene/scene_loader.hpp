@@ -21,7 +21,8 @@ public:
     std::vector<Ref> loadScene(const nlohmann::json& doc, const std::string& file, Realm realm,
                                std::vector<std::string>& errors);
     /// Reads a template file's "object" as a template root.
-    Ref loadTemplate(const nlohmann::json& doc, const std::string& file, std::vector<std::string>& errors);
+    Ref loadTemplate(const nlohmann::json& doc, const std::string& file,
+                     std::vector<std::string>& errors);
 
     /// Parses a JSON file; on failure adds an error and returns null.
     static nlohmann::json readFile(const std::string& path, std::vector<std::string>& errors);

@@ -6,7 +6,11 @@ namespace {
 GameServices* g_social = nullptr;
 }
 
-GameServices* socialPlatform() { return g_social; }
-void setSocialPlatform(GameServices* platform) { g_social = platform; }
+GameServices* socialPlatform() {
+    return g_social;
+}
+void setSocialPlatform(GameServices* platform) {
+    g_social = platform;
+}
 
 }  // namespace eng::sdk

@@ -40,7 +40,7 @@ class AxisTouchButton : public Control {
 
     void onDestroy() override;
 
-  private:
+private:
     friend class UiSystem;
     /// Stops feeding at once (hold dropped, object removed or scene unloaded).
     void reset();

@@ -23,7 +23,7 @@ class Button : public Control {
         c.base<Control>().field("targets", &Button::targets).field("ops", &Button::ops);
     }
 
-  protected:
+protected:
     void tapped() override { click(); }
 };
 

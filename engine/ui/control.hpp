@@ -11,7 +11,7 @@ class UiSystem;
 /// Base of the on-screen controls: something a pointer can go down on and hold. Several
 /// pointers may hold one control; it counts as held until the last one lets go.
 class Control : public Behaviour {
-  public:
+public:
     bool interactable = true;
     /// How far the hit area reaches beyond the drawn rectangle, as a scale about its centre
     /// (1: the drawn rectangle; read within 1..1.5). The reach counts only where no other
@@ -36,7 +36,7 @@ class Control : public Behaviour {
         c.field("interactable", &Control::interactable).field("hitScale", &Control::hitScale);
     }
 
-  protected:
+protected:
     /// The first pointer went down on it.
     virtual void holdStarted() {}
     /// The last pointer left it (released, or the hold was dropped).
@@ -48,7 +48,7 @@ class Control : public Behaviour {
     /// The input of the engine running this control's world, if any.
     Input* input() const;
 
-  private:
+private:
     friend class UiSystem;
     void pointerDown();
     /// `over`: the pointer is still on the control, so the release is a tap.

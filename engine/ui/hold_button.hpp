@@ -16,11 +16,11 @@ class HoldButton : public Control {
     }
     bool slides() const override { return true; }
 
-  protected:
+protected:
     void holdStarted() override;
     void holdEnded() override;
 
-  private:
+private:
     std::string fedAxis_;  // the axis fed while held (the field may change meanwhile)
 };
 
@@ -33,11 +33,11 @@ class JumpButton : public Control {
         c.base<Control>().field("button", &JumpButton::button);
     }
 
-  protected:
+protected:
     void holdStarted() override;
     void holdEnded() override;
 
-  private:
+private:
     std::string fedButton_;
 };
 

@@ -12,7 +12,8 @@ std::string artFileProblem(const Behaviour& b, const std::string& field, const s
     std::string assets = engine ? engine->config().assets : "assets";
     if (name.find("..") != std::string::npos || name.front() == '/' || name.front() == '\\')
         return field + ": '" + name + "' must name a file under art/";
-    if (!std::filesystem::is_regular_file(assets + "/art/" + name)) return field + ": no file art/" + name;
+    if (!std::filesystem::is_regular_file(assets + "/art/" + name))
+        return field + ": no file art/" + name;
     return {};
 }
 

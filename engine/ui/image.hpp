@@ -17,8 +17,9 @@ enum class ImageShape {
 };
 template <>
 struct EnumWords<ImageShape> {
-    static constexpr const char* words[] = {"rect",           "rounded",     "circle",       "triangle-left",
-                                            "triangle-right", "triangle-up", "triangle-down"};
+    static constexpr const char* words[] = {"rect",          "rounded",        "circle",
+                                            "triangle-left", "triangle-right", "triangle-up",
+                                            "triangle-down"};
 };
 
 /// The problem with naming `name` as a picture: it must be a file under <assets>/art; empty when
@@ -31,8 +32,8 @@ class Image : public Behaviour {
     Colour colour{1, 1, 1, 1};
     /// "circle" is an ellipse in a non-square rectangle.
     ImageShape shape = ImageShape::Rect;
-    float cornerRadius = 12;    // reference pixels, "rounded" only
-    std::string file;           // optional picture under art/ (SVG); drawn instead of the shape
+    float cornerRadius = 12;  // reference pixels, "rounded" only
+    std::string file;         // optional picture under art/ (SVG); drawn instead of the shape
     /// Outside every control the image is a panel that swallows pointers, so nothing under it is
     /// hit; false lets them through. A control's own pictures never swallow its pointers.
     bool blocksPointer = true;

@@ -21,7 +21,7 @@ class Label : public Behaviour {
     ENG_BEHAVIOUR(Label)
     std::string text;
     Colour colour{1, 1, 1, 1};
-    float fontSize = 32;                   // reference pixels (line height)
+    float fontSize = 32;  // reference pixels (line height)
     HAlign align = HAlign::Center;
     VAlign verticalAlign = VAlign::Middle;
     bool wrap = false;  // break lines at the rectangle's width

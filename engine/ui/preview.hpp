@@ -8,7 +8,7 @@ namespace eng {
 /// like what it stands for.
 class Preview : public Behaviour {
     ENG_BEHAVIOUR(Preview)
-    Ref of;              // what is shown; the scene names a template with {"template": NAME}
+    Ref of;               // what is shown; the scene names a template with {"template": NAME}
     float margin = 0.1f;  // share of the rectangle left free around it
 
     static void reflect(ClassBuilder<Preview>& c) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cmath>
-
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 
@@ -67,8 +65,8 @@ static InputEvent pointerEvent(InputEvent::Kind kind, int id, Vec2 p = {}) {
 
 void UiSystem::setWindowSize(int w, int h) {
     if (w != mapping_.windowW || h != mapping_.windowH)
-        engine_.input().report(pointerEvent(InputEvent::Kind::WindowSize, w,
-                                            {0, static_cast<float>(h)}));
+        engine_.input().report(
+            pointerEvent(InputEvent::Kind::WindowSize, w, {0, static_cast<float>(h)}));
     mapping_ = CanvasMapping::forWindow(w, h);
 }
 
@@ -185,7 +183,8 @@ void UiSystem::grab(int id, Control* c, Vec2 pos) {
         each->pointerDown();
         if (auto* axis = dynamic_cast<AxisTouchButton*>(each)) {
             Handle<AxisTouchButton> ah(axis);
-            if (std::find(driven_.begin(), driven_.end(), ah) == driven_.end()) driven_.push_back(ah);
+            if (std::find(driven_.begin(), driven_.end(), ah) == driven_.end())
+                driven_.push_back(ah);
         }
     }
 }
@@ -224,17 +223,13 @@ void UiSystem::handle(const Event& e) {
             if (pointers_.size() >= kMaxPointers) break;
             grab(e.id, hitTest(e.pos), e.pos);
             break;
-        case Kind::Move:
-            move(e.id, e.pos);
-            break;
+        case Kind::Move: move(e.id, e.pos); break;
         case Kind::Up: {
             Control* c = held(e.id);
             letGo(e.id, c && onScreen(e.pos) && hitTest(e.pos) == c);
             break;
         }
-        case Kind::Cancel:
-            letGo(e.id, false);
-            break;
+        case Kind::Cancel: letGo(e.id, false); break;
     }
 }
 
@@ -248,11 +243,14 @@ void UiSystem::dropHolds(bool all) {
             if (!c) return true;
             c->pointerUp(false);
             // A dropped hold stops feeding at once instead of easing back.
-            if (auto* axis = dynamic_cast<AxisTouchButton*>(c); axis && !axis->pressed()) axis->reset();
+            if (auto* axis = dynamic_cast<AxisTouchButton*>(c); axis && !axis->pressed())
+                axis->reset();
             return true;
         });
-        if (wasHolding && controls.empty()) it = pointers_.erase(it);
-        else ++it;
+        if (wasHolding && controls.empty())
+            it = pointers_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -275,7 +273,8 @@ void UiSystem::focusables(std::vector<std::pair<Control*, Rect>>& out) const {
     out.clear();
     collectUiElements(engine_.world(), mapping_, scratch_);
     std::vector<UiElement> elements = scratch_;
-    const Rect window{0, 0, static_cast<float>(mapping_.windowW), static_cast<float>(mapping_.windowH)};
+    const Rect window{0, 0, static_cast<float>(mapping_.windowW),
+                      static_cast<float>(mapping_.windowH)};
     auto dialogOf = [](const GameObject& o) -> const GameObject* {
         for (GameObject* p = o.parent().get(); p; p = p->parent().get())
             if (blocksAsPanel(*p)) return p;
@@ -331,14 +330,15 @@ void UiSystem::navigate(Nav n) {
             letGo(kFocusPointer, true);
             return;
         }
-        case Nav::Next:
-            focus((at + 1 == all.end() ? all.begin() : at + 1)->first);
-            return;
+        case Nav::Next: focus((at + 1 == all.end() ? all.begin() : at + 1)->first); return;
         default: break;
     }
     // The nearest button in that direction, favouring ones straight ahead.
     Vec2 from = at->second.centre();
-    Vec2 dir = n == Nav::Up ? Vec2{0, -1} : n == Nav::Down ? Vec2{0, 1} : n == Nav::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    Vec2 dir = n == Nav::Up     ? Vec2{0, -1}
+               : n == Nav::Down ? Vec2{0, 1}
+               : n == Nav::Left ? Vec2{-1, 0}
+                                : Vec2{1, 0};
     Control* best = nullptr;
     float bestScore = 0;
     for (auto& [c, r] : all) {

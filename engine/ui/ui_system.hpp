@@ -29,7 +29,7 @@ struct Hit {
 /// window or is cancelled; a finger holding a HoldButton that slides onto another HoldButton
 /// lets go of the first and holds the second (left and right without lifting the thumb).
 class UiSystem : public System {
-  public:
+public:
     /// More pointers than this at once are ignored (their downs do nothing).
     static constexpr std::size_t kMaxPointers = 16;
 
@@ -90,7 +90,7 @@ class UiSystem : public System {
     void beginFrame(float unscaledDt) override;
     void sceneUnloaded() override;
 
-  private:
+private:
     enum class Kind { Down, Move, Up, Cancel };
     struct Event {
         Kind kind;

@@ -35,7 +35,7 @@ struct TestCollider : eng::Behaviour {
 
 /// An engine with the animation system, scenes loaded from JSON given in the test.
 class AnimTest : public testing::Test {
-  public:
+public:
     explicit AnimTest(eng::EngineConfig config = {}) : engine(std::move(config)) {
         eng::registerAnimClasses();
         eng::Registry::instance().add<TestSprite>();
@@ -44,7 +44,8 @@ class AnimTest : public testing::Test {
         eng::Log::instance().clear();
     }
 
-    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene, std::vector<std::string>* errors = nullptr) {
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene,
+                                                std::vector<std::string>* errors = nullptr) {
         return testsupport::loadScene(engine, scene, errors);
     }
 

@@ -268,7 +268,7 @@ TEST_F(AnimTest, TargetsAreFoundWhenTheyAppearAndMissingOnesAreSkipped) {
 
 // Copies of one template each keep their own state and drive their own children.
 class TemplateTest : public AnimTest {
-  protected:
+protected:
     static eng::EngineConfig config() {
         eng::EngineConfig c;
         c.assets = (std::filesystem::path(testing::TempDir()) / "anim-assets").string();
@@ -280,7 +280,8 @@ class TemplateTest : public AnimTest {
 };
 
 TEST_F(TemplateTest, CopiesHaveIndependentAnimators) {
-    ASSERT_TRUE(load({{"objects", {{{"copy", "door"}, {"name", "A"}}, {{"copy", "door"}, {"name", "B"}}}}}));
+    ASSERT_TRUE(load(
+        {{"objects", {{{"copy", "door"}, {"name", "A"}}, {{"copy", "door"}, {"name", "B"}}}}}));
     run(0.1f);
     animator("A").setBool("dooropen", true);
     run(0.6f);

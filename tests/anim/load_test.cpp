@@ -113,7 +113,7 @@ TEST_F(LoadTest, AnAnimatorWithoutControllerDataIsAnError) {
 }
 
 class TemplateLoadTest : public AnimTest {
-  protected:
+protected:
     static eng::EngineConfig config() {
         eng::EngineConfig c;
         c.assets = (std::filesystem::path(testing::TempDir()) / "anim-bad-assets").string();

@@ -28,7 +28,7 @@ json thing(const std::string& property, const json& target, const char* easing =
 }
 
 class TrackTest : public AnimTest {
-  protected:
+protected:
     // Starts the A → B transition and steps the animator itself, `seconds` into state B.
     void playFor(float seconds) {
         eng::Animator& a = animator("Thing");

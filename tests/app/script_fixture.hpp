@@ -1,9 +1,8 @@
 #pragma once
 // Small stand-ins for the game's classes, found by the script runner only through reflection.
+#include <ostream>
 #include <string>
 #include <vector>
-
-#include <ostream>
 
 #include "app/script_parse.hpp"
 #include "app/script_run.hpp"

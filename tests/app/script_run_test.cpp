@@ -18,7 +18,7 @@ namespace {
 // Records what the runner asks of the UI layer, stamped with the frames run so far. A few
 // objects have rectangles on its screen; "Caption" is drawn but takes no touches.
 class FakeDevices : public Devices {
-  public:
+public:
     explicit FakeDevices(eng::Engine& e) : engine_(e) {}
     void setWindow(int w, int h) override {
         events += stamp() + "window " + std::to_string(w) + " " + std::to_string(h) + "\n";
@@ -63,13 +63,13 @@ class FakeDevices : public Devices {
                                               {"Player", {400, 300, 40, 40}},
                                               {"Caption", {600, 600, 20, 20}}};
 
-  private:
+private:
     std::string stamp() const { return std::to_string(engine_.clock().frameCount()) + ": "; }
     eng::Engine& engine_;
 };
 
 class ScriptRun : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Log::instance().clear();
         scripttest::registerClasses();
@@ -294,10 +294,12 @@ TEST_F(ScriptRun, ClickAndPressFailWhereTheirPointerWouldReachSomethingElse) {
     devices->rects["Door"] = {600, 600, 20, 20};  // under the caption
     devices->rects["Coin"] = {-50, -50, 10, 10};
     std::vector<Case> cases = {
-        {"click Caption", "expected a pointer at 610 610 to reach Caption, got Caption (takes no "
-                          "touches)"},
-        {"press Door", "expected a pointer at 610 610 to reach Door, got Caption (takes no "
-                       "touches)"},
+        {"click Caption",
+         "expected a pointer at 610 610 to reach Caption, got Caption (takes no "
+         "touches)"},
+        {"press Door",
+         "expected a pointer at 610 610 to reach Door, got Caption (takes no "
+         "touches)"},
         {"click Coin", "expected a pointer at -45 -45 to reach Coin, got off-screen"},
         {"click Music", "expected Music on screen to click, got nothing it draws"},
         {"press Nobody", "expected an active Nobody to press, got none"},
@@ -329,7 +331,8 @@ TEST_F(ScriptRun, TapAndTouchesPutPointersAnywhere) {
 }
 
 TEST_F(ScriptRun, WaitLoadRunsFramesUntilTheNextSceneHasLoaded) {
-    ASSERT_EQ(run("call NextLevel\nload 0\nwait load\nexpect level 0\nprint level"), Held) << err.str();
+    ASSERT_EQ(run("call NextLevel\nload 0\nwait load\nexpect level 0\nprint level"), Held)
+        << err.str();
     EXPECT_EQ(out.str(), "0\n") << "a fresh game manager came with the scene";
     std::uint64_t frames = engine->clock().frameCount();
     EXPECT_GE(frames, 1u);
@@ -464,7 +467,7 @@ namespace {
 
 // The log keeps only its newest lines; the cursor still counts every line ever written.
 class ScriptLogTrim : public ScriptRun {
-  protected:
+protected:
     void TearDown() override {
         eng::Log::instance().setCapacity(eng::Log::kDefaultCapacity);
         ScriptRun::TearDown();
@@ -484,7 +487,8 @@ TEST_F(ScriptLogTrim, ACursorInsideTheKeptLinesWorksAcrossTheTrim) {
 
 TEST_F(ScriptLogTrim, ACursorOnADroppedLineFailsAndSaysSo) {
     eng::Log::instance().setCapacity(2);
-    EXPECT_EQ(run("call NextLevel\ncall NextLevel\ncall NextLevel\nexpect log \"level 3\""), Failed);
+    EXPECT_EQ(run("call NextLevel\ncall NextLevel\ncall NextLevel\nexpect log \"level 3\""),
+              Failed);
     EXPECT_EQ(err.str(),
               "t.pds:4: expected log \"level 3\" after the log cursor, got the cursor at log "
               "line 1, which the log no longer keeps (it keeps the last 2 lines; 2 were "

@@ -17,7 +17,7 @@ namespace {
 
 // The runner against the real UI layer and screenshot renderer.
 class ScriptUi : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Log::instance().clear();
         scripttest::registerClasses();

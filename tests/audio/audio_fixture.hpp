@@ -20,7 +20,7 @@ inline eng::AudioClip testClip(const std::string& name, float seconds, int rate 
 
 /// An engine with a silent audio system and two test clips: "beep" (0.1 s) and "long" (1 s).
 class AudioTest : public testing::Test {
-  public:
+public:
     AudioTest() {
         eng::registerAudioClasses();
         engine.addSystem(&audio);
@@ -35,7 +35,8 @@ class AudioTest : public testing::Test {
         return {{"id", name}, {"name", name}, {"components", {fields}}};
     }
     /// Loads a scene of these objects.
-    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& objects, std::vector<std::string>* errors = nullptr) {
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& objects,
+                                                std::vector<std::string>* errors = nullptr) {
         return testsupport::loadScene(engine, {{"objects", objects}}, errors);
     }
     eng::AudioSource& source(const std::string& name) {

@@ -43,7 +43,8 @@ TEST(GainRamp, NoFrameStepsMoreThanItsShareOfTheFade) {
     EXPECT_NEAR(frames[2 * 2205], 15000, 10);
     EXPECT_EQ(frames[2 * 2205], frames[2 * 2205 + 1]);
     int biggest = 0;
-    for (std::size_t i = 2; i < frames.size(); i += 2) biggest = std::max(biggest, frames[i] - frames[i - 2]);
+    for (std::size_t i = 2; i < frames.size(); i += 2)
+        biggest = std::max(biggest, frames[i] - frames[i - 2]);
     EXPECT_LE(biggest, 30000 / 4410 + 1);
     EXPECT_EQ(frames.back(), 30000);  // up by the end, and untouched from there on
 }
@@ -67,7 +68,7 @@ TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
     auto& silent = *audio.silentBackend();
     ASSERT_EQ(silent.played().size(), 3u);
     EXPECT_FLOAT_EQ(silent.played()[0].fade, 0.25f);  // the looping clip, started on creation
-    EXPECT_FLOAT_EQ(silent.played()[1].fade, 0);     // a one-shot clip starts at once
+    EXPECT_FLOAT_EQ(silent.played()[1].fade, 0);      // a one-shot clip starts at once
     EXPECT_FLOAT_EQ(silent.played()[2].fade, 0);
     source("music").stop();
     source("sfx").stop();
@@ -78,7 +79,8 @@ TEST_F(Fades, MusicRisesAndFallsAndEverythingElseStopsSoftly) {
 }
 
 TEST_F(Fades, MusicOfARemovedObjectFadesToo) {
-    ASSERT_TRUE(load(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})})));
+    ASSERT_TRUE(
+        load(nlohmann::json::array({sourceObject("music", {{"clip", "long"}, {"loop", true}})})));
     engine.world().destroyNow(engine.world().findByName("music"));
     run(0.05f);
     ASSERT_EQ(audio.silentBackend()->stopped().size(), 1u);

@@ -23,10 +23,11 @@ TEST_F(AudioTest, RemovalAtFrameEndStopsItsSound) {
 
 TEST_F(AudioTest, SceneLoadStopsSceneSourcesAndKeptOnesPlayOn) {
     ASSERT_TRUE(load(json::array({sourceObject("LevelMusic", {{"clip", "long"}, {"loop", true}}),
-                        sourceObject("Ambience", {{"clip", "long"}, {"loop", true}})})));
+                                  sourceObject("Ambience", {{"clip", "long"}, {"loop", true}})})));
     engine.world().keep(engine.world().findByName("LevelMusic"));
     run(0.5f);
-    ASSERT_TRUE(load(json::array({sourceObject("Other", {{"clip", "beep"}, {"playOnAwake", false}})})));
+    ASSERT_TRUE(
+        load(json::array({sourceObject("Other", {{"clip", "beep"}, {"playOnAwake", false}})})));
     EXPECT_EQ(sounding(), std::vector<std::string>{"long"});
     EXPECT_TRUE(source("LevelMusic").isPlaying());
     // It ran on: no second start.

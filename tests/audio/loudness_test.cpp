@@ -21,8 +21,9 @@ struct Measured {
 
 // Effects are measured with 400 ms of silence on each side, as a player hears them.
 Measured measure(const eng::AudioClip& c) {
-    ebur128_state* st = ebur128_init(static_cast<unsigned>(c.channels), static_cast<unsigned long>(c.rate),
-                                     EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+    ebur128_state* st =
+        ebur128_init(static_cast<unsigned>(c.channels), static_cast<unsigned long>(c.rate),
+                     EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
     Measured m;
     const std::vector<float> pad(static_cast<std::size_t>(c.rate * 4 / 10 * c.channels), 0.0f);
     auto feed = [&](const std::vector<float>& s) {
@@ -31,7 +32,8 @@ Measured measure(const eng::AudioClip& c) {
             const std::size_t n = std::min(hop, s.size() - at);
             ebur128_add_frames_float(st, s.data() + at, n / static_cast<std::size_t>(c.channels));
             double mom;
-            if (ebur128_loudness_momentary(st, &mom) == EBUR128_SUCCESS) m.momentaryMax = std::max(m.momentaryMax, mom);
+            if (ebur128_loudness_momentary(st, &mom) == EBUR128_SUCCESS)
+                m.momentaryMax = std::max(m.momentaryMax, mom);
         }
     };
     if (!c.loops) feed(pad);
@@ -50,7 +52,7 @@ Measured measure(const eng::AudioClip& c) {
 }
 
 class SoundBook : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         std::vector<std::string> problems;
         auto book = eng::readSoundBook(PAPERDOOR_ASSETS "/sounds/sounds.json", problems);
@@ -66,8 +68,9 @@ std::vector<eng::AudioClip> SoundBook::clips_;
 TEST_F(SoundBook, HoldsEveryEffectAndBothTunes) {
     std::vector<std::string> names;
     for (const auto& c : clips_) names.push_back(c.name);
-    for (const char* n : {"click", "redbutton", "poster", "jump-1", "jump-3", "land-1", "spike-1",
-                          "respawn", "paper-1", "door", "clear", "trick", "menu_tune", "level_tune"})
+    for (const char* n :
+         {"click", "redbutton", "poster", "jump-1", "jump-3", "land-1", "spike-1", "respawn",
+          "paper-1", "door", "clear", "trick", "menu_tune", "level_tune"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
 }
 
@@ -78,7 +81,8 @@ TEST_F(SoundBook, EveryClipIsStereoWithoutDcAndNeverAtFullScale) {
         for (std::size_t ch = 0; ch < 2; ++ch) {
             double sum = 0;
             for (std::size_t i = ch; i < c.samples.size(); i += 2) sum += c.samples[i];
-            EXPECT_LT(std::abs(sum / static_cast<double>(c.frames())), 0.002) << c.name << " channel " << ch;
+            EXPECT_LT(std::abs(sum / static_cast<double>(c.frames())), 0.002)
+                << c.name << " channel " << ch;
         }
         float peak = 0;
         for (float s : c.samples) peak = std::max(peak, std::abs(s));
@@ -105,7 +109,8 @@ std::size_t longestSilence(const eng::AudioClip& c) {
     const std::size_t frames = c.frames();
     for (std::size_t n = 0; n < 2 * frames; ++n) {
         const std::size_t f = n % frames;
-        const bool quiet = std::abs(c.samples[2 * f]) < 1e-4f && std::abs(c.samples[2 * f + 1]) < 1e-4f;
+        const bool quiet =
+            std::abs(c.samples[2 * f]) < 1e-4f && std::abs(c.samples[2 * f + 1]) < 1e-4f;
         run = quiet ? run + 1 : 0;
         longest = std::max(longest, std::min(run, frames));
     }
@@ -116,9 +121,11 @@ TEST_F(SoundBook, TunesAreLongStereoLoopsWithoutGapsOrAJumpAtTheSeam) {
     for (const auto& c : clips_) {
         if (!c.loops) continue;
         EXPECT_GE(c.duration(), 30.0f) << c.name;
-        EXPECT_LE(longestSilence(c), static_cast<std::size_t>(c.rate / 50)) << c.name << ": silent for more than 20 ms";
+        EXPECT_LE(longestSilence(c), static_cast<std::size_t>(c.rate / 50))
+            << c.name << ": silent for more than 20 ms";
         double diff = 0;  // the two sides differ: it is really stereo
-        for (std::size_t i = 0; i < c.samples.size(); i += 2) diff += std::abs(c.samples[i] - c.samples[i + 1]);
+        for (std::size_t i = 0; i < c.samples.size(); i += 2)
+            diff += std::abs(c.samples[i] - c.samples[i + 1]);
         EXPECT_GT(diff / static_cast<double>(c.frames()), 0.005) << c.name;
         // From the last frame to the first the wave moves no more than it does anywhere inside.
         float biggest = 0;
@@ -132,7 +139,8 @@ TEST_F(SoundBook, TunesAreLongStereoLoopsWithoutGapsOrAJumpAtTheSeam) {
 
 TEST_F(SoundBook, VariantsOfAnEffectDifferButStayAlike) {
     auto find = [&](const std::string& n) -> const eng::AudioClip& {
-        return *std::find_if(clips_.begin(), clips_.end(), [&](const auto& c) { return c.name == n; });
+        return *std::find_if(clips_.begin(), clips_.end(),
+                             [&](const auto& c) { return c.name == n; });
     };
     for (const char* e : {"jump", "land", "spike", "paper"}) {
         const auto& a = find(std::string(e) + "-1");

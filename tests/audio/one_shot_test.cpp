@@ -40,7 +40,8 @@ TEST_F(AudioTest, AOneShotPlaysOverTheClipWithoutStoppingIt) {
 }
 
 TEST_F(AudioTest, PlayLeavesOneShotsSounding) {
-    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
+    ASSERT_TRUE(
+        load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
     source("Music").playOneShot("beep", 1.0f);
     source("Music").play();
     EXPECT_EQ(sounding(), (std::vector<std::string>{"beep", "long"}));

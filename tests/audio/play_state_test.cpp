@@ -8,8 +8,9 @@ namespace {
 using nlohmann::json;
 
 TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenTheSceneLoads) {
-    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}}),
-                        sourceObject("Quiet", {{"clip", "long"}, {"playOnAwake", false}})})));
+    ASSERT_TRUE(
+        load(json::array({sourceObject("Music", {{"clip", "long"}, {"loop", true}}),
+                          sourceObject("Quiet", {{"clip", "long"}, {"playOnAwake", false}})})));
     EXPECT_TRUE(source("Music").isPlaying());
     EXPECT_EQ(playingField(source("Music")), "true");
     EXPECT_FALSE(source("Quiet").isPlaying());
@@ -21,7 +22,7 @@ TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenTheSceneLoads) {
 
 TEST_F(AudioTest, AClipStopsPlayingAfterItsDurationUnlessItLoops) {
     ASSERT_TRUE(load(json::array({sourceObject("Once", {{"clip", "beep"}}),
-                        sourceObject("Loop", {{"clip", "beep"}, {"loop", true}})})));
+                                  sourceObject("Loop", {{"clip", "beep"}, {"loop", true}})})));
     engine.frame(0.06f);
     EXPECT_EQ(playingField(source("Once")), "true");
     engine.frame(0.06f);
@@ -76,7 +77,8 @@ TEST_F(AudioTest, VolumeChangesReachThePlayingClip) {
 }
 
 TEST_F(AudioTest, ACopyOfAPlayingSourceStartsSilent) {
-    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
+    ASSERT_TRUE(
+        load(json::array({sourceObject("Music", {{"clip", "long"}, {"playOnAwake", false}})})));
     source("Music").play();
     eng::Ref copy = engine.world().instantiate(source("Music").object());
     auto* s = copy->get<eng::AudioSource>();
@@ -85,7 +87,8 @@ TEST_F(AudioTest, ACopyOfAPlayingSourceStartsSilent) {
 }
 
 TEST_F(AudioTest, AnUnknownClipPlaysNothingAndIsReportedOnce) {
-    ASSERT_TRUE(load(json::array({sourceObject("Music", {{"clip", "nope"}, {"playOnAwake", false}})})));
+    ASSERT_TRUE(
+        load(json::array({sourceObject("Music", {{"clip", "nope"}, {"playOnAwake", false}})})));
     source("Music").play();
     source("Music").play();
     source("Music").playOneShot("nope", 1.0f);

@@ -48,7 +48,8 @@ TEST(Synth, PanMovesANoteAcrossAndTheMiddleIsFullOnBothSides) {
         t.pan = pan;
         std::vector<float> s = eng::synth::renderStereo({t}, 4000, 8000, false);
         float l = 0, r = 0;
-        for (std::size_t i = 0; i < s.size(); i += 2) l = std::max(l, s[i]), r = std::max(r, s[i + 1]);
+        for (std::size_t i = 0; i < s.size(); i += 2)
+            l = std::max(l, s[i]), r = std::max(r, s[i + 1]);
         return std::pair{l, r};
     };
     auto [l0, r0] = sides(0);
@@ -78,14 +79,16 @@ TEST(Synth, ALoopBringsWhatRunsPastItsEndBackToItsStart) {
 TEST(Synth, DcIsTakenOutOfLoopsAndOneShots) {
     for (bool loop : {true, false}) {
         std::vector<float> s(2 * 44100, 0.3f);
-        for (std::size_t i = 0; i < s.size(); ++i) s[i] += 0.2f * std::sin(static_cast<float>(i) * 0.05f);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] += 0.2f * std::sin(static_cast<float>(i) * 0.05f);
         if (!loop)  // a one-shot rises from silence and falls back to it
             for (std::size_t f = 0; f < 44100; ++f) {
                 const float k = std::min(1.0f, std::min(f, 44099 - f) / 441.0f);
                 s[2 * f] *= k, s[2 * f + 1] *= k;
             }
         eng::synth::removeDc(s, 2, 44100, loop);
-        const double mean = std::accumulate(s.begin(), s.end(), 0.0) / static_cast<double>(s.size());
+        const double mean =
+            std::accumulate(s.begin(), s.end(), 0.0) / static_cast<double>(s.size());
         EXPECT_LT(std::abs(mean), 0.002) << loop;
         if (!loop) {
             EXPECT_EQ(s.back(), 0.0f);

@@ -148,7 +148,7 @@ TEST(WavReader, BadFilesGiveAClearReason) {
 }
 
 class SoundsFolder : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("paperdoor_sounds_" +

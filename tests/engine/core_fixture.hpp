@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "tests/support/load_scene.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "tests/support/load_scene.hpp"
 
 namespace coretest {
 
@@ -73,7 +73,8 @@ public:
     }
     ~CoreTest() override { ProbeHooks::onCreate = nullptr; }
 
-    [[nodiscard]] testing::AssertionResult load(std::string_view sceneJson, std::vector<std::string>* errors = nullptr) {
+    [[nodiscard]] testing::AssertionResult load(std::string_view sceneJson,
+                                                std::vector<std::string>* errors = nullptr) {
         return testsupport::loadScene(engine, nlohmann::json::parse(sceneJson), errors);
     }
     void frame(float dt = 1.0f / 60) { engine.frame(dt); }

@@ -57,11 +57,12 @@ TEST_F(FrameTest, RunsTheFramePhasesInOrder) {
     };
     journal().clear();
     frame(0.02f);  // one fixed step
-    EXPECT_EQ(journal(), (std::vector<std::string>{
-                             "P.start", "Victim.start", "system.beginFrame", "P.step", "Victim.step",
-                             "system.fixedStep", "P.update", "P.after request", "Victim.update",
-                             "sequence", "system.afterUpdate", "system.render", "Victim.destroy",
-                             "P.destroy", "system.sceneUnloaded", "Next.create"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"P.start", "Victim.start", "system.beginFrame", "P.step",
+                                        "Victim.step", "system.fixedStep", "P.update",
+                                        "P.after request", "Victim.update", "sequence",
+                                        "system.afterUpdate", "system.render", "Victim.destroy",
+                                        "P.destroy", "system.sceneUnloaded", "Next.create"}));
     EXPECT_EQ(engine.activeScene(), 1);
     engine.removeSystem(&system);
 }
@@ -133,11 +134,13 @@ TEST_F(FrameTest, AllCreationHandlersOfASceneRunBeforeAnyStart) {
          "children": [{"name": "A1", "components": [{"class": "Probe"}]}]},
         {"name": "B", "components": [{"class": "Probe"}]}
     ]})"));
-    EXPECT_EQ(journal(), (std::vector<std::string>{"A.create", "A.create", "A1.create", "B.create"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"A.create", "A.create", "A1.create", "B.create"}));
     journal().clear();
     frame();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"A.start", "A.start", "A1.start", "B.start",
-                                                   "A.update", "A.update", "A1.update", "B.update"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"A.start", "A.start", "A1.start", "B.start", "A.update",
+                                        "A.update", "A1.update", "B.update"}));
 }
 
 TEST_F(FrameTest, AnObjectCopiedDuringAFrameStartsBeforeItsFirstFrameHandler) {
@@ -152,7 +155,8 @@ TEST_F(FrameTest, AnObjectCopiedDuringAFrameStartsBeforeItsFirstFrameHandler) {
                                                    "Spawner.update", "Copy.create"}));
     journal().clear();
     frame();
-    EXPECT_EQ(withoutSteps(), (std::vector<std::string>{"Copy.start", "Spawner.update", "Copy.update"}));
+    EXPECT_EQ(withoutSteps(),
+              (std::vector<std::string>{"Copy.start", "Spawner.update", "Copy.update"}));
 }
 
 TEST_F(FrameTest, AStartHandlerThatCreatesObjectsStartsThemInTheSamePass) {
@@ -169,10 +173,9 @@ TEST_F(FrameTest, AnObjectCreatedInAPhysicsStepStartsBeforeTheNextStep) {
         if (self.value++ == 0) probe("Made");
     };
     frame(0.04f);  // two steps
-    EXPECT_EQ(journal(),
-              (std::vector<std::string>{"Maker.create", "Maker.start", "Maker.step", "Made.create",
-                                        "Made.start", "Maker.step", "Made.step", "Maker.update",
-                                        "Made.update"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"Maker.create", "Maker.start", "Maker.step",
+                                                   "Made.create", "Made.start", "Maker.step",
+                                                   "Made.step", "Maker.update", "Made.update"}));
 }
 
 TEST_F(FrameTest, ABehaviourAddedAtRunTimeIsCreatedAtOnceAndStartsNextFrame) {
@@ -187,7 +190,8 @@ TEST_F(FrameTest, ABehaviourAddedAtRunTimeIsCreatedAtOnceAndStartsNextFrame) {
                                                    "Host.create", "Host.added"}));
     journal().clear();
     frame();
-    EXPECT_EQ(withoutSteps(), (std::vector<std::string>{"Host.start", "Host.update", "Host.update"}));
+    EXPECT_EQ(withoutSteps(),
+              (std::vector<std::string>{"Host.start", "Host.update", "Host.update"}));
 }
 
 TEST_F(FrameTest, ABehaviourAddedToAnInactiveObjectWaitsUntilItIsActive) {
@@ -270,13 +274,15 @@ TEST(EngineLifetime, EnginesComeAndGoInOneProgram) {
         eng::Engine engine;
         std::vector<std::string> errors;
         ASSERT_TRUE(engine.loadSceneData(
-            nlohmann::json::parse(R"({"objects": [{"name": "O", "components": [{"class": "Probe"}]}]})"),
+            nlohmann::json::parse(
+                R"({"objects": [{"name": "O", "components": [{"class": "Probe"}]}]})"),
             "test.json", 0, errors));
         engine.frame(0.02f);
         Ref o = engine.world().findByName("O");
         ASSERT_NE(o, nullptr);
         o->get<Probe>()->startSequence(noteAfter(5, "never"));
-        EXPECT_EQ(journal(), (std::vector<std::string>{"O.create", "O.start", "O.step", "O.update"}));
+        EXPECT_EQ(journal(),
+                  (std::vector<std::string>{"O.create", "O.start", "O.step", "O.update"}));
     }
 }
 

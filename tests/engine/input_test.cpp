@@ -23,7 +23,8 @@ std::vector<float> axisTrace(Input& in, const std::vector<std::vector<Key>>& hel
 
 void expectTrace(const std::vector<float>& got, const std::vector<float>& want) {
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << "frame " << i;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5) << "frame " << i;
 }
 
 TEST(InputTest, TheKeyboardAxisMovesThreeUnitsASecondBothWays) {

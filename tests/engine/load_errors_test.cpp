@@ -44,9 +44,11 @@ struct Assets {
 
 /// `{scene}` and `{res}` in an expected message stand for the scene file and resources folder.
 std::string expand(std::string s, const Assets& a) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{scene}", a.dir + "/scenes/bad.json"},
-                              {"{res}", a.dir + "/resources"}}) {
-        for (std::size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{scene}", a.dir + "/scenes/bad.json"},
+          {"{res}", a.dir + "/resources"}}) {
+        for (std::size_t at; (at = s.find(key)) != std::string::npos;)
+            s.replace(at, key.size(), value);
     }
     return s;
 }
@@ -55,7 +57,9 @@ std::string expand(std::string s, const Assets& a) {
 struct Checked : eng::Behaviour {
     ENG_BEHAVIOUR(Checked)
     static void reflect(eng::ClassBuilder<Checked>& c) {
-        c.field("limit", &Checked::limit).field("rate", &Checked::rate).field("data", &Checked::data);
+        c.field("limit", &Checked::limit)
+            .field("rate", &Checked::rate)
+            .field("data", &Checked::data);
     }
     int limit = 0;
     float rate = 0;
@@ -68,7 +72,8 @@ struct Checked : eng::Behaviour {
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::string name = list[i].at("name").get<std::string>();
             if (std::find(states.begin(), states.end(), name) != states.end())
-                problems.push_back("/data/states/" + std::to_string(i) + ": repeats state '" + name + "'");
+                problems.push_back("/data/states/" + std::to_string(i) + ": repeats state '" +
+                                   name + "'");
             states.push_back(name);
         }
     }
@@ -85,120 +90,203 @@ const char* const kGoodLid = R"({"object": {"name": "Lid"}})";
 
 const BrokenCase kCases[] = {
     // The scene file itself.
-    {"SceneNotJson", R"({"objects": [)", {},
+    {"SceneNotJson",
+     R"({"objects": [)",
+     {},
      {"{scene}: not valid JSON: parse error at line 1, column 14: syntax error while parsing value "
       "- unexpected end of input; expected '[', '{', or a literal"}},
-    {"SceneEmptyFile", "", {},
-     {"{scene}: not valid JSON: parse error at line 1, column 1: syntax error while parsing value - "
+    {"SceneEmptyFile",
+     "",
+     {},
+     {"{scene}: not valid JSON: parse error at line 1, column 1: syntax error while parsing value "
+      "- "
       "unexpected end of input; expected '[', '{', or a literal"}},
     {"SceneNotAnObject", "[1, 2]", {}, {R"({scene}: expected an object with an "objects" list)"}},
-    {"SceneObjectsNotAList", R"({"objects": {}})", {}, {R"({scene}: expected an object with an "objects" list)"}},
-    {"SceneUnknownTopKey", R"({"objects": [], "object": {}})", {}, {"{scene}:/object: unknown key"}},
+    {"SceneObjectsNotAList",
+     R"({"objects": {}})",
+     {},
+     {R"({scene}: expected an object with an "objects" list)"}},
+    {"SceneUnknownTopKey",
+     R"({"objects": [], "object": {}})",
+     {},
+     {"{scene}:/object: unknown key"}},
     {"ObjectNotAnObject", R"({"objects": [3]})", {}, {"{scene}:/objects/0: expected an object"}},
-    {"ObjectUnknownKey", R"({"objects": [{"colour": [1, 1, 1]}]})", {},
+    {"ObjectUnknownKey",
+     R"({"objects": [{"colour": [1, 1, 1]}]})",
+     {},
      {"{scene}:/objects/0/colour: unknown key"}},
-    {"NameNotText", R"({"objects": [{"name": 5}]})", {}, {"{scene}:/objects/0/name: expected a string"}},
-    {"ActiveNotBool", R"({"objects": [{"active": "yes"}]})", {},
+    {"NameNotText",
+     R"({"objects": [{"name": 5}]})",
+     {},
+     {"{scene}:/objects/0/name: expected a string"}},
+    {"ActiveNotBool",
+     R"({"objects": [{"active": "yes"}]})",
+     {},
      {"{scene}:/objects/0/active: expected true or false"}},
-    {"PositionTooShort", R"({"objects": [{"position": [1]}]})", {},
+    {"PositionTooShort",
+     R"({"objects": [{"position": [1]}]})",
+     {},
      {"{scene}:/objects/0/position: expected [x, y] or [x, y, z]"}},
-    {"ScaleNotNumbers", R"({"objects": [{"scale": ["a", 1]}]})", {},
+    {"ScaleNotNumbers",
+     R"({"objects": [{"scale": ["a", 1]}]})",
+     {},
      {"{scene}:/objects/0/scale: expected [x, y] or [x, y, z]"}},
-    {"RotationNotANumber", R"({"objects": [{"rotation": [90]}]})", {},
+    {"RotationNotANumber",
+     R"({"objects": [{"rotation": [90]}]})",
+     {},
      {"{scene}:/objects/0/rotation: expected a number"}},
-    {"ChildrenNotAList", R"({"objects": [{"children": {"name": "x"}}]})", {},
+    {"ChildrenNotAList",
+     R"({"objects": [{"children": {"name": "x"}}]})",
+     {},
      {"{scene}:/objects/0/children: expected a list of objects"}},
-    {"ComponentsNotAList", R"({"objects": [{"components": {"class": "Probe"}}]})", {},
+    {"ComponentsNotAList",
+     R"({"objects": [{"components": {"class": "Probe"}}]})",
+     {},
      {"{scene}:/objects/0/components: expected a list of components"}},
-    {"ComponentWithoutClass", R"({"objects": [{"components": [{"value": 1}]}]})", {},
+    {"ComponentWithoutClass",
+     R"({"objects": [{"components": [{"value": 1}]}]})",
+     {},
      {R"({scene}:/objects/0/components/0: expected a component with a "class")"}},
-    {"UnknownClass", R"({"objects": [{"components": [{"class": "Nope"}]}]})", {},
+    {"UnknownClass",
+     R"({"objects": [{"components": [{"class": "Nope"}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/class: unknown class 'Nope'"}},
-    {"UnknownField", R"({"objects": [{"components": [{"class": "Probe", "speed": 1}]}]})", {},
+    {"UnknownField",
+     R"({"objects": [{"components": [{"class": "Probe", "speed": 1}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/speed: unknown field of Probe"}},
-    {"WrongTypeText", R"({"objects": [{"components": [{"class": "Probe", "value": "3"}]}]})", {},
+    {"WrongTypeText",
+     R"({"objects": [{"components": [{"class": "Probe", "value": "3"}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/value: expected an integer"}},
-    {"WrongTypeFraction", R"({"objects": [{"components": [{"class": "Probe", "value": 1.5}]}]})", {},
+    {"WrongTypeFraction",
+     R"({"objects": [{"components": [{"class": "Probe", "value": 1.5}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/value: expected an integer"}},
-    {"IntegerTooBig", R"({"objects": [{"components": [{"class": "Probe", "value": 4294967296}]}]})", {},
+    {"IntegerTooBig",
+     R"({"objects": [{"components": [{"class": "Probe", "value": 4294967296}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/value: expected an integer"}},
-    {"NumberTooBigForAFloat", R"({"objects": [{"components": [{"class": "Checked", "rate": 1e300}]}]})", {},
+    {"NumberTooBigForAFloat",
+     R"({"objects": [{"components": [{"class": "Checked", "rate": 1e300}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/rate: expected a number"}},
-    {"PositionTooBigForAFloat", R"({"objects": [{"position": [1e300, 0]}]})", {},
+    {"PositionTooBigForAFloat",
+     R"({"objects": [{"position": [1e300, 0]}]})",
+     {},
      {"{scene}:/objects/0/position: expected [x, y] or [x, y, z]"}},
-    {"EnabledNotBool", R"({"objects": [{"components": [{"class": "Probe", "enabled": 1}]}]})", {},
+    {"EnabledNotBool",
+     R"({"objects": [{"components": [{"class": "Probe", "enabled": 1}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/enabled: expected true or false"}},
     {"NestedWrongType",
-     R"({"objects": [{"children": [{}, {"components": [{"class": "Probe", "value": null}]}]}]})", {},
+     R"({"objects": [{"children": [{}, {"components": [{"class": "Probe", "value": null}]}]}]})",
+     {},
      {"{scene}:/objects/0/children/1/components/0/value: expected an integer"}},
     {"DanglingReference",
-     R"({"objects": [{"components": [{"class": "Probe", "other": {"ref": "ghost"}}]}]})", {},
+     R"({"objects": [{"components": [{"class": "Probe", "other": {"ref": "ghost"}}]}]})",
+     {},
      {"{scene}:/objects/0/components/0/other: dangling reference to id 'ghost'"}},
     {"ReferenceOfTheWrongShape",
-     R"({"objects": [{"components": [{"class": "Probe", "other": "Lid"}]}]})", {},
+     R"({"objects": [{"components": [{"class": "Probe", "other": "Lid"}]}]})",
+     {},
      {R"({scene}:/objects/0/components/0/other: expected {"ref": id}, {"template": name} or null)"}},
-    {"DuplicateId", R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})", {},
+    {"DuplicateId",
+     R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})",
+     {},
      {"{scene}:/objects/1/children/0/id: duplicate id 'a'"}},
-    {"EmptyId", R"({"objects": [{"id": ""}]})", {}, {"{scene}:/objects/0/id: expected a non-empty string"}},
-    {"UnknownTemplate", R"({"objects": [{"copy": "ghost"}]})", {},
+    {"EmptyId",
+     R"({"objects": [{"id": ""}]})",
+     {},
+     {"{scene}:/objects/0/id: expected a non-empty string"}},
+    {"UnknownTemplate",
+     R"({"objects": [{"copy": "ghost"}]})",
+     {},
      {"{scene}:/objects/0/copy: unknown template 'ghost'"}},
-    {"TemplateNameNotText", R"({"objects": [{"copy": 1}]})", {},
+    {"TemplateNameNotText",
+     R"({"objects": [{"copy": 1}]})",
+     {},
      {"{scene}:/objects/0/copy: expected a template name"}},
-    {"TemplateNameWithSlash", R"({"objects": [{"copy": "sub/lid"}]})", {{"lid", kGoodLid}},
+    {"TemplateNameWithSlash",
+     R"({"objects": [{"copy": "sub/lid"}]})",
+     {{"lid", kGoodLid}},
      {R"({scene}:/objects/0/copy: template name 'sub/lid' must be a plain name (no '/', '\' or '..'))"}},
-    {"TemplateNameWithBackslash", R"({"objects": [{"copy": "sub\\lid"}]})", {{"lid", kGoodLid}},
+    {"TemplateNameWithBackslash",
+     R"({"objects": [{"copy": "sub\\lid"}]})",
+     {{"lid", kGoodLid}},
      {R"({scene}:/objects/0/copy: template name 'sub\lid' must be a plain name (no '/', '\' or '..'))"}},
-    {"TemplateNameWithDots", R"({"objects": [{"copy": "..lid"}]})", {{"lid", kGoodLid}},
+    {"TemplateNameWithDots",
+     R"({"objects": [{"copy": "..lid"}]})",
+     {{"lid", kGoodLid}},
      {R"({scene}:/objects/0/copy: template name '..lid' must be a plain name (no '/', '\' or '..'))"}},
     {"TemplateReferenceOutsideTheFolder",
-     R"({"objects": [{"components": [{"class": "Probe", "other": {"template": "../scenes/bad"}}]}]})", {},
+     R"({"objects": [{"components": [{"class": "Probe", "other": {"template": "../scenes/bad"}}]}]})",
+     {},
      {R"({scene}:/objects/0/components/0/other/template: template name '../scenes/bad' must be a plain name (no '/', '\' or '..'))"}},
 
     // Problems a behaviour finds in its values once they are read.
-    {"ValueCheckedAfterReading", R"({"objects": [{"components": [{"class": "Checked", "limit": -1}]}]})", {},
+    {"ValueCheckedAfterReading",
+     R"({"objects": [{"components": [{"class": "Checked", "limit": -1}]}]})",
+     {},
      {"{scene}:/objects/0/components/0: limit must be 0 or more"}},
     {"ProblemInsideStructuredData",
      R"({"objects": [{"components": [{"class": "Checked", "data": {"states": [{"name": "a"}, {"name": "a"}]}}]}]})",
-     {}, {"{scene}:/objects/0/components/0/data/states/1: repeats state 'a'"}},
+     {},
+     {"{scene}:/objects/0/components/0/data/states/1: repeats state 'a'"}},
     {"StructuredDataOfTheWrongShape",
-     R"({"objects": [{"components": [{"class": "Checked", "data": {"states": [{"name": 3}]}}]}]})", {},
+     R"({"objects": [{"components": [{"class": "Checked", "data": {"states": [{"name": 3}]}}]}]})",
+     {},
      {"{scene}:/objects/0/components/0: type must be string, but is number"}},
     {"StructuredDataMissingAKey",
-     R"({"objects": [{"components": [{"class": "Checked", "data": {"stats": []}}]}]})", {},
+     R"({"objects": [{"components": [{"class": "Checked", "data": {"stats": []}}]}]})",
+     {},
      {"{scene}:/objects/0/components/0: key 'states' not found"}},
 
     // A broken template: its own error once, however often the scene copies it.
-    {"TemplateNotJson", R"({"objects": [{"copy": "lid"}, {"copy": "lid"}]})",
+    {"TemplateNotJson",
+     R"({"objects": [{"copy": "lid"}, {"copy": "lid"}]})",
      {{"lid", R"({"object": {"name": "Lid",}})"}},
-     {"{res}/lid.json: not valid JSON: parse error at line 1, column 27: syntax error while parsing "
+     {"{res}/lid.json: not valid JSON: parse error at line 1, column 27: syntax error while "
+      "parsing "
       "object key - unexpected '}'; expected string literal"}},
-    {"TemplateWithoutObject", R"({"objects": [{"copy": "lid"}]})", {{"lid", R"({"objects": []})"}},
+    {"TemplateWithoutObject",
+     R"({"objects": [{"copy": "lid"}]})",
+     {{"lid", R"({"objects": []})"}},
      {R"({res}/lid.json: expected an object with an "object")"}},
-    {"TemplateUnknownClass", R"({"objects": [{"copy": "lid"}, {"children": [{"copy": "lid"}]}]})",
+    {"TemplateUnknownClass",
+     R"({"objects": [{"copy": "lid"}, {"children": [{"copy": "lid"}]}]})",
      {{"lid", R"({"object": {"components": [{"class": "Nope"}]}})"}},
      {"{res}/lid.json:/object/components/0/class: unknown class 'Nope'"}},
-    {"TemplateUnknownField", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateUnknownField",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"components": [{"class": "Probe", "valu": 1}]}})"}},
      {"{res}/lid.json:/object/components/0/valu: unknown field of Probe"}},
-    {"TemplateWrongType", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateWrongType",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"children": [{"position": "0 0"}]}})"}},
      {"{res}/lid.json:/object/children/0/position: expected [x, y] or [x, y, z]"}},
-    {"TemplateDanglingReference", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateDanglingReference",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"components": [{"class": "Probe", "other": {"ref": "x"}}]}})"}},
      {"{res}/lid.json:/object/components/0/other: dangling reference to id 'x'"}},
-    {"TemplateDuplicateId", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateDuplicateId",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"id": "a", "children": [{"id": "a"}]}})"}},
      {"{res}/lid.json:/object/children/0/id: duplicate id 'a'"}},
-    {"TemplateCopyingABadName", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateCopyingABadName",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"children": [{"copy": "../lid"}]}})"}},
      {R"({res}/lid.json:/object/children/0/copy: template name '../lid' must be a plain name (no '/', '\' or '..'))"}},
-    {"TemplateCopyingItself", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateCopyingItself",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"children": [{"copy": "lid"}]}})"}},
      {"{res}/lid.json:/object/children/0/copy: template 'lid' copies itself"}},
-    {"TemplatesCopyingEachOther", R"({"objects": [{"copy": "a"}]})",
+    {"TemplatesCopyingEachOther",
+     R"({"objects": [{"copy": "a"}]})",
      {{"a", R"({"object": {"copy": "b"}})"}, {"b", R"({"object": {"children": [{"copy": "a"}]}})"}},
      {"{res}/b.json:/object/children/0/copy: template 'a' copies itself"}},
-    {"TemplateUsingAMissingOne", R"({"objects": [{"copy": "lid"}]})",
+    {"TemplateUsingAMissingOne",
+     R"({"objects": [{"copy": "lid"}]})",
      {{"lid", R"({"object": {"copy": "hinge"}})"}},
      {"{res}/lid.json:/object/copy: unknown template 'hinge'"}},
 };
@@ -237,7 +325,9 @@ TEST_P(BrokenFileTest, LoadingTheSceneGivesTheSameMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFileTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BrokenCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(LoadErrors, AMissingSceneFileIsNamed) {
     Assets assets;
@@ -261,10 +351,11 @@ TEST(LoadErrors, AllProblemsOfAFileAreListed) {
     std::vector<std::string> errors;
     EXPECT_FALSE(engine.loadScene(0, errors));
     std::string f = assets.dir + "/scenes/bad.json";
-    EXPECT_EQ(errors, (std::vector<std::string>{f + ":/objects/0/components/0/class: unknown class 'Nope'",
-                                                f + ":/objects/0/components/1/value: expected an integer",
-                                                f + ":/objects/0/name: expected a string",
-                                                f + ":/objects/1/copy: unknown template 'ghost'"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{f + ":/objects/0/components/0/class: unknown class 'Nope'",
+                                        f + ":/objects/0/components/1/value: expected an integer",
+                                        f + ":/objects/0/name: expected a string",
+                                        f + ":/objects/1/copy: unknown template 'ghost'"}));
 }
 
 TEST(LoadErrors, ABrokenTemplateUsedAgainInALaterLoadIsStillAnError) {
@@ -273,7 +364,8 @@ TEST(LoadErrors, ABrokenTemplateUsedAgainInALaterLoadIsStillAnError) {
     assets.write("resources/lid.json", R"({"object": {"components": [{"class": "Nope"}]}})");
     eng::Registry::instance().add<Probe>();
     eng::Engine engine(assets.config());
-    std::string message = assets.dir + "/resources/lid.json:/object/components/0/class: unknown class 'Nope'";
+    std::string message =
+        assets.dir + "/resources/lid.json:/object/components/0/class: unknown class 'Nope'";
     for (int round = 0; round < 2; ++round) {
         std::vector<std::string> errors;
         EXPECT_FALSE(engine.loadScene(0, errors));
@@ -309,8 +401,19 @@ TEST(LoadErrors, AnyValueOfTheWrongKindIsAnErrorNeverACrash) {
             for (std::size_t i = 0; i < j.size(); ++i) self(self, j[i], at / i);
     };
     walk(walk, valid, json::json_pointer());
-    const json others[] = {nullptr, 7, -1.5, 1e30, 1e300, 4294967296, "x", "../x", json::array(), json::object(), true,
-                           json::parse(R"({"ref": "a"})"), json::parse(R"({"template": "crate"})"),
+    const json others[] = {nullptr,
+                           7,
+                           -1.5,
+                           1e30,
+                           1e300,
+                           4294967296,
+                           "x",
+                           "../x",
+                           json::array(),
+                           json::object(),
+                           true,
+                           json::parse(R"({"ref": "a"})"),
+                           json::parse(R"({"template": "crate"})"),
                            json::parse(R"([{"class": "Probe"}])")};
     int rejected = 0;
     for (auto& p : pointers) {
@@ -320,7 +423,8 @@ TEST(LoadErrors, AnyValueOfTheWrongKindIsAnErrorNeverACrash) {
             errors.clear();
             bool ok = engine.loadSceneData(doc, "fuzz.json", 0, errors);
             for (auto& e : errors)
-                EXPECT_TRUE(e.starts_with("fuzz.json")) << p.to_string() << " = " << v.dump() << ": " << e;
+                EXPECT_TRUE(e.starts_with("fuzz.json"))
+                    << p.to_string() << " = " << v.dump() << ": " << e;
             if (!ok) ++rejected;
             engine.frame(0.02f);
         }

@@ -83,9 +83,10 @@ TEST(PrefsKill, AKilledWriterLeavesTheOldOrTheNewValue) {
         (got == last ? sawOld : sawNew)++;
         last = got;
     }
-    std::printf("%d kills: old value %d times, the one in flight %d times (%d from the backup "
-                "alone); %d saves in all\n",
-                kKills, sawOld, sawNew, sawBackupOnly, last);
+    std::printf(
+        "%d kills: old value %d times, the one in flight %d times (%d from the backup "
+        "alone); %d saves in all\n",
+        kKills, sawOld, sawNew, sawBackupOnly, last);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

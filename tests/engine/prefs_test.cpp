@@ -1,8 +1,8 @@
 #include "engine/platform/prefs.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,8 +337,8 @@ namespace {
 struct Snapshot {
     bool present = false;
     mode_t mode = 0;
-    std::string bytes;    // regular files
-    std::string target;   // symlinks
+    std::string bytes;   // regular files
+    std::string target;  // symlinks
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -400,7 +400,8 @@ Seen launchOn(const std::string& path, bool asPlayer) {
     ::waitpid(pid, &status, 0);
     Seen seen;
     if (WIFSIGNALED(status))
-        seen.failure = "the launch hung or crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+        seen.failure =
+            "the launch hung or crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     else if (WEXITSTATUS(status) == 3)
         seen.failure = "could not drop root privileges";
     else if (WEXITSTATUS(status) != 0)
@@ -450,7 +451,8 @@ TEST(Prefs, EveryKindOfBadFileFollowsOnePolicy) {
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     };
     auto device = [](const char* dev) {
-        return [dev](const std::string& path, const std::string&) { fs::create_symlink(dev, path); };
+        return
+            [dev](const std::string& path, const std::string&) { fs::create_symlink(dev, path); };
     };
     auto bytes = [](std::function<std::string(const std::string& good)> f) {
         return [f](const std::string& path, const std::string& good) { writeFile(path, f(good)); };
@@ -466,7 +468,12 @@ TEST(Prefs, EveryKindOfBadFileFollowsOnePolicy) {
         {"oversize, well sealed", true, false, bytes([&](auto&) { return big; }), After::KeptAside},
         {"truncated", false, false, bytes([](auto& g) { return g.substr(0, g.size() / 2); }),
          After::KeptAside},
-        {"garbage", true, false, bytes([](auto&) { return std::string("\x7f" "ELF\0\1\2", 7); }),
+        {"garbage", true, false, bytes([](auto&) {
+             return std::string(
+                 "\x7f"
+                 "ELF\0\1\2",
+                 7);
+         }),
          After::KeptAside},
         {"checksum-valid", true, false, bytes([](auto& g) { return g; }), After::Saved},
     };

@@ -1,8 +1,8 @@
-#include <cstring>
-#include <stdexcept>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "core_fixture.hpp"
 
@@ -87,9 +87,11 @@ public:
         testing::AssertionResult ok = load(R"({"objects": [
             {"id": "t", "name": "Target", "components": [{"class": "Probe"}]},
             {"id": "u", "name": "Other"},
-            {"name": "Holder", "components": [{"class": ")" + std::string(cls) + "\", " + fields +
-                                           "}]}]}");
-        if (!ok) throw std::runtime_error(ok.message());  // the test fails; its next line has nothing to read
+            {"name": "Holder", "components": [{"class": ")" +
+                                           std::string(cls) + "\", " + fields + "}]}]}");
+        if (!ok)
+            throw std::runtime_error(
+                ok.message());  // the test fails; its next line has nothing to read
         return *find("Holder")->get<AllFields>();
     }
     static const FieldInfo& field(const eng::Behaviour& b, const char* name) {
@@ -153,13 +155,16 @@ TEST_F(ReflectTest, AnEnumIsWrittenAsOneOfItsWords) {
     EXPECT_EQ(loaded(R"("mode": "bright")").mode, Mode::Bright);
     for (const char* bad : {R"("dim ")", R"("Dim")", "1", "null"}) {
         std::vector<std::string> errors;
-        EXPECT_FALSE(load(R"({"objects": [{"components": [{"class": "AllFields", "mode": )" + std::string(bad) +
-                              "}]}]}",
+        EXPECT_FALSE(load(R"({"objects": [{"components": [{"class": "AllFields", "mode": )" +
+                              std::string(bad) + "}]}]}",
                           &errors));
         ASSERT_EQ(errors.size(), 1u) << bad;
-        EXPECT_EQ(errors[0], "test.json:/objects/0/components/0/mode: unknown mode " +
-                                 std::string(bad[0] == '"' ? "'" + std::string(bad + 1, std::strlen(bad) - 2) + "'" : bad) +
-                                 " (off, dim, bright)");
+        EXPECT_EQ(
+            errors[0],
+            "test.json:/objects/0/components/0/mode: unknown mode " +
+                std::string(bad[0] == '"' ? "'" + std::string(bad + 1, std::strlen(bad) - 2) + "'"
+                                          : bad) +
+                " (off, dim, bright)");
     }
 }
 

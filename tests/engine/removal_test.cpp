@@ -51,7 +51,8 @@ TEST_F(RemovalTest, RemovingAParentRemovesItsSubtreeChildrenFirst) {
     Ref p = parent.object(), c = child.object(), g = grandchild.object();
     journal().clear();
     world().destroyNow(p);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"Grandchild.destroy", "Child.destroy", "Parent.destroy"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"Grandchild.destroy", "Child.destroy", "Parent.destroy"}));
     EXPECT_EQ(c, nullptr);
     EXPECT_EQ(g, nullptr);
 }

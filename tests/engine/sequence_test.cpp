@@ -61,9 +61,7 @@ public:
         eng::Registry::instance().add<Stepper>();
         eng::Registry::instance().add<Raiser>();
     }
-    Stepper& stepper(const char* name = "S") {
-        return world().create(name)->add<Stepper>();
-    }
+    Stepper& stepper(const char* name = "S") { return world().create(name)->add<Stepper>(); }
     void frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) frame(dt);
     }

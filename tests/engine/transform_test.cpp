@@ -36,7 +36,8 @@ TEST_F(TransformTest, WorldPositionUnderAScaledTurnedParent) {
     EXPECT_FLOAT_EQ(c->rotation(), 90);
     EXPECT_EQ(c->lossyScale(), (Vec2{2, 2}));
 
-    c->setPosition(Vec3{6, 0, 0});  // 4 left of the parent: local (0, 2) after undoing turn and scale
+    c->setPosition(
+        Vec3{6, 0, 0});  // 4 left of the parent: local (0, 2) after undoing turn and scale
     expectNear(c->localPosition(), {0, 2, -2});
     expectNear(c->position(), {6, 0, 0});
     c->setPosition(Vec2{10, -3});  // z kept

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/systems.hpp"
 #include "engine/ui/label.hpp"
-#include "classes/classes.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 

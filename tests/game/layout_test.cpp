@@ -103,7 +103,8 @@ struct Screen {
         ui().collectElements(all);
         std::vector<Element> out;
         for (auto& e : all)
-            if (hasControl(*e.object) && overlap(e.rect, window())) out.push_back({e.object, e.rect});
+            if (hasControl(*e.object) && overlap(e.rect, window()))
+                out.push_back({e.object, e.rect});
         return out;
     }
 };
@@ -169,8 +170,8 @@ std::vector<std::string> problems(Screen& s, int level, const char* state) {
             // Level 19's invisible paper waits behind the pause control: that is the trick.
             if (level == 19 && n.what == "tag:paper" && c.object->name() == "PauseButton") continue;
             if (overlap(r, c.rect))
-                out.push_back(at + n.what + " " + text(r) + " lies under " + c.object->name() + " " +
-                              text(c.rect));
+                out.push_back(at + n.what + " " + text(r) + " lies under " + c.object->name() +
+                              " " + text(c.rect));
         }
     }
     return out;
@@ -229,15 +230,16 @@ std::vector<std::string> textProblems(Screen& s, int level, const char* state) {
         // Text on a panel or a control sits on its own ground.
         bool grounded = false;
         for (const eng::GameObject* up = e.object; up && !grounded; up = up->parent().get())
-            grounded = hasControl(*up) || (up->get<eng::Image>() && up->get<eng::Image>()->enabled());
+            grounded =
+                hasControl(*up) || (up->get<eng::Image>() && up->get<eng::Image>()->enabled());
         // Not yet: on 20 the zoomed camera still brings the paper up behind the title when the
         // character stands under it.
         if (level == 20) grounded = true;
         if (!grounded)
             for (const eng::Rect& r : art)
                 if (overlap(ink, r)) {
-                    out.push_back(at + "\"" + l->text + "\" " + text(ink) + " runs into level art " +
-                                  text(r));
+                    out.push_back(at + "\"" + l->text + "\" " + text(ink) +
+                                  " runs into level art " + text(r));
                     break;
                 }
         // A panel drawn later over this text must hide it.
@@ -280,7 +282,9 @@ TEST(Layout, EveryLevelAtEveryAspect) {
         for (int level = 1; level <= 30; ++level) {
             g.enterLevel(level);
             g.seconds(1.5f);
-            auto add = [&](const std::vector<std::string>& p) { all.insert(all.end(), p.begin(), p.end()); };
+            auto add = [&](const std::vector<std::string>& p) {
+                all.insert(all.end(), p.begin(), p.end());
+            };
             add(problems(s, level, "at start"));
             add(textProblems(s, level, "at start"));
             if (level == 4) {
@@ -293,7 +297,8 @@ TEST(Layout, EveryLevelAtEveryAspect) {
             }
             if (level == 29) {
                 // The camera follows: stand at the door and let it settle.
-                g.findTag("player")->setPosition(g.find("Door")->position().xy() - eng::Vec2{2.5f, 0.5f});
+                g.findTag("player")->setPosition(g.find("Door")->position().xy() -
+                                                 eng::Vec2{2.5f, 0.5f});
                 g.seconds(1.5f);
                 add(problems(s, level, "at the door"));
             }

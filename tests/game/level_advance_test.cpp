@@ -11,8 +11,17 @@ TEST(LevelAdvance, AnyStoredLevelAdvancesWithoutOverflowAndStopsAt30) {
         int stored, next;
     };
     const Row rows[] = {
-        {INT_MIN, INT_MIN + 1}, {-4, -3}, {-1, 0},  {1, 2},   {24, 25},      {29, 30},
-        {30, 30},               {31, 30}, {77, 30}, {INT_MAX - 1, 30}, {INT_MAX, 30},
+        {INT_MIN, INT_MIN + 1},
+        {-4, -3},
+        {-1, 0},
+        {1, 2},
+        {24, 25},
+        {29, 30},
+        {30, 30},
+        {31, 30},
+        {77, 30},
+        {INT_MAX - 1, 30},
+        {INT_MAX, 30},
     };
     GameHarness g;
     for (const Row& r : rows) {

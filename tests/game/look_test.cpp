@@ -73,14 +73,17 @@ TEST(LevelLook, PaperDoorAndCharacterAreDrawnAndHiddenOnesAreNot) {
     g.frames(10);
     Look look{g};
     look.draw();
-    auto inked = [&](eng::Ref o, eng::Vec2 half) { return look.count(look.box(o->position().xy(), half), isInk); };
+    auto inked = [&](eng::Ref o, eng::Vec2 half) {
+        return look.count(look.box(o->position().xy(), half), isInk);
+    };
     eng::Ref paper = g.findTag("paper"), door = g.findTag("door"), player = g.findTag("player");
     ASSERT_TRUE(paper.alive() && door.alive() && player.alive());
     // Each draws its ink outline where it stands; the empty sky beside the paper has none.
     EXPECT_GT(inked(paper, {0.4f, 0.5f}), 20);
     EXPECT_GT(inked(door, {0.9f, 1.8f}), 100);
     EXPECT_GT(inked(player, {0.55f, 0.85f}), 40);
-    EXPECT_EQ(look.count(look.box(paper->position().xy() + eng::Vec2{2.5f, 0}, {0.4f, 0.5f}), isInk), 0);
+    EXPECT_EQ(
+        look.count(look.box(paper->position().xy() + eng::Vec2{2.5f, 0}, {0.4f, 0.5f}), isInk), 0);
     paper->get<eng::Sprite>()->setEnabled(false);
     look.draw();
     EXPECT_LT(inked(paper, {0.4f, 0.5f}), 3);

@@ -32,9 +32,9 @@ TEST(SceneContract, AssetsLoadWithoutErrors) {
 TEST(SceneContract, LevelSceneNamesAndTags) {
     GameHarness g;
     g.enterLevel(1);
-    for (const char* name : {"GameManager", "AudioManager", "SingleAudio", "LevelTransistion", "Door",
-                             "Panel2", "GameLevelText", "SkipLevel", "levelclear", "Right", "Resume",
-                             "Red Button", "redbuttonpressed", "Music", "Sound"})
+    for (const char* name : {"GameManager", "AudioManager", "SingleAudio", "LevelTransistion",
+                             "Door", "Panel2", "GameLevelText", "SkipLevel", "levelclear", "Right",
+                             "Resume", "Red Button", "redbuttonpressed", "Music", "Sound"})
         EXPECT_TRUE(g.find(name).alive()) << name;
     // The red disc is shown (and looked up) on level 26 only.
     EXPECT_FALSE(g.find("uired").alive());
@@ -42,8 +42,9 @@ TEST(SceneContract, LevelSceneNamesAndTags) {
     EXPECT_TRUE(g.find("uired").alive());
     EXPECT_EQ(g.gm().door2, g.find("uired"));
     g.enterLevel(1);
-    for (const char* tag : {"player", "paper", "door", "levelslide", "MainCamera", "BackGround", "ground",
-                            "ground2", "ground3", "ground4", "ground5", "redbutton", "spike", "levelclear"})
+    for (const char* tag :
+         {"player", "paper", "door", "levelslide", "MainCamera", "BackGround", "ground", "ground2",
+          "ground3", "ground4", "ground5", "redbutton", "spike", "levelclear"})
         EXPECT_TRUE(g.findTag(tag).alive()) << tag;
     // One floor per numbered ground tag: levels 14 and 23 act on the first one found.
     for (const char* tag : {"ground2", "ground3", "ground4", "ground5"}) {
@@ -85,8 +86,8 @@ TEST(SceneContract, AnimationParameters) {
         bool byTag;
         const char* param;
     };
-    for (P p : {P{"door", true, "dooropen"}, P{"levelslide", true, "SlideLevel"}, P{"Panel2", false, "PanelSlideDown"},
-                P{"player", true, "iswalk"}}) {
+    for (P p : {P{"door", true, "dooropen"}, P{"levelslide", true, "SlideLevel"},
+                P{"Panel2", false, "PanelSlideDown"}, P{"player", true, "iswalk"}}) {
         eng::Ref o = p.byTag ? g.findTag(p.object) : g.find(p.object);
         ASSERT_TRUE(o.alive()) << p.object;
         auto* a = o->get<eng::Animator>();
@@ -102,9 +103,9 @@ TEST(SceneContract, AnimationParameters) {
 TEST(SceneContract, TemplatesAndCharacters) {
     GameHarness g;
     auto& res = g.engine.resources();
-    for (const char* name : {"BackGround", "bg1", "bg2", "bg3", "bg4", "TempMap", "secretlayer", "laser",
-                             "pvtstairs", "grave", "Player", "Player2", "Player3", "paper", "papersprite",
-                             "spike", "fakeSpike", "door2"})
+    for (const char* name : {"BackGround", "bg1", "bg2", "bg3", "bg4", "TempMap", "secretlayer",
+                             "laser", "pvtstairs", "grave", "Player", "Player2", "Player3", "paper",
+                             "papersprite", "spike", "fakeSpike", "door2"})
         EXPECT_TRUE(res.load(name).alive()) << name;
     eng::Ref bg = res.load("BackGround");
     EXPECT_TRUE(bg->child(0)->child(0)->child(0).alive());
@@ -132,16 +133,18 @@ TEST(SceneContract, TemplatesAndCharacters) {
 TEST(SceneContract, GameManagerEditorReferences) {
     GameHarness g;
     GameManager& menu = g.gm();
-    for (auto* r : {&menu.Player, &menu.Player2, &menu.Player3, &menu.paper, &menu.papersprite, &menu.fakeSpike,
-                    &menu.spike, &menu.lch2, &menu.erasepanel})
+    for (auto* r : {&menu.Player, &menu.Player2, &menu.Player3, &menu.paper, &menu.papersprite,
+                    &menu.fakeSpike, &menu.spike, &menu.lch2, &menu.erasepanel})
         EXPECT_TRUE(r->alive());
     EXPECT_TRUE(menu.pt1 && menu.pt2 && menu.pt3);
     g.enterLevel(1);
     GameManager& level = g.gm();
-    for (auto* r : {&level.Player, &level.paper, &level.papersprite, &level.door2, &level.ch2ach, &level.black_panel,
-                    &level.hintPanel, &level.hiddenbutton, &level.door2button, &level.door})
+    for (auto* r : {&level.Player, &level.paper, &level.papersprite, &level.door2, &level.ch2ach,
+                    &level.black_panel, &level.hintPanel, &level.hiddenbutton, &level.door2button,
+                    &level.door})
         EXPECT_TRUE(r->alive());
-    EXPECT_TRUE(level.animatorDoor && level.animatiorlevelslide && level.animatorMenuPanelSlide && level.LevelTextUpdate);
+    EXPECT_TRUE(level.animatorDoor && level.animatiorlevelslide && level.animatorMenuPanelSlide &&
+                level.LevelTextUpdate);
     EXPECT_TRUE(AudioManager::Instance);
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/sdk/local/local_sdks.hpp"
 #include "engine/systems.hpp"
-#include "classes/classes.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 #include "game_harness.hpp"
@@ -23,7 +23,9 @@ namespace game {
 // The private operations no code path of the game calls.
 struct AdManagerProbe {
     static void loadRewardAd(AdManager& m) { m.loadRewardAd(); }
-    static const eng::sdk::RewardBasedVideoAd* rewarded(const AdManager& m) { return m.rewardVideo_Ad; }
+    static const eng::sdk::RewardBasedVideoAd* rewarded(const AdManager& m) {
+        return m.rewardVideo_Ad;
+    }
 };
 
 namespace {
@@ -37,7 +39,8 @@ using eng::sdk::BannerState;
 struct ServicesGame {
     eng::Engine engine;
 
-    explicit ServicesGame(Answer answer = Answer::Succeed, std::unique_ptr<eng::sdk::Sdks> sdks = nullptr,
+    explicit ServicesGame(Answer answer = Answer::Succeed,
+                          std::unique_ptr<eng::sdk::Sdks> sdks = nullptr,
                           eng::EngineConfig config = test::harnessConfig())
         : engine(std::move(config)) {
         eng::makeStandardSystems(engine);
@@ -66,7 +69,8 @@ struct ServicesGame {
     AdManager& ads() { return *AdManager::Instance; }
     bool hintShown() {
         eng::Ref hint = engine.world().findByName("HintText");
-        return hint && GameManager::Instance && GameManager::Instance->hintPanel->activeInHierarchy();
+        return hint && GameManager::Instance &&
+               GameManager::Instance->hintPanel->activeInHierarchy();
     }
 };
 
@@ -183,7 +187,8 @@ TEST(AdManager, WhileTheSecondNetworkShowsShowRewardedVideoDoesNothing) {
     g.ads().showRewardedVideo();
     ASSERT_TRUE(g.engine.sdks().placements().isShowing());
     std::size_t calls = g.local()->calls().size();
-    g.ads().showRewardedVideo();  // "rewardvideo" is on screen, so not ready; the first network's is
+    g.ads()
+        .showRewardedVideo();  // "rewardvideo" is on screen, so not ready; the first network's is
     EXPECT_EQ(g.local()->calls().size(), calls);
     EXPECT_EQ(g.local()->overlay(), "placement rewardvideo");
 }
@@ -267,7 +272,8 @@ struct Spy : eng::sdk::GameServices {
         ++signIns;
         done(answer);
     }
-    void reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) override {
+    void reportScore(std::int64_t score, const std::string& board,
+                     std::function<void(bool)> done) override {
         const auto& calls = ads->calls();
         int shows = static_cast<int>(std::count(calls.begin(), calls.end(), "banner show"));
         reports.push_back({score, board, bool(world->findByTag("player")), shows});
@@ -326,14 +332,16 @@ TEST(PlayService, EveryLevelStartReportsItsLevelBeforeTheBannerAndTheCharacter) 
             EXPECT_EQ(spy.reports[i].bannerShows, static_cast<int>(i));
         }
         // Whatever the services answered, the level started the same.
-        EXPECT_EQ(engine.world().findByName("GameLevelText")->get<eng::Label>()->text, "Happy Ending");
+        EXPECT_EQ(engine.world().findByName("GameLevelText")->get<eng::Label>()->text,
+                  "Happy Ending");
         EXPECT_TRUE(engine.world().findByTag("player"));
         EXPECT_EQ(dynamic_cast<SpiedSdks&>(engine.sdks()).local.banner(), BannerState::Shown);
     }
 }
 
 TEST(PlayService, TheLeaderboardKeepsTheBestLevelBesideThePreferencesAndSurvivesErasing) {
-    auto dir = std::filesystem::temp_directory_path() / ("paperdoor-board-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("paperdoor-board-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     eng::EngineConfig config = test::harnessConfig();
@@ -354,7 +362,9 @@ TEST(PlayService, TheLeaderboardKeepsTheBestLevelBesideThePreferencesAndSurvives
         PlayService::ShowLeaderBoardUI();
         g.frames(2);
         EXPECT_EQ(g.local()->overlay(), "leaderboard");
-        EXPECT_EQ(g.engine.world().findByName("sdk.leaderboard.row0.score")->get<eng::Label>()->text, "12");
+        EXPECT_EQ(
+            g.engine.world().findByName("sdk.leaderboard.row0.score")->get<eng::Label>()->text,
+            "12");
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "prefs-leaderboard.txt"));
     {

@@ -78,10 +78,11 @@ TEST(TitlesAndHints, LiveTitlesFollowTheirValues) {
     gm.UpdateLevelText(18);
     EXPECT_EQ(g.title(), "18. Make It Balance\t 2 = 3 = 2");
 
-    const std::pair<float, const char*> xs[] = {{0.24f, "THE END.. Thanks For Playing :)"},
-                                                {0.25f, "Ok Just Watch... >:}"},
-                                                {7.0f, "Wait What? Where Are You Going? :/ Stop Dude."},
-                                                {7.01f, "Ok Just Watch... >:}"}};
+    const std::pair<float, const char*> xs[] = {
+        {0.24f, "THE END.. Thanks For Playing :)"},
+        {0.25f, "Ok Just Watch... >:}"},
+        {7.0f, "Wait What? Where Are You Going? :/ Stop Dude."},
+        {7.01f, "Ok Just Watch... >:}"}};
     for (auto [x, text] : xs) {
         g.findTag("player")->setPosition(eng::Vec2{x, 0});
         gm.UpdateLevelText(25);

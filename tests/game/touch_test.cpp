@@ -153,8 +153,7 @@ TEST(Touch, TouchDevicesWithAnyIdWork) {
 TEST(Touch, BadTouchesChangeNothingAndHoldNothing) {
     TouchGame g;
     enum Bad { Nowhere, OffWindow, Huge, LiftElsewhere, SlideOut, FocusLost, HundredFingers };
-    for (Bad bad : {Nowhere, OffWindow, Huge, LiftElsewhere, SlideOut, FocusLost,
-                    HundredFingers}) {
+    for (Bad bad : {Nowhere, OffWindow, Huge, LiftElsewhere, SlideOut, FocusLost, HundredFingers}) {
         eng::Vec2 pause = g.centre("PauseButton");
         switch (bad) {
             case Nowhere:

@@ -59,12 +59,13 @@ TEST_P(VelocityRoundTrip, WrittenIsReadBack) {
     EXPECT_NEAR(c->position().y, -1.25f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, VelocityRoundTrip,
-                         ::testing::Values(VelocityCase{"DynamicBeforeItsBody", eng::BodyType::Dynamic, false},
-                                           VelocityCase{"Dynamic", eng::BodyType::Dynamic, true},
-                                           VelocityCase{"KinematicBeforeItsBody", eng::BodyType::Kinematic, false},
-                                           VelocityCase{"Kinematic", eng::BodyType::Kinematic, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, VelocityRoundTrip,
+    ::testing::Values(VelocityCase{"DynamicBeforeItsBody", eng::BodyType::Dynamic, false},
+                      VelocityCase{"Dynamic", eng::BodyType::Dynamic, true},
+                      VelocityCase{"KinematicBeforeItsBody", eng::BodyType::Kinematic, false},
+                      VelocityCase{"Kinematic", eng::BodyType::Kinematic, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bodies, StaticBodyNeverMoves) {
     Ref c = object("crate", {1, 2});

@@ -116,18 +116,12 @@ public:
     void onContactStay(GameObject& other) override {
         eng::World& w = gameObject().world();
         switch (mode) {
-            case RemoveOther:
-                w.destroyNow(other.ref());
-                break;
-            case RemoveSelf:
-                w.destroyNow(object());
-                break;
+            case RemoveOther: w.destroyNow(other.ref()); break;
+            case RemoveSelf: w.destroyNow(object()); break;
             case DisableOwnCollider:
                 gameObject().get<eng::BoxCollider2D>()->setEnabled(false);
                 break;
-            case DeactivateOther:
-                other.setActive(false);
-                break;
+            case DeactivateOther: other.setActive(false); break;
         }
     }
 };

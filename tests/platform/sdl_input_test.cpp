@@ -14,10 +14,18 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         sdl.setWindowSize(640, 360, 1280, 720);  // a high-DPI window: 2 pixels per point
-        sdl.setPointerSink({[this](int id, eng::Vec2 p) { log.push_back({'d', id, p}); },
-                            [this](int id, eng::Vec2 p) { log.push_back({'m', id, p}); },
-                            [this](int id, eng::Vec2 p) { log.push_back({'u', id, p}); },
-                            [this] { log.push_back({'c', -1, {}}); }});
+        sdl.setPointerSink({[this](int id, eng::Vec2 p) {
+                                log.push_back({'d', id, p});
+                            },
+                            [this](int id, eng::Vec2 p) {
+                                log.push_back({'m', id, p});
+                            },
+                            [this](int id, eng::Vec2 p) {
+                                log.push_back({'u', id, p});
+                            },
+                            [this] {
+                                log.push_back({'c', -1, {}});
+                            }});
     }
     void TearDown() override { SDL_Quit(); }
 
@@ -64,11 +72,10 @@ TEST_F(SdlInputTest, KeysMapThroughTheBindings) {
         SDL_Keycode sdl;
         eng::Key key;
     };
-    const Case cases[] = {{SDLK_LEFT, eng::Key::Left},   {SDLK_RIGHT, eng::Key::Right},
-                          {SDLK_a, eng::Key::Left},      {SDLK_d, eng::Key::Right},
-                          {SDLK_SPACE, eng::Key::Space}, {SDLK_w, eng::Key::Space},
-                          {SDLK_UP, eng::Key::Space},    {SDLK_ESCAPE, eng::Key::Escape},
-                          {SDLK_p, eng::Key::P}};
+    const Case cases[] = {
+        {SDLK_LEFT, eng::Key::Left}, {SDLK_RIGHT, eng::Key::Right},   {SDLK_a, eng::Key::Left},
+        {SDLK_d, eng::Key::Right},   {SDLK_SPACE, eng::Key::Space},   {SDLK_w, eng::Key::Space},
+        {SDLK_UP, eng::Key::Space},  {SDLK_ESCAPE, eng::Key::Escape}, {SDLK_p, eng::Key::P}};
     for (const Case& c : cases) {
         key(c.sdl, true);
         pump();
@@ -113,7 +120,8 @@ TEST_F(SdlInputTest, ArrowsEnterAndTheGamepadMoveThroughMenus) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) sdl.handle(e);
     using eng::Nav;
-    EXPECT_EQ(input.takeNav(), (std::vector<Nav>{Nav::Down, Nav::Next, Nav::Confirm, Nav::Up, Nav::Confirm}));
+    EXPECT_EQ(input.takeNav(),
+              (std::vector<Nav>{Nav::Down, Nav::Next, Nav::Confirm, Nav::Up, Nav::Confirm}));
 }
 
 TEST_F(SdlInputTest, JumpKeysHoldTheJumpButton) {

@@ -13,7 +13,7 @@ namespace {
 
 // A windowless platform whose sound device is the desktop's mixer.
 class MixerPlatform : public eng::HeadlessPlatform {
-  public:
+public:
     std::unique_ptr<eng::AudioBackend> openAudioDevice(std::string& error) override {
         return eng::SdlMixerBackend::open(error);
     }
@@ -29,7 +29,7 @@ std::shared_ptr<const eng::AudioClip> clip(int rate, int channels) {
 }
 
 class SdlMixer : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         backend = eng::SdlMixerBackend::open(error);
@@ -104,10 +104,11 @@ TEST(AudioSystemDevice, OpeningTheDeviceLaterCarriesTheLoopingMusicOver) {
     MixerPlatform platform;
     engine.addSystem(&audio);
     std::vector<std::string> errors;
-    nlohmann::json objs = {{{"name", "Music"},
-                            {"components", {{{"class", "AudioSource"}, {"clip", "menu_tune"}, {"loop", true}}}}},
-                           {{"name", "Click"},
-                            {"components", {{{"class", "AudioSource"}, {"clip", "click"}, {"playOnAwake", true}}}}}};
+    nlohmann::json objs = {
+        {{"name", "Music"},
+         {"components", {{{"class", "AudioSource"}, {"clip", "menu_tune"}, {"loop", true}}}}},
+        {{"name", "Click"},
+         {"components", {{{"class", "AudioSource"}, {"clip", "click"}, {"playOnAwake", true}}}}}};
     ASSERT_TRUE(engine.loadSceneData({{"objects", objs}}, "t.json", 0, errors));
     engine.frame(1.0f / 60);
     auto& music = *engine.world().findByName("Music")->get<eng::AudioSource>();

@@ -1,15 +1,14 @@
-#include "engine/render/art_cache.hpp"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "engine/platform/headless/offscreen.hpp"
+#include "engine/render/art_cache.hpp"
 #include "engine/render/sprite.hpp"
 #include "fixture.hpp"
 
@@ -29,7 +28,8 @@ std::string readFile(const fs::path& p) {
 
 // 0xRRGGBBAA of a pixel of an ABGR8888 surface.
 std::uint32_t at(const SDL_Surface* s, int x, int y) {
-    Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+    Uint32 p =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
     Uint8 r, g, b, a;
     SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
     return (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a;
@@ -53,12 +53,15 @@ TEST(ShippedArt, EverySvgDraws) {
         ++files;
         std::string name = fs::relative(entry.path(), art).string();
         std::string text = readFile(entry.path());
-        for (const char* unsupported : {"<text", "<filter", "<use", "<style", "<image", "<mask", "<clipPath"})
+        for (const char* unsupported :
+             {"<text", "<filter", "<use", "<style", "<image", "<mask", "<clipPath"})
             EXPECT_EQ(text.find(unsupported), std::string::npos) << name << " uses " << unsupported;
         EXPECT_NE(text.find("viewBox"), std::string::npos) << name << " has no view box";
         // The rasteriser reads a gradient's plain numbers as pixels, not as fractions of the shape.
-        static const std::regex plainGradientNumber(R"(<(linear|radial)Gradient[^>]*\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="-?[0-9.]+")");
-        EXPECT_FALSE(std::regex_search(text, plainGradientNumber)) << name << ": gradient positions need a % sign";
+        static const std::regex plainGradientNumber(
+            R"(<(linear|radial)Gradient[^>]*\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="-?[0-9.]+")");
+        EXPECT_FALSE(std::regex_search(text, plainGradientNumber))
+            << name << ": gradient positions need a % sign";
         SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
         SDL_Surface* plain = IMG_LoadSizedSVG_RW(rw, 64, 64);
         SDL_RWclose(rw);
@@ -78,7 +81,7 @@ TEST(RasteriseSvg, StretchesTheViewBoxOverTheAskedSize) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 60);
     EXPECT_EQ(s->h, 90);
-    EXPECT_EQ(at(s, 5, 5), rgba(0, 0, 255));    // the band: 10 of 50 units, 18 pixels
+    EXPECT_EQ(at(s, 5, 5), rgba(0, 0, 255));  // the band: 10 of 50 units, 18 pixels
     EXPECT_EQ(at(s, 5, 30), rgba(255, 0, 0));
     EXPECT_EQ(at(s, 55, 80), rgba(0, 255, 0));
     EXPECT_EQ(at(s, 55, 10), rgba(0, 0, 255));
@@ -88,7 +91,8 @@ TEST(RasteriseSvg, StretchesTheViewBoxOverTheAskedSize) {
 }
 
 TEST(RasteriseSvg, EdgesAreSmooth) {
-    const char* disc = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4.3" fill="#fff"/></svg>)";
+    const char* disc =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4.3" fill="#fff"/></svg>)";
     SDL_Surface* s = eng::rasteriseSvg(disc, 64, 64);
     ASSERT_NE(s, nullptr);
     int partial = 0;
@@ -150,7 +154,8 @@ TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
     EXPECT_FALSE(blank.opaque);
 }
 
-const char* kArtScene = R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
+const char* kArtScene =
+    R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
     {"class":"Camera","orthographicSize":5,"background":[0,0,0,1]}]}, OBJECTS]})";
 
 std::string artScene(const std::string& objects) {
@@ -162,11 +167,13 @@ std::string artScene(const std::string& objects) {
 TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
     fs::path assets = fs::path(testing::TempDir()) / "art-sprite-assets";
     fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg", assets / "art/quarters.svg",
-                  fs::copy_options::overwrite_existing);
-    auto engine = engineWith(artScene(R"({"name":"Pic","components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]},
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
+                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Pic","components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]},
         {"name":"Turned","position":[0,3],"scale":[-1,1],"components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]})"),
-                             nullptr, assets.string());
+        nullptr, assets.string());
     eng::OffscreenTarget target(assets.string());
     target.draw(engine->world());
     EXPECT_EQ(target.pixel(640 - 100, 360 + 30), rgba(255, 0, 0));
@@ -184,10 +191,12 @@ TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
 TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
     fs::path assets = fs::path(testing::TempDir()) / "art-tile-assets";
     fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg", assets / "art/quarters.svg",
-                  fs::copy_options::overwrite_existing);
-    auto engine = engineWith(artScene(R"({"name":"Strip","components":[{"class":"Sprite","image":"quarters.svg","size":[8,1],"tile":2}]})"),
-                             nullptr, assets.string());
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
+                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Strip","components":[{"class":"Sprite","image":"quarters.svg","size":[8,1],"tile":2}]})"),
+        nullptr, assets.string());
     eng::OffscreenTarget target(assets.string());
     target.draw(engine->world());
     // Four copies 144 pixels wide from x = 352: red then green in each.
@@ -202,7 +211,8 @@ TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
 namespace {
 
 TEST(UnchangedFrame, IsNotDrawnAgainAndAChangeIsSeen) {
-    auto engine = engineWith(R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
+    auto engine = engineWith(
+        R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
         {"class":"Camera","orthographicSize":5,"background":[0,0,0,1]}]},
         {"name":"Box","components":[{"class":"Sprite","colour":[1,0,0,1]}]}]})");
     eng::OffscreenTarget target(PAPERDOOR_ASSETS);
@@ -216,9 +226,18 @@ TEST(UnchangedFrame, IsNotDrawnAgainAndAChangeIsSeen) {
         std::function<void(eng::GameObject&)> apply;
     };
     const Change changes[] = {
-        {"moved", [](eng::GameObject& o) { o.setPosition(eng::Vec2{1, 0}); }},
-        {"recoloured", [](eng::GameObject& o) { o.get<eng::Sprite>()->colour = {0, 1, 0, 1}; }},
-        {"drawn offset", [](eng::GameObject& o) { o.get<eng::Sprite>()->offset = {0, 0.5f}; }},
+        {"moved",
+         [](eng::GameObject& o) {
+             o.setPosition(eng::Vec2{1, 0});
+         }},
+        {"recoloured",
+         [](eng::GameObject& o) {
+             o.get<eng::Sprite>()->colour = {0, 1, 0, 1};
+         }},
+        {"drawn offset",
+         [](eng::GameObject& o) {
+             o.get<eng::Sprite>()->offset = {0, 0.5f};
+         }},
         {"hidden", [](eng::GameObject& o) { o.get<eng::Sprite>()->setEnabled(false); }},
     };
     for (const Change& c : changes) {

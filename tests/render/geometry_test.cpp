@@ -18,13 +18,14 @@ TEST(FitViewport, LetterboxesAndPillarboxes) {
     };
     const Case cases[] = {
         {1280, 720, 16.0f / 9, {0, 0, 1280, 720}},
-        {960, 720, 16.0f / 9, {0, 90, 960, 540}},    // 4:3 window: bars above and below
-        {1280, 720, 4.0f / 3, {160, 0, 960, 720}},   // wide window: bars left and right
-        {1280, 720, 0, {0, 0, 1280, 720}},           // the window's own aspect
+        {960, 720, 16.0f / 9, {0, 90, 960, 540}},   // 4:3 window: bars above and below
+        {1280, 720, 4.0f / 3, {160, 0, 960, 720}},  // wide window: bars left and right
+        {1280, 720, 0, {0, 0, 1280, 720}},          // the window's own aspect
         {0, 720, 1, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(eng::fitViewport(c.w, c.h, c.aspect), c.expected) << c.w << "x" << c.h << " " << c.aspect;
+        EXPECT_EQ(eng::fitViewport(c.w, c.h, c.aspect), c.expected)
+            << c.w << "x" << c.h << " " << c.aspect;
 }
 
 TEST(CameraView, MapsWorldToPixelsAndBack) {
@@ -87,7 +88,8 @@ TEST(BuildShape, EveryShapeCoversItsArea) {
     for (const Case& c : cases) {
         eng::ShapeMesh m;
         eng::buildShape(c.kind, {4, -2}, 0.5f, {-0.5f, -0.5f, 0.5f, -0.5f, 0, 0.5f}, 0, {}, m);
-        EXPECT_NEAR(area(m.contour, m.fill), c.expected, c.expected * 0.01f) << static_cast<int>(c.kind);
+        EXPECT_NEAR(area(m.contour, m.fill), c.expected, c.expected * 0.01f)
+            << static_cast<int>(c.kind);
     }
 }
 
@@ -107,13 +109,15 @@ float absArea(const std::vector<Vec2>& pts, const std::vector<int>& tris) {
 }
 
 TEST(StripTriangulate, CoversConvexShapesWithoutOverlap) {
-    for (auto kind : {eng::ShapeKind::Circle, eng::ShapeKind::RoundedRectangle, eng::ShapeKind::Triangle}) {
+    for (auto kind :
+         {eng::ShapeKind::Circle, eng::ShapeKind::RoundedRectangle, eng::ShapeKind::Triangle}) {
         eng::ShapeMesh m;
         eng::buildShape(kind, {30, 20}, 6, {}, 0, {}, m);
         ASSERT_TRUE(m.convex);
         // Turned a little, as a rotated sprite lands on the screen.
         std::vector<Vec2> turned;
-        for (Vec2 p : m.contour) turned.push_back({p.x * 0.8f - p.y * 0.6f, p.x * 0.6f + p.y * 0.8f});
+        for (Vec2 p : m.contour)
+            turned.push_back({p.x * 0.8f - p.y * 0.6f, p.x * 0.6f + p.y * 0.8f});
         std::vector<int> strip;
         eng::stripTriangulate(turned, strip);
         EXPECT_EQ(strip.size(), 3 * (turned.size() - 2));

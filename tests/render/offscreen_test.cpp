@@ -21,8 +21,9 @@ constexpr std::uint32_t kBlack = rgba(0, 0, 0);
 // Camera of half-height 5 at the origin: 72 pixels per unit on 1280 x 720, (0, 0) at the centre.
 std::string scene(float size, float aspect, const std::string& objects) {
     return R"({"objects":[{"name":"Cam","tag":"MainCamera","position":[0,0,-10],"components":[
-        {"class":"Camera","orthographicSize":)" + std::to_string(size) + R"(,"aspect":)" +
-           std::to_string(aspect) + R"(,"background":[0,0,1,1]}]})" + objects + "]}";
+        {"class":"Camera","orthographicSize":)" +
+           std::to_string(size) + R"(,"aspect":)" + std::to_string(aspect) +
+           R"(,"background":[0,0,1,1]}]})" + objects + "]}";
 }
 
 const char* kTopLeftRed = R"(,{"name":"Mark","position":[-8,4],"components":[
@@ -33,7 +34,7 @@ TEST(Offscreen, SpriteLandsWhereTheCameraLooks) {
     eng::OffscreenTarget target(PAPERDOOR_ASSETS);
     ASSERT_TRUE(target.ok()) << target.error();
     target.draw(engine->world());
-    EXPECT_EQ(target.pixel(64, 72), kRed);        // (-8, 4) → (640 - 576, 360 - 288)
+    EXPECT_EQ(target.pixel(64, 72), kRed);  // (-8, 4) → (640 - 576, 360 - 288)
     EXPECT_EQ(target.pixel(1216, 648), kBackground);
     EXPECT_EQ(target.pixel(64 + 40, 72), kBackground);  // the sprite is one unit wide
 }
@@ -127,9 +128,9 @@ TEST(Offscreen, CircleAndTriangleCoverTheirShapeOnly) {
     EXPECT_EQ(target.pixel(ballX, 360), kRed);
     EXPECT_EQ(target.pixel(ballX + 65, 360), kRed);
     EXPECT_EQ(target.pixel(ballX + 60, 360 - 60), kBackground);  // the square's corner
-    EXPECT_EQ(target.pixel(spikeX, 360 - 60), kRed);              // near the tip
+    EXPECT_EQ(target.pixel(spikeX, 360 - 60), kRed);             // near the tip
     EXPECT_EQ(target.pixel(spikeX - 60, 360 - 60), kBackground);
-    EXPECT_EQ(target.pixel(spikeX - 65, 360 + 65), kRed);         // a base corner
+    EXPECT_EQ(target.pixel(spikeX - 65, 360 + 65), kRed);  // a base corner
 }
 
 TEST(Offscreen, OutlineBandsTheEdge) {
@@ -170,14 +171,15 @@ TEST(Offscreen, RoundedBoxWithOutlineIsFilledToItsCorners) {
     target.draw(engine->world());
     // 288 x 144 pixels with corners of 36 and a band of 7.
     EXPECT_EQ(target.pixel(640, 360), kRed);
-    EXPECT_EQ(target.pixel(640 - 144 + 20, 360 - 72 + 20), kRed);  // inside a corner's curve
-    EXPECT_EQ(target.pixel(640 - 144 + 3, 360), kBlack);            // the band
+    EXPECT_EQ(target.pixel(640 - 144 + 20, 360 - 72 + 20), kRed);       // inside a corner's curve
+    EXPECT_EQ(target.pixel(640 - 144 + 3, 360), kBlack);                // the band
     EXPECT_EQ(target.pixel(640 - 144 + 2, 360 - 72 + 2), kBackground);  // cut off by the curve
     EXPECT_EQ(target.pixel(640 + 144 - 3, 360 + 20), kBlack);
 }
 
 TEST(Offscreen, WithoutMainCameraTheDefaultViewIsUsed) {
-    auto engine = engineWith(R"({"objects":[{"name":"Box","components":[{"class":"Sprite","colour":[1,0,0,1]}]}]})");
+    auto engine = engineWith(
+        R"({"objects":[{"name":"Box","components":[{"class":"Sprite","colour":[1,0,0,1]}]}]})");
     eng::OffscreenTarget target(PAPERDOOR_ASSETS);
     target.draw(engine->world());
     EXPECT_EQ(target.pixel(640, 360), kRed);
@@ -196,7 +198,8 @@ TEST(Screenshot, WritesA1280x720Png) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA8888, 0);
     ASSERT_NE(rgba, nullptr);
     auto at = [&](int x, int y) {
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch)[x];
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) +
+                                               y * rgba->pitch)[x];
     };
     EXPECT_EQ(at(64, 72), kRed);
     EXPECT_EQ(at(640, 360), kBackground);

@@ -29,7 +29,8 @@ TEST(SpriteLoading, BadValuesAreLoadErrorsNamingTheField) {
         engineWith(std::string(R"({"objects":[{"name":"X","components":[)") + c.component + "]}]}",
                    &errors);
         ASSERT_EQ(errors.size(), 1u) << c.component;
-        EXPECT_NE(errors[0].find("fixture.json:/objects/0/components/0"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("fixture.json:/objects/0/components/0"), std::string::npos)
+            << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
     }
 }
@@ -38,7 +39,8 @@ TEST(SpriteLoading, GoodSpritesLoadClean) {
     std::vector<std::string> errors;
     engineWith(R"({"objects":[{"name":"X","components":[
         {"class":"Sprite","shape":"polygon","points":[0,0,1,0,1,1,0.5,0.2,0,1]},
-        {"class":"Sprite","shape":"roundedRectangle","corner":0.3,"colour":"#ff8800"}]}]})", &errors);
+        {"class":"Sprite","shape":"roundedRectangle","corner":0.3,"colour":"#ff8800"}]}]})",
+               &errors);
     EXPECT_TRUE(errors.empty()) << errors[0];
 }
 

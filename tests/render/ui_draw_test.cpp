@@ -14,7 +14,8 @@ const char* kCamera = R"({"name":"Cam","tag":"MainCamera","components":[
 
 std::string ui(const std::string& children) {
     return std::string(R"({"objects":[)") + kCamera +
-           R"(,{"name":"Canvas","components":[{"class":"Canvas"}],"children":[)" + children + "]}]}";
+           R"(,{"name":"Canvas","components":[{"class":"Canvas"}],"children":[)" + children +
+           "]}]}";
 }
 
 const char* kPanel = R"({"name":"Panel","components":[
@@ -94,7 +95,7 @@ TEST(UiDraw, LabelAlignsToTheRectangle) {
     for (const Case& c : cases) {
         auto engine = engineWith(ui(std::string(R"({"name":"T","components":[
             {"class":"UiRect","size":[600,200]},{"class":"Label","text":"Mm","fontSize":48,"align":")") +
-                                     c.align + R"(","verticalAlign":")" + c.vertical + R"("}]})"));
+                                    c.align + R"(","verticalAlign":")" + c.vertical + R"("}]})"));
         eng::OffscreenTarget target(PAPERDOOR_ASSETS);
         target.draw(engine->world());
         int inside = countBright(target, c.x0, c.y0, c.x1, c.y1);

@@ -1,4 +1,6 @@
 // The local stand-ins for the ad networks and the game services.
+#include "engine/sdk/local/local_sdks.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/sdk/local/local_sdks.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -49,7 +50,8 @@ TEST(LocalSdks, AnswersComeInALaterFrameAsTheModeSays) {
         float delay;
         int loadedAfter;  // frames until the answer, -1: it fails
     };
-    for (Case c : {Case{Answer::Succeed, 0, 1}, Case{Answer::Fail, 0, -1}, Case{Answer::Delay, 2.04f, 123}}) {
+    for (Case c : {Case{Answer::Succeed, 0, 1}, Case{Answer::Fail, 0, -1},
+                   Case{Answer::Delay, 2.04f, 123}}) {
         Stage s;
         s.sdks->setAnswer(c.answer, c.delay);
         Stage::Counts n;
@@ -141,7 +143,8 @@ TEST(LocalSdks, APlacementEndsWithItsResultAndReadiesItsNextAd) {
 TEST(LocalSdks, TheBoardKeepsEachBestWithItsDayInItsOwnFile) {
     EXPECT_EQ(LocalSdks::leaderboardPathFor("/a/b/prefs.txt"), "/a/b/prefs-leaderboard.txt");
     EXPECT_EQ(LocalSdks::leaderboardPathFor(""), "");
-    auto dir = std::filesystem::temp_directory_path() / ("paperdoor-sdk-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("paperdoor-sdk-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string file = (dir / "board.txt").string();
     const std::int64_t big = (std::int64_t{1} << 40) + 7;
@@ -181,7 +184,8 @@ TEST(LocalSdks, TheBannerIsAStripAtTheBottomCentreScaledLikeTheControls) {
         int w, h;
         float scale;
     };
-    for (Case c : {Case{1280, 720, 1}, Case{2560, 1440, 2}, Case{3840, 2160, 3}, Case{1600, 720, 1}}) {
+    for (Case c :
+         {Case{1280, 720, 1}, Case{2560, 1440, 2}, Case{3840, 2160, 3}, Case{1600, 720, 1}}) {
         Stage s;
         s.ui.setWindowSize(c.w, c.h);
         auto banner = s.sdks->ads().createBanner("unit", {250, 50}, AdPosition::Bottom);

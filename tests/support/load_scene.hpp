@@ -12,7 +12,8 @@
 
 namespace testsupport {
 
-[[nodiscard]] inline testing::AssertionResult loadScene(eng::Engine& engine, const nlohmann::json& scene,
+[[nodiscard]] inline testing::AssertionResult loadScene(eng::Engine& engine,
+                                                        const nlohmann::json& scene,
                                                         std::vector<std::string>* errors = nullptr,
                                                         const char* file = "test.json") {
     std::vector<std::string> found;

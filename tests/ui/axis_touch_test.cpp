@@ -8,7 +8,7 @@ using nlohmann::json;
 namespace {
 
 class AxisTouchTest : public UiTest {
-  public:
+public:
     void SetUp() override {
         ASSERT_TRUE(load(canvasScene({element("Pad", {})})));
         pad = &object("Pad").add<eng::AxisTouchButton>();
@@ -118,10 +118,10 @@ TEST_F(AxisTouchTest, RemovingItClearsItsAxis) {
 
 TEST_F(AxisTouchTest, ItsFieldsLoadFromSceneData) {
     ASSERT_TRUE(load(canvasScene({element("Pad", {{{"class", "AxisTouchButton"},
-                                         {"axisName", "Vertical"},
-                                         {"axisValue", -1},
-                                         {"responseSpeed", 1e15},
-                                         {"returnToCenterSpeed", 2}}})})));
+                                                   {"axisName", "Vertical"},
+                                                   {"axisValue", -1},
+                                                   {"responseSpeed", 1e15},
+                                                   {"returnToCenterSpeed", 2}}})})));
     ui.pointerDown(1, centreOf("Pad"));
     frame(0.05f);
     EXPECT_EQ(axis("Vertical"), -1);

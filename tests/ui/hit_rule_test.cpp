@@ -7,8 +7,9 @@ namespace {
 
 json button(const char* name, std::vector<json> children = {}, eng::Vec2 at = {0, 0},
             bool interactable = true) {
-    json e = element(name, {{{"class", "Image"}, {"shape", "rounded"}},
-                            {{"class", "Button"}, {"interactable", interactable}}},
+    json e = element(name,
+                     {{{"class", "Image"}, {"shape", "rounded"}},
+                      {{"class", "Button"}, {"interactable", interactable}}},
                      at);
     e["children"] = children;
     return e;
@@ -34,26 +35,48 @@ TEST_F(HitRuleTest, APointerReachesTheControlWhoseDrawnAreaItLandsOn) {
     json lockedCard = button("Card", {picture("Look", {0, 10}), caption("CardLabel")}, {0, 0});
     std::vector<HitCase> cases = {
         {"a picture with blocking on, as a child of a button",
-         {button("Left", {picture("Arrow")})}, "Arrow", "Left", "Left"},
-        {"a label on a button", {button("Play", {caption("PlayText")})}, "PlayText", "Play",
+         {button("Left", {picture("Arrow")})},
+         "Arrow",
+         "Left",
+         "Left"},
+        {"a label on a button",
+         {button("Play", {caption("PlayText")})},
+         "PlayText",
+         "Play",
          "Play"},
-        {"a picture two levels down", {button("Sound", {json(picture("Box"))})}, "Box", "Sound",
+        {"a picture two levels down",
+         {button("Sound", {json(picture("Box"))})},
+         "Box",
+         "Sound",
          "Sound"},
-        {"a panel over a button", {button("Resume"), picture("Panel")}, "Resume", "",
+        {"a panel over a button",
+         {button("Resume"), picture("Panel")},
+         "Resume",
+         "",
          "Panel (a panel that blocks pointers)"},
-        {"a see-through picture over a button", {button("Resume"), picture("Glass", {}, false)},
-         "Resume", "Resume", "Resume"},
-        {"two overlapping buttons: the one drawn on top", {button("Under"), button("Over", {}, {40, 0})},
-         "Under", "Over", "Over"},
+        {"a see-through picture over a button",
+         {button("Resume"), picture("Glass", {}, false)},
+         "Resume",
+         "Resume",
+         "Resume"},
+        {"two overlapping buttons: the one drawn on top",
+         {button("Under"), button("Over", {}, {40, 0})},
+         "Under",
+         "Over",
+         "Over"},
         {"a button that takes no touches, and what lies under it",
          {button("Behind"), button("Greyed", {picture("GreyedIcon")}, {0, 0}, false)},
-         "GreyedIcon", "", "Greyed (takes no touches)"},
-        {"a locked skin card with its lock picture over it", {lockedCard, picture("Lock")},
-         "Look", "", "Lock (a panel that blocks pointers)"},
+         "GreyedIcon",
+         "",
+         "Greyed (takes no touches)"},
+        {"a locked skin card with its lock picture over it",
+         {lockedCard, picture("Lock")},
+         "Look",
+         "",
+         "Lock (a panel that blocks pointers)"},
         {"a skin card's preview", {lockedCard}, "Look", "Card", "Card"},
         {"a skin card's label", {lockedCard}, "CardLabel", "Card", "Card"},
-        {"a label alone never blocks", {button("Skip"), caption("Title")}, "Title", "Skip",
-         "Skip"},
+        {"a label alone never blocks", {button("Skip"), caption("Title")}, "Title", "Skip", "Skip"},
         {"nothing at all", {caption("Title")}, "Title", "", "nothing"},
     };
     for (const HitCase& c : cases) {
@@ -75,8 +98,9 @@ TEST_F(HitRuleTest, APointerReachesTheControlWhoseDrawnAreaItLandsOn) {
 TEST_F(HitRuleTest, AHitScaleReachesPastTheArtOnlyWhereNothingElseIs) {
     json pad = element("Right", {{{"class", "Image"}, {"shape", "circle"}},
                                  {{"class", "HoldButton"}, {"hitScale", 1.3}}});
-    json left = element("Left", {{{"class", "Image"}, {"shape", "circle"}},
-                                 {{"class", "HoldButton"}, {"hitScale", 1.3}, {"value", -1}}},
+    json left = element("Left",
+                        {{{"class", "Image"}, {"shape", "circle"}},
+                         {{"class", "HoldButton"}, {"hitScale", 1.3}, {"value", -1}}},
                         {-125, 0});
     // 100 × 100 at the centre (640, 360): the reach ends 65 pixels from the centre.
     ASSERT_TRUE(load(canvasScene({pad, left})));

@@ -114,9 +114,7 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
         frame();
         ASSERT_EQ(axis(), 1);
         switch (end) {
-            case Deactivate:
-                object("Canvas").setActive(false);
-                break;
+            case Deactivate: object("Canvas").setActive(false); break;
             case NotInteractable:
                 object("Right").get<eng::HoldButton>()->interactable = false;
                 object("Jump").get<eng::JumpButton>()->interactable = false;
@@ -125,9 +123,7 @@ TEST_F(HoldTest, DeactivatingRemovingOrUnloadingEndsTheHold) {
                 engine.world().destroyNow(object("Right").ref());
                 engine.world().destroyNow(object("Jump").ref());
                 break;
-            case Unload:
-                ASSERT_TRUE(load(json{{"objects", json::array()}}));
-                break;
+            case Unload: ASSERT_TRUE(load(json{{"objects", json::array()}})); break;
         }
         frame();
         EXPECT_EQ(axis(), 0) << end;

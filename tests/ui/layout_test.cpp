@@ -135,10 +135,10 @@ TEST_F(LayoutTest, UnknownShapesAndAlignmentsAreLoadErrors) {
                               0),
               0u)
         << errors[0];
-    EXPECT_EQ(
-        errors[1].rfind(
-            "test.json:/objects/0/children/0/components/2/align: unknown align 'middle' (left, center, right)", 0),
-        0u)
+    EXPECT_EQ(errors[1].rfind("test.json:/objects/0/children/0/components/2/align: unknown align "
+                              "'middle' (left, center, right)",
+                              0),
+              0u)
         << errors[1];
 }
 

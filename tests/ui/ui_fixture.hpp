@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "tests/support/load_scene.hpp"
 #include "engine/ui/ui.hpp"
+#include "tests/support/load_scene.hpp"
 
 /// Stand-in for a game behaviour with operations that buttons call; each call is recorded.
 struct Recorder : eng::Behaviour {
@@ -37,7 +37,7 @@ struct Recorder : eng::Behaviour {
 
 /// An engine with the UI system and a 1280 × 720 window, scenes given as JSON in the test.
 class UiTest : public testing::Test {
-  public:
+public:
     UiTest() : ui(engine) {
         eng::registerUiClasses();
         eng::Registry::instance().add<Recorder>();
@@ -45,7 +45,8 @@ class UiTest : public testing::Test {
         eng::Log::instance().clear();
     }
 
-    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene, std::vector<std::string>* errors = nullptr) {
+    [[nodiscard]] testing::AssertionResult load(const nlohmann::json& scene,
+                                                std::vector<std::string>* errors = nullptr) {
         return testsupport::loadScene(engine, scene, errors);
     }
     void frame(float dt = 1.0f / 60) { engine.frame(dt); }

@@ -15,6 +15,8 @@ std::unique_ptr<AudioBackend> HeadlessPlatform::openAudioDevice(std::string& err
     return nullptr;
 }
 
-bool HeadlessPlatform::openLink(const std::string&) { return false; }
+bool HeadlessPlatform::openLink(const std::string&) {
+    return false;
+}
 
 }  // namespace eng

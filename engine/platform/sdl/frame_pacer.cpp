@@ -14,20 +14,25 @@ void FramePacer::setRate(int rate) {
     period_ = frequency_ / static_cast<std::uint64_t>(rate_);
 }
 
-void FramePacer::reset() { started_ = false; }
+void FramePacer::reset() {
+    started_ = false;
+}
 
 float FramePacer::beginFrame() {
     std::uint64_t now = SDL_GetPerformanceCounter();
     float dt = 1.0f / static_cast<float>(rate_);
-    if (started_) dt = static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(frequency_));
-    if (!started_ || now > due_ + period_) due_ = now;  // fell behind: start afresh, no catch-up burst
+    if (started_)
+        dt = static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(frequency_));
+    if (!started_ || now > due_ + period_)
+        due_ = now;  // fell behind: start afresh, no catch-up burst
     started_ = true;
     last_ = now;
     due_ += period_;
     return dt;
 }
 
-std::uint32_t FramePacer::sleepMs(std::uint64_t now, std::uint64_t due, std::uint64_t ticksPerSecond) {
+std::uint32_t FramePacer::sleepMs(std::uint64_t now, std::uint64_t due,
+                                  std::uint64_t ticksPerSecond) {
     if (now >= due || ticksPerSecond == 0) return 0;
     return static_cast<std::uint32_t>((due - now) * 1000 / ticksPerSecond);
 }

@@ -20,7 +20,8 @@ public:
     void reset();
 
     /// Milliseconds to sleep at `now` for a frame due at `due` (both in counter ticks).
-    static std::uint32_t sleepMs(std::uint64_t now, std::uint64_t due, std::uint64_t ticksPerSecond);
+    static std::uint32_t sleepMs(std::uint64_t now, std::uint64_t due,
+                                 std::uint64_t ticksPerSecond);
 
 private:
     int rate_ = 60;

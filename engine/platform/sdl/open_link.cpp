@@ -18,7 +18,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 bool linkAllowed(std::string_view url, std::string& error) {
-    std::size_t prefix = startsWithNoCase(url, "https://") ? 8 : startsWithNoCase(url, "http://") ? 7 : 0;
+    std::size_t prefix = startsWithNoCase(url, "https://")  ? 8
+                         : startsWithNoCase(url, "http://") ? 7
+                                                            : 0;
     if (prefix == 0) {
         error = "openLink: refused '" + std::string(url) + "': only http and https links open";
         return false;

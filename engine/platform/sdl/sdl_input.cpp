@@ -8,7 +8,9 @@
 namespace eng {
 
 namespace {
-std::string padSource(SDL_JoystickID id) { return "gamepad" + std::to_string(id); }
+std::string padSource(SDL_JoystickID id) {
+    return "gamepad" + std::to_string(id);
+}
 }  // namespace
 
 SdlInput::~SdlInput() {
@@ -25,10 +27,11 @@ void SdlInput::setWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH)
 
 // Stored bindings are SDL's keycodes; the game's names for them must agree.
 static_assert(keys::kLeft == SDLK_LEFT && keys::kRight == SDLK_RIGHT && keys::kUp == SDLK_UP &&
-              keys::kDown == SDLK_DOWN && keys::kSpace == SDLK_SPACE && keys::kEscape == SDLK_ESCAPE &&
-              keys::kReturn == SDLK_RETURN && keys::kKeypadEnter == SDLK_KP_ENTER &&
-              keys::kTab == SDLK_TAB && keys::kF1 == SDLK_F1 && keys::kF11 == SDLK_F11 &&
-              keys::kAcBack == SDLK_AC_BACK && keys::kA == SDLK_a && keys::kP == SDLK_p);
+              keys::kDown == SDLK_DOWN && keys::kSpace == SDLK_SPACE &&
+              keys::kEscape == SDLK_ESCAPE && keys::kReturn == SDLK_RETURN &&
+              keys::kKeypadEnter == SDLK_KP_ENTER && keys::kTab == SDLK_TAB &&
+              keys::kF1 == SDLK_F1 && keys::kF11 == SDLK_F11 && keys::kAcBack == SDLK_AC_BACK &&
+              keys::kA == SDLK_a && keys::kP == SDLK_p);
 
 Vec2 SdlInput::mousePixels(int x, int y) const {
     return {static_cast<float>(x) * static_cast<float>(pixelsW_) / static_cast<float>(pointsW_),
@@ -57,8 +60,10 @@ void SdlInput::updateBackKey() {
 void SdlInput::updatePad(SDL_JoystickID id, Pad& pad) {
     float v = pad.stick;
     if (pad.left != pad.right) v = pad.right ? 1.0f : -1.0f;  // the d-pad wins over the stick
-    if (v == 0) input_.clearAxisSource("Horizontal", padSource(id));
-    else input_.setAxisSource("Horizontal", padSource(id), v);
+    if (v == 0)
+        input_.clearAxisSource("Horizontal", padSource(id));
+    else
+        input_.setAxisSource("Horizontal", padSource(id), v);
 }
 
 void SdlInput::padButton(SDL_JoystickID id, Uint8 button, bool down) {
@@ -74,11 +79,25 @@ void SdlInput::padButton(SDL_JoystickID id, Uint8 button, bool down) {
         }
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: input_.setButtonSource("Jump", padSource(id), down); break;
-        case SDL_CONTROLLER_BUTTON_START: input_.setButtonSource("Pause", padSource(id), down); break;
-        case SDL_CONTROLLER_BUTTON_B: pad.east = down; updateBackKey(); break;
-        case SDL_CONTROLLER_BUTTON_BACK: pad.back = down; updateBackKey(); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; updatePad(id, pad); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.right = down; updatePad(id, pad); break;
+        case SDL_CONTROLLER_BUTTON_START:
+            input_.setButtonSource("Pause", padSource(id), down);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            pad.east = down;
+            updateBackKey();
+            break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            pad.back = down;
+            updateBackKey();
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            pad.left = down;
+            updatePad(id, pad);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            pad.right = down;
+            updatePad(id, pad);
+            break;
         default: break;
     }
 }
@@ -89,7 +108,8 @@ void SdlInput::padAxis(SDL_JoystickID id, Uint8 axis, Sint16 value) {
     float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
     // Rescaled past the dead zone so a slight push still moves slowly instead of jumping.
     float mag = std::fabs(v);
-    pad.stick = mag < kStickDeadZone ? 0 : std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), v);
+    pad.stick =
+        mag < kStickDeadZone ? 0 : std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), v);
     updatePad(id, pad);
 }
 
@@ -143,7 +163,8 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Touches arrive as touch events too; the mouse copies SDL makes of them are dropped.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
             Vec2 p = mousePixels(e.button.x, e.button.y);
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == mouseDown_) return true;
@@ -159,7 +180,8 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            Vec2 p{e.tfinger.x * static_cast<float>(pixelsW_), e.tfinger.y * static_cast<float>(pixelsH_)};
+            Vec2 p{e.tfinger.x * static_cast<float>(pixelsW_),
+                   e.tfinger.y * static_cast<float>(pixelsH_)};
             int id = fingerPointer(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) return true;  // a finger that was down before the focus was lost
             if (e.type == SDL_FINGERDOWN) {
@@ -178,7 +200,9 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
-        case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis.which, e.caxis.axis, e.caxis.value); return true;
+        case SDL_CONTROLLERAXISMOTION:
+            padAxis(e.caxis.which, e.caxis.axis, e.caxis.value);
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
                 // The mouse left the window while down: it lets go, with no click.

@@ -43,7 +43,6 @@ public:
     /// Number of gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }
 
-
 private:
     struct Pad {
         SDL_GameController* controller = nullptr;

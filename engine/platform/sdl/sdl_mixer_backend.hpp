@@ -15,7 +15,7 @@ namespace eng {
 /// Plays clips on the sound device through SDL_mixer, one mixer channel per voice; the channel
 /// count grows when every channel is busy, so one-shots always overlap. One open at a time.
 class SdlMixerBackend : public AudioBackend {
-  public:
+public:
     /// Opens the default sound device; null with SDL's reason in `error` when there is none.
     static std::unique_ptr<SdlMixerBackend> open(std::string& error);
     SdlMixerBackend(const SdlMixerBackend&) = delete;
@@ -34,7 +34,7 @@ class SdlMixerBackend : public AudioBackend {
     /// The device's frames per second.
     int rate() const { return rate_; }
 
-  private:
+private:
     SdlMixerBackend(int rate, std::uint16_t format, int channels);
     struct Chunk {
         std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused

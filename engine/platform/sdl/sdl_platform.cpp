@@ -23,8 +23,9 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
+    bool ok =
+        s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+        IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "paperdoor: cannot write %s: %s\n", path.c_str(), SDL_GetError());
     if (s) SDL_FreeSurface(s);
     return ok;
@@ -133,8 +134,10 @@ Platform::Events SdlPlatform::pollEvents() {
     input_.setWindowSize(pw, ph, w, h);
     // The on-screen controls sit at the window's edges, whatever the picture's letterbox.
     pointers_.setViewport({0, 0, w, h});
-    if (engine_.clock().sleepTimeout == -1) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (engine_.clock().sleepTimeout == -1)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
     return Events::Run;
 }
 
@@ -155,6 +158,8 @@ std::unique_ptr<AudioBackend> SdlPlatform::openAudioDevice(std::string& error) {
     return SdlMixerBackend::open(error);
 }
 
-bool SdlPlatform::openLink(const std::string& url) { return eng::openLink(url); }
+bool SdlPlatform::openLink(const std::string& url) {
+    return eng::openLink(url);
+}
 
 }  // namespace eng

@@ -40,8 +40,10 @@ void restoreWindowPlace(Window& window, const Prefs& prefs) {
             if (prefs.hasKey("windowx") && prefs.hasKey("windowy")) {
                 int x = prefs.getInt("windowx"), y = prefs.getInt("windowy");
                 // A screen that is gone since: stay centred on the one there is.
-                if (onSomeDisplay(x, y, w, h)) SDL_SetWindowPosition(win, x, y);
-                else SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+                if (onSomeDisplay(x, y, w, h))
+                    SDL_SetWindowPosition(win, x, y);
+                else
+                    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             } else {
                 SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             }
@@ -62,7 +64,8 @@ void saveWindowPlace(const Window& window, Prefs& prefs) {
         };
         put("windowx", x), put("windowy", y), put("windoww", w), put("windowh", h);
     }
-    if (prefs.getInt("windowfullscreen") != (full ? 1 : 0)) prefs.setInt("windowfullscreen", full ? 1 : 0);
+    if (prefs.getInt("windowfullscreen") != (full ? 1 : 0))
+        prefs.setInt("windowfullscreen", full ? 1 : 0);
 }
 
 }  // namespace eng

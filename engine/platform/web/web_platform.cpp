@@ -42,22 +42,24 @@ EM_JS(void, paperdoor_show_ended, (), {
 EM_JS(void, paperdoor_audio, (int on), {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (!ctx) return;
-    if (on) ctx.resume(); else ctx.suspend();
+    if (on)
+        ctx.resume();
+    else
+        ctx.suspend();
 });
 // Counts drawn frames and notes when the first one was shown, for the page's own checks.
 EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module.paperdoorFrames) Module.paperdoorFirstFrameMs = performance.now();
     Module.paperdoorFrames = (Module.paperdoorFrames | 0) + 1;
 });
-EM_JS(void, paperdoor_open_tab, (const char* url), {
-    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-});
+EM_JS(void, paperdoor_open_tab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 // Local storage throws where it is refused (private modes, blocked cookies): -2 then, -1 for
 // no text under the key, else the text's length in bytes.
 EM_JS(int, paperdoor_storage_length, (const char* key), {
     try {
         var t = localStorage.getItem(UTF8ToString(key));
-        return t === null ? -1 : lengthBytesUTF8(t);
+        return t == = null ? -1 : lengthBytesUTF8(t);
     } catch (e) {
         return -2;
     }
@@ -92,7 +94,8 @@ constexpr float kNominalFrame = 1.0f / 60.0f;
 constexpr double kLongestFrameMs = 250;
 
 void cssSize(double& w, double& h) {
-    if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1)
+    if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 ||
+        h < 1)
         w = 1280, h = 720;
 }
 
@@ -113,7 +116,8 @@ void WebPlatform::canvasPixels(double cssW, double cssH, double ratio, int& w, i
     cssH = std::max(cssH, 1.0);
     double scale = std::max(ratio, 0.5);
     double pixels = cssW * cssH * scale * scale;
-    if (pixels > static_cast<double>(kMaxPixels)) scale = std::sqrt(static_cast<double>(kMaxPixels) / (cssW * cssH));
+    if (pixels > static_cast<double>(kMaxPixels))
+        scale = std::sqrt(static_cast<double>(kMaxPixels) / (cssW * cssH));
     w = std::max(1, static_cast<int>(std::lround(cssW * scale)));
     h = std::max(1, static_cast<int>(std::lround(cssH * scale)));
 }
@@ -177,8 +181,9 @@ WebPlatform::WebPlatform(Engine& engine, SDL_Window* window)
             if (p->makeRenderer()) {
                 p->contextLost_ = false;
                 emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-            }
-            else logError(std::string("web: cannot draw again after losing the canvas: ") + SDL_GetError());
+            } else
+                logError(std::string("web: cannot draw again after losing the canvas: ") +
+                         SDL_GetError());
             p->clockReset_ = true;
             return true;
         });
@@ -195,7 +200,8 @@ WebPlatform::~WebPlatform() {
 bool WebPlatform::makeRenderer() {
     // With vsync SDL keeps the loop on the browser's animation frames; without it SDL would
     // switch a running loop to a busy timer.
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) return false;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, engine_.config().assets);
     renderSystem_ = std::make_unique<RenderSystem>(engine_.world(), renderer_.get());
@@ -306,7 +312,8 @@ std::string WebPlatform::describeUi() const {
         for (int ring = 0; ring <= 4 && !item.contains("tap"); ++ring)
             for (int i = -ring; i <= ring && !item.contains("tap"); ++i)
                 for (int j = -ring; j <= ring; ++j) {
-                    Vec2 p{c.x + e.rect.w * 0.1f * static_cast<float>(i), c.y + e.rect.h * 0.1f * static_cast<float>(j)};
+                    Vec2 p{c.x + e.rect.w * 0.1f * static_cast<float>(i),
+                           c.y + e.rect.h * 0.1f * static_cast<float>(j)};
                     Control* hit = ui_->hitTest(p);
                     if (hit && hit->object() == e.object->ref()) {
                         item["tap"] = {p.x * sx, p.y * sy};

@@ -43,7 +43,8 @@ class LocalGameServices;
 struct LocalSdks::State {
     // The SDKs outlive the world (the game's fronts hold SDK objects until their end), so
     // nothing here touches the world once it is going.
-    State(World& w, Input& in, const std::string& boardPath) : world(w), input(in), board(boardPath) {}
+    State(World& w, Input& in, const std::string& boardPath)
+        : world(w), input(in), board(boardPath) {}
 
     World& world;
     Input& input;
@@ -111,14 +112,18 @@ public:
         s_.note("banner load");
         std::weak_ptr<LocalBanner> self = weak_from_this();
         bool ok = s_.succeeds();
-        s_.later([self, ok] {
-            auto b = self.lock();
-            if (!b) return;
-            b->loaded_ = b->loaded_ || ok;
-            b->refresh();
-            if (ok) b->onAdLoaded.raise();
-            else b->onAdFailedToLoad.raise("no ad to show (test: loads fail)");
-        }, true);
+        s_.later(
+            [self, ok] {
+                auto b = self.lock();
+                if (!b) return;
+                b->loaded_ = b->loaded_ || ok;
+                b->refresh();
+                if (ok)
+                    b->onAdLoaded.raise();
+                else
+                    b->onAdFailedToLoad.raise("no ad to show (test: loads fail)");
+            },
+            true);
     }
     void show() override {
         s_.note("banner show");
@@ -141,20 +146,25 @@ private:
     bool loaded_ = false, shown_ = false;
 };
 
-class LocalInterstitial : public InterstitialAd, public std::enable_shared_from_this<LocalInterstitial> {
+class LocalInterstitial : public InterstitialAd,
+                          public std::enable_shared_from_this<LocalInterstitial> {
 public:
     explicit LocalInterstitial(LocalSdks::State& s) : s_(s) {}
     void loadAd(const AdRequest&) override {
         s_.note("interstitial load");
         std::weak_ptr<LocalInterstitial> self = weak_from_this();
         bool ok = s_.succeeds();
-        s_.later([self, ok] {
-            auto ad = self.lock();
-            if (!ad) return;  // dropped by the game: nobody hears of it
-            ad->loaded_ = ad->loaded_ || ok;
-            if (ok) ad->onAdLoaded.raise();
-            else ad->onAdFailedToLoad.raise("no ad to show (test: loads fail)");
-        }, true);
+        s_.later(
+            [self, ok] {
+                auto ad = self.lock();
+                if (!ad) return;  // dropped by the game: nobody hears of it
+                ad->loaded_ = ad->loaded_ || ok;
+                if (ok)
+                    ad->onAdLoaded.raise();
+                else
+                    ad->onAdFailedToLoad.raise("no ad to show (test: loads fail)");
+            },
+            true);
     }
     bool isLoaded() const override { return loaded_ && !used_; }
     void show() override {
@@ -163,10 +173,9 @@ public:
         // The ad on screen keeps its object alive until it has told of its close.
         auto self = shared_from_this();
         LocalSdks::State& s = s_;
-        bool opened = s_.openAd("interstitial", "Test ad", "Interstitial", LocalSdks::kInterstitialSeconds,
-                                nullptr, [self, &s](AdEnd) {
-                                    s.later([self] { self->onAdClosed.raise(); }, false);
-                                });
+        bool opened = s_.openAd(
+            "interstitial", "Test ad", "Interstitial", LocalSdks::kInterstitialSeconds, nullptr,
+            [self, &s](AdEnd) { s.later([self] { self->onAdClosed.raise(); }, false); });
         if (!opened) return;
         used_ = true;
         s_.later([self] { self->onAdOpening.raise(); }, false);
@@ -183,10 +192,12 @@ public:
     void loadAd(const AdRequest&, const std::string& unitId) override {
         s_.note("rewarded load " + unitId);
         bool ok = s_.succeeds();
-        s_.later([this, ok] {
-            loaded_ = loaded_ || ok;
-            if (!ok) onAdFailedToLoad.raise("no ad to show (test: loads fail)");
-        }, true);
+        s_.later(
+            [this, ok] {
+                loaded_ = loaded_ || ok;
+                if (!ok) onAdFailedToLoad.raise("no ad to show (test: loads fail)");
+            },
+            true);
     }
     bool isLoaded() const override { return loaded_; }
     void show() override {
@@ -196,10 +207,12 @@ public:
         bool opened = s_.openAd(
             "rewarded video", "Test ad", "Rewarded video", LocalSdks::kRewardedSeconds,
             [this, &s] {
-                s.later([this] {
-                    onAdCompleted.raise();
-                    onAdRewarded.raise(Reward{"hint", 1});
-                }, false);
+                s.later(
+                    [this] {
+                        onAdCompleted.raise();
+                        onAdRewarded.raise(Reward{"hint", 1});
+                    },
+                    false);
             },
             [this, &s](AdEnd) { s.later([this] { onAdClosed.raise(); }, false); });
         if (opened) loaded_ = false;
@@ -270,10 +283,11 @@ private:
         auto tell = [this, cb = options.resultCallback](ShowResult r) {
             if (cb) s_.later([cb, r] { cb(r); }, false);
         };
-        float seconds = options.resultCallback ? LocalSdks::kRewardedSeconds : LocalSdks::kInterstitialSeconds;
+        float seconds =
+            options.resultCallback ? LocalSdks::kRewardedSeconds : LocalSdks::kInterstitialSeconds;
         bool opened = isReady(placement) &&
-                      s_.openAd("placement " + placement, "Test ad", "Placement " + placement, seconds,
-                                nullptr, [this, placement, tell](AdEnd how) {
+                      s_.openAd("placement " + placement, "Test ad", "Placement " + placement,
+                                seconds, nullptr, [this, placement, tell](AdEnd how) {
                                     showing_ = false;
                                     tell(how == AdEnd::Finish ? ShowResult::Finished
                                          : how == AdEnd::Skip ? ShowResult::Skipped
@@ -306,19 +320,24 @@ public:
     void authenticate(std::function<void(bool)> done) override {
         s_.note("games authenticate");
         bool ok = s_.succeeds();
-        s_.later([this, ok, done = std::move(done)] {
-            s_.signedIn = ok;
-            if (done) done(ok);
-        }, true);
+        s_.later(
+            [this, ok, done = std::move(done)] {
+                s_.signedIn = ok;
+                if (done) done(ok);
+            },
+            true);
     }
-    void reportScore(std::int64_t score, const std::string& id, std::function<void(bool)> done) override {
+    void reportScore(std::int64_t score, const std::string& id,
+                     std::function<void(bool)> done) override {
         s_.note("report " + std::to_string(score) + " " + id);
         s_.lastScore = score;
         bool ok = s_.succeeds();
-        s_.later([this, ok, score, id, done = std::move(done)] {
-            if (ok) s_.record(id, score);
-            if (done) done(ok);
-        }, true);
+        s_.later(
+            [this, ok, score, id, done = std::move(done)] {
+                if (ok) s_.record(id, score);
+                if (done) done(ok);
+            },
+            true);
     }
     void showLeaderboardUI() override {
         s_.note("games leaderboard");
@@ -332,8 +351,8 @@ private:
 // ---- shared state --------------------------------------------------------------------------
 
 bool LocalSdks::State::openAd(const std::string& what, const std::string& title,
-                              const std::string& detail, float seconds, std::function<void()> onWatched,
-                              std::function<void(AdEnd)> onEnd) {
+                              const std::string& detail, float seconds,
+                              std::function<void()> onWatched, std::function<void(AdEnd)> onEnd) {
     if (overlay) return false;
     Overlay o;
     o.what = what;
@@ -356,7 +375,8 @@ void LocalSdks::State::openLeaderboard() {
     std::vector<BoardRow> rows;
     for (const auto& [key, value] : board.values()) {
         constexpr std::string_view kDay = ".day";
-        if (key.size() <= kDay.size() || key.compare(key.size() - kDay.size(), kDay.size(), kDay) != 0)
+        if (key.size() <= kDay.size() ||
+            key.compare(key.size() - kDay.size(), kDay.size(), kDay) != 0)
             continue;
         std::string id = key.substr(0, key.size() - kDay.size());
         if (auto b = best(id)) rows.push_back({id, std::to_string(b->first), dayText(b->second)});
@@ -401,7 +421,8 @@ void LocalSdks::State::deliver() {
         }
     }
     // Whatever the callbacks asked for comes after what was already waiting.
-    waiting.insert(waiting.end(), std::make_move_iterator(due.begin()), std::make_move_iterator(due.end()));
+    waiting.insert(waiting.end(), std::make_move_iterator(due.begin()),
+                   std::make_move_iterator(due.end()));
     due = std::move(waiting);
 }
 
@@ -455,10 +476,18 @@ LocalSdks::LocalSdks(World& world, Input& input, const std::string& leaderboardP
 
 LocalSdks::~LocalSdks() = default;
 
-AdNetwork& LocalSdks::ads() { return *s_->ads; }
-PlacementAds& LocalSdks::placements() { return *s_->placements; }
-GameServices& LocalSdks::gameServices() { return *s_->games; }
-void LocalSdks::update(float unscaledDt) { s_->tick(unscaledDt); }
+AdNetwork& LocalSdks::ads() {
+    return *s_->ads;
+}
+PlacementAds& LocalSdks::placements() {
+    return *s_->placements;
+}
+GameServices& LocalSdks::gameServices() {
+    return *s_->games;
+}
+void LocalSdks::update(float unscaledDt) {
+    s_->tick(unscaledDt);
+}
 
 void LocalSdks::setAnswer(Answer answer, float seconds) {
     s_->answer = answer;
@@ -476,7 +505,9 @@ BannerState LocalSdks::banner() const {
     return state;
 }
 
-std::string LocalSdks::overlay() const { return s_->overlay ? s_->overlay->what : std::string(); }
+std::string LocalSdks::overlay() const {
+    return s_->overlay ? s_->overlay->what : std::string();
+}
 
 bool LocalSdks::endOverlay(AdEnd how) {
     if (!s_->overlay) return false;
@@ -484,8 +515,12 @@ bool LocalSdks::endOverlay(AdEnd how) {
     return true;
 }
 
-std::optional<std::int64_t> LocalSdks::lastScore() const { return s_->lastScore; }
-const std::vector<std::string>& LocalSdks::calls() const { return s_->calls; }
+std::optional<std::int64_t> LocalSdks::lastScore() const {
+    return s_->lastScore;
+}
+const std::vector<std::string>& LocalSdks::calls() const {
+    return s_->calls;
+}
 
 std::optional<std::pair<std::int64_t, int>> LocalSdks::best(const std::string& id) const {
     return s_->best(id);

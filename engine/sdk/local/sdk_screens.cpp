@@ -51,7 +51,8 @@ Ref backdrop(World& world, Ref root) {
     return o;
 }
 
-void closeControl(World& world, Ref root, const std::string& caption, std::function<void()> onClose) {
+void closeControl(World& world, Ref root, const std::string& caption,
+                  std::function<void()> onClose) {
     Ref o = element(world, root, root->name() + ".close", {1, 1}, {200, 76}, {-28, -28});
     auto& img = o->add<Image>();
     img.colour = kCloseFill;
@@ -78,11 +79,13 @@ AdScreen makeAdScreen(World& world, const std::string& title, const std::string&
     AdScreen s;
     s.root = canvas(world, "sdk.ad", kOverlaySortOrder);
     backdrop(world, s.root);
-    text(element(world, s.root, "sdk.ad.title", {0.5f, 0.5f}, {1000, 90}, {0, 110}), title, 64, kInk);
+    text(element(world, s.root, "sdk.ad.title", {0.5f, 0.5f}, {1000, 90}, {0, 110}), title, 64,
+         kInk);
     text(element(world, s.root, "sdk.ad.detail", {0.5f, 0.5f}, {1000, 50}, {0, 30}), detail, 30,
          kDimInk);
-    s.countdown = &text(element(world, s.root, "sdk.ad.countdown", {0.5f, 0.5f}, {1000, 60}, {0, -70}),
-                        "", 40, kInk);
+    s.countdown =
+        &text(element(world, s.root, "sdk.ad.countdown", {0.5f, 0.5f}, {1000, 60}, {0, -70}), "",
+              40, kInk);
     closeControl(world, s.root, "Close", std::move(onClose));
     return s;
 }
@@ -91,8 +94,8 @@ Ref makeLeaderboardScreen(World& world, const std::vector<BoardRow>& rows, bool 
                           std::function<void()> onClose) {
     Ref root = canvas(world, "sdk.leaderboard", kOverlaySortOrder);
     backdrop(world, root);
-    text(element(world, root, "sdk.leaderboard.title", {0.5f, 1}, {900, 90}, {0, -40}), "Leaderboard",
-         64, kInk);
+    text(element(world, root, "sdk.leaderboard.title", {0.5f, 1}, {900, 90}, {0, -40}),
+         "Leaderboard", 64, kInk);
     text(element(world, root, "sdk.leaderboard.player", {0.5f, 1}, {900, 44}, {0, -130}),
          signedIn ? "Signed in as Player" : "Not signed in", 28, kDimInk);
     // One row per board, each the player's own best (no network: nobody else is on it).
