@@ -6,7 +6,7 @@ packages=(
   libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libebur128-dev xvfb xauth python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   librsvg2-bin desktop-file-utils appstream lintian
   # The browser build and its test (scripts/web.sh, tests/web/).
   emscripten chromium python3-fonttools
