@@ -19,6 +19,8 @@
 // The page side. The back gesture (and a phone's back button) is a step back in the tab's
 // history: one entry of our own is kept on top, so each step back lands here as a back press
 // instead of leaving the page.
+// The JavaScript below keeps its own layout (the C++ formatter would break "===").
+// clang-format off
 EM_JS(void, paperdoor_install_back, (), {
     Module.paperdoorBack = 0;
     Module.paperdoorOnPop = function() {
@@ -42,24 +44,22 @@ EM_JS(void, paperdoor_show_ended, (), {
 EM_JS(void, paperdoor_audio, (int on), {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (!ctx) return;
-    if (on)
-        ctx.resume();
-    else
-        ctx.suspend();
+    if (on) ctx.resume(); else ctx.suspend();
 });
 // Counts drawn frames and notes when the first one was shown, for the page's own checks.
 EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module.paperdoorFrames) Module.paperdoorFirstFrameMs = performance.now();
     Module.paperdoorFrames = (Module.paperdoorFrames | 0) + 1;
 });
-EM_JS(void, paperdoor_open_tab, (const char* url),
-      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+EM_JS(void, paperdoor_open_tab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
 // Local storage throws where it is refused (private modes, blocked cookies): -2 then, -1 for
 // no text under the key, else the text's length in bytes.
 EM_JS(int, paperdoor_storage_length, (const char* key), {
     try {
         var t = localStorage.getItem(UTF8ToString(key));
-        return t == = null ? -1 : lengthBytesUTF8(t);
+        return t === null ? -1 : lengthBytesUTF8(t);
     } catch (e) {
         return -2;
     }
@@ -80,6 +80,7 @@ EM_JS(int, paperdoor_storage_write, (const char* key, const char* text), {
         return 0;
     }
 });
+// clang-format on
 
 namespace eng {
 
