@@ -650,9 +650,11 @@ def level_scene():
 
 
 # ---------------------------------------------------------------- the menu scene
+SIDE_PANEL_WIDTH = 400
+
+
 def menu_ui():
     gm = "gm"
-    side = slide_controller("donateslide", (0, 0), (-420, 0))
     def skin(i, x, character):
         """A skin card: the whole card is the control, its preview is the character it gives,
         and a gold frame marks the chosen one."""
@@ -671,38 +673,57 @@ def menu_ui():
                             ui("Label", (0.5, 0), (160, 40), (0, 8), oid="pt%d" % n,
                                comps=[label("Select", 26)]),
                             frame])
-    main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
-              comps=[animator(side)],
-              children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
-                        ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
-                        text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
-                        text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
-                        text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
-                        text_button("Leaderboard", (0, 0), (220, 64), (30, 30), "Leaderboard", gm, "ShowBoard", colour="#8ecae6", text_size=26),
-                        text_button("Follow", (0, 0), (180, 64), (264, 30), "Follow", gm, "instaFollow", colour="#ffafcc", text_size=26),
-                        text_button("More", (1, 0), (160, 64), (-30, 30), "More \u25b6", gm, "donateButton", colour="#bde0fe", text_size=26),
-                        ui("SidePanel", (1, 0.5), (400, 720), (420, 0), pivot=(1, 0.5),
-                           comps=[image(PANEL, "rounded", cornerRadius=24)],
-                           children=[ui("Thanks", (0.5, 0.5), (360, 300), (0, 80),
-                                        comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
-                                     text_button("Back", (0.5, 0), (220, 70), (0, 40), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])])
-    options = ui("Option Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="options",
-                 children=[ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
+    # The main menu fills the screen; "More" brings the side panel in from the right edge and
+    # moves the menu's column left by half its width, so both stay wholly on screen together.
+    column = ui("MainMenu", (0.5, 0.5), (1280, 720),
+                children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
+                          ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
+                          text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
+                          text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
+                          text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
+                          text_button("More", (0.5, 0.5), (320, 74), (0, -252), "More \u25b6", gm, "donateButton", colour="#bde0fe")])
+    # Taller than any landscape screen, so it runs from the top edge to the bottom one; its
+    # contents sit around its middle. Parked just past the right edge.
+    side_panel = ui("SidePanel", (1, 0.5), (SIDE_PANEL_WIDTH, 2000), (20, 0), pivot=(0, 0.5),
+                    comps=[image(PANEL, "rounded", cornerRadius=24)],
+                    children=[ui("Thanks", (0.5, 0.5), (360, 200), (0, 180),
+                                 comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
+                              text_button("Leaderboard", (0.5, 0.5), (280, 74), (0, 20), "Leaderboard", gm, "ShowBoard", colour="#8ecae6"),
+                              text_button("Follow", (0.5, 0.5), (280, 74), (0, -74), "Follow", gm, "instaFollow", colour="#ffafcc"),
+                              text_button("Back", (0.5, 0.5), (220, 70), (0, -250), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])
+    side = {"parameters": {"donateslide": "bool"}, "default": "Rest",
+            "states": {"Rest": {"duration": 0, "children": {"MainMenu": {"position": [0, 0]},
+                                                            "SidePanel": {"position": [20, 0]}}},
+                       "Shown": {"duration": 0.35, "easing": "smooth",
+                                 "children": {"MainMenu": {"position": [-SIDE_PANEL_WIDTH / 2, 0]},
+                                              "SidePanel": {"position": [-SIDE_PANEL_WIDTH, 0]}}}},
+            "transitions": [{"from": "Rest", "to": "Shown", "when": {"donateslide": True}},
+                            {"from": "Shown", "to": "Rest", "when": {"donateslide": False}}]}
+    main = ui("Panel", (0.5, 0.5), (0, 0), oid="panel", stretch=True, comps=[animator(side)],
+              children=[column, side_panel])
+    # The options fill the screen (the controls page covers all of it); their own buttons keep
+    # to the middle 16:9 area.
+    options = ui("Option Panel", (0.5, 0.5), (0, 0), oid="options", stretch=True,
+                 children=[ui("OptionsMain", (0.5, 0.5), (1280, 720), children=[
+                           ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
                            skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
+                           # Dims the locked card's preview; its "Select" is covered outright.
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
-                              children=[caption("Reach\nlevel 12", 28)]),
-                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 40), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
-                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 40), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
-                           text_button("BackOption", (0.5, 0), (260, 64), (290, 40), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
+                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#000000", "rounded", cornerRadius=10)]),
+                                        caption("Reach\nlevel 12", 28)]),
+                           # Above the banner's place (250 x 50 at the bottom centre).
+                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
+                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
+                           text_button("BackOption", (0.5, 0), (260, 64), (290, 56), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
                            ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
                               comps=[image(PANEL, "rounded", cornerRadius=24)],
                               children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
                                         text_button("Erase", (0.5, 0), (220, 70), (-130, 36), "Erase", gm, "eraseData", colour="#ef476f"),
-                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")]),
+                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
                            controls_page()])
     options["components"].append(controls_menu())
     # Menus can be worked with the keys or a gamepad alone.
@@ -745,11 +766,11 @@ def controls_page():
              step("OpacityDown", (130, -56), "-", "opacityDown"), value("OpacityValue", "c_opacity", -56),
              step("OpacityUp", (490, -56), "+", "opacityUp"),
              setting("ShowControls", "c_show", (310, -128), "cycleShow"),
-             ui("Message", (0.5, 0.5), (1100, 44), (0, -222), oid="c_message", comps=[label("", 28, "#ffd166")]),
-             text_button("CloseControls", (0.5, 0), (260, 64), (0, 30), "Back", me, "CloseControls",
+             ui("Message", (0.5, 0.5), (1100, 44), (0, -218), oid="c_message", comps=[label("", 28, "#ffd166")]),
+             text_button("CloseControls", (0.5, 0), (260, 64), (0, 56), "Back", me, "CloseControls",
                          colour="#e5e5e5", text_size=28)]
     return ui("Controls Page", (0.5, 0.5), (0, 0), stretch=True, oid="controls", active=False,
-              comps=[image("#14213d")], children=kids)
+              comps=[image("#14213d")], children=[ui("ControlsMain", (0.5, 0.5), (1280, 720), children=kids)])
 
 
 
