@@ -180,7 +180,7 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
 
 def resume_button(gm):
     """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
-    b = text_button("Resume", (0.5, 1), (230, 84), (-185, -100), "Resume", gm, "resumeGame", oid="resume")
+    b = text_button("Resume", (0.5, 1), (230, 84), (185, -100), "Resume", gm, "resumeGame", oid="resume")
     b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
                             comps=[icon("moves_right.svg", blocksPointer=False)]))
     return b
@@ -541,6 +541,10 @@ def level_ui():
     kids = [
         ui("GameLevelText", (0.5, 1), (820, 56), (0, -16), oid="title",
            comps=[label("", 36)]),
+        # Where level 20 puts its title instead: zoomed in, the paper shows at the top of the view
+        # while the character stands under it, and below the floor the view's bottom is clear.
+        # Right of the banner's place, left of the jump control.
+        ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
         text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
@@ -556,10 +560,12 @@ def level_ui():
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
                     oid="door2button", active=False, colour="#c77dff"),
-        ui("EndingText", (0.5, 0.5), (1000, 200), (0, 120),
+        ui("EndingText", (0.5, 0.5), (1000, 200), (0, 100),  # wholly under the hint panel when it opens
            comps=[label("Happy Ending!\nThanks for playing.", 64, "#ffd16600"),
                   animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
-        ui("Ch2Notice", (0.5, 1), (620, 90), (0, -90), oid="ch2ach", active=False,
+        # Low, between the move and jump controls above the banner's place: clear of the pause
+        # panel, which may come down while it shows.
+        ui("Ch2Notice", (0.5, 0), (620, 90), (0, 64), oid="ch2ach", active=False,
            comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
                   animator({"default": "Start",
                             "states": {"Start": {"duration": 0}, "Show": {"duration": 3.5},
@@ -573,12 +579,13 @@ def level_ui():
         ui("Panel2", (0.5, 0.5), (640, 470), (0, 500), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
+                     # One column at the right: the paper (0.05, 3.01) shows in the clear middle
+                     # and level 27's stairs climb on the left, on the levels played with the panel
+                     # down; on 21 the thumb that walks right holds Resume on the right.
                      resume_button(gm),
-                     # Two columns around a clear middle: the paper (0.05, 3.01) shows between them
-                     # on the levels played with the panel down.
-                     text_button("Restart", (0.5, 1), (230, 70), (185, -100), "Restart", gm, "RestartLevel",
+                     text_button("Restart", (0.5, 1), (230, 70), (185, -200), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
-                     text_button("Home", (0.5, 1), (230, 70), (185, -186), "Main Menu", gm, "mainMenu",
+                     text_button("Home", (0.5, 1), (230, 70), (185, -286), "Main Menu", gm, "mainMenu",
                                  colour="#e5e5e5"),
                      text_button("LeftCount", (0, 0), (110, 70), (24, 24), "L +1", gm, "leftButton",
                                  colour="#8ecae6"),

@@ -127,7 +127,7 @@ std::vector<Needed> neededThings(GameHarness& g, int level) {
         for (eng::Ref r : all) add(std::string("tag:") + tag, r);
     }
     if (level == 26 || level == 27) add("Red Button", g.find("Red Button"));
-    if (level == 28) {
+    if (level == 27 || level == 28) {
         all.clear();
         g.engine.world().findAllByTag("ground", all);
         for (eng::Ref r : all)
@@ -270,7 +270,7 @@ bool hiddenBelow(const std::vector<eng::UiElement>& all, std::size_t from, eng::
 
 /// Titles and other free text (not on a panel of its own) clear of level art; a panel that holds
 /// text hides whatever text lies under it.
-std::vector<std::string> textProblems(Screen& s, int level, const std::string& at) {
+std::vector<std::string> textProblems(Screen& s, const std::string& at) {
     std::vector<std::string> out;
     std::vector<eng::UiElement> all;
     s.ui().collectElements(all);
@@ -289,9 +289,6 @@ std::vector<std::string> textProblems(Screen& s, int level, const std::string& a
         for (const eng::GameObject* up = e.object; up && !grounded; up = up->parent().get())
             grounded =
                 hasControl(*up) || (up->get<eng::Image>() && up->get<eng::Image>()->enabled());
-        // Not yet: on 20 the zoomed camera still brings the paper up behind the title when the
-        // character stands under it.
-        if (level == 20) grounded = true;
         if (!grounded)
             for (const eng::Rect& r : art)
                 if (overlap(ink, r)) {
@@ -340,14 +337,17 @@ TEST(Layout, EveryLevelAtEveryAspect) {
     for (const Aspect& a : kAspects) {
         Screen s{g, a};
         g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
+        g.engine.prefs().deleteKey("ch2");  // level 12 shows its skin notice at every aspect
         for (int level = 1; level <= 30; ++level) {
+            // A level entered straight after a paused one would start with time stopped.
+            g.engine.clock().timeScale = 1;
             g.enterLevel(level);
             g.seconds(1.5f);
             auto add = [&](const std::vector<std::string>& p) {
                 all.insert(all.end(), p.begin(), p.end());
             };
             add(problems(s, level, "at start"));
-            add(textProblems(s, level, where(a, level, "at start")));
+            add(textProblems(s, where(a, level, "at start")));
             if (level == 4) {
                 eng::Ref paper = g.findTag("paper");
                 for (eng::Vec2 place : {eng::Vec2{18.18f, -7.05f}, eng::Vec2{-3.65f, 9.46f},
@@ -356,6 +356,15 @@ TEST(Layout, EveryLevelAtEveryAspect) {
                     add(problems(s, level, "with the paper at a random place"));
                 }
             }
+            if (level == 20) {
+                // Zoomed in: stand under the paper, on the floor beneath it, and let the camera
+                // settle; the paper shows at the top of the view.
+                g.findTag("player")->setPosition(g.findTag("paper")->position().xy() -
+                                                 eng::Vec2{0, 3.2f});
+                g.seconds(1.5f);
+                add(problems(s, level, "under the paper"));
+                add(textProblems(s, where(a, level, "under the paper")));
+            }
             if (level == 29) {
                 // The camera follows: stand at the door and let it settle.
                 g.findTag("player")->setPosition(g.find("Door")->position().xy() -
@@ -363,19 +372,35 @@ TEST(Layout, EveryLevelAtEveryAspect) {
                 g.seconds(1.5f);
                 add(problems(s, level, "at the door"));
             }
-            if (level == 14 || level == 16 || level == 21 || level == 27 || level == 18 ||
-                level == 26) {
+            // Paused on the levels played that way, on 18 and 26 with their panel controls, and
+            // on 12 while its skin notice still shows.
+            if (level == 12 || level == 14 || level == 16 || level == 21 || level == 27 ||
+                level == 18 || level == 26) {
                 click(g, "PauseButton", level);
                 g.seconds(1);
                 add(problems(s, level, "paused"));
-                add(textProblems(s, level, where(a, level, "paused")));
+                add(textProblems(s, where(a, level, "paused")));
+                if (level == 27) {
+                    // The back key builds stairs while paused: where its recorded solution
+                    // builds its three, they are all seen and clear of the controls.
+                    for (eng::Vec2 at : {eng::Vec2{-13.63f, -0.2f}, eng::Vec2{-10.47f, 1.84f},
+                                         eng::Vec2{-7.35f, 3.88f}}) {
+                        g.findTag("player")->setPosition(at);
+                        g.engine.input().setKey(eng::Key::Escape, true);
+                        g.frames(1);
+                        g.engine.input().setKey(eng::Key::Escape, false);
+                        g.frames(1);
+                    }
+                    EXPECT_EQ(g.allNamed("pvtstairs").size(), 3u) << a.name;
+                    add(problems(s, level, "with its stairs built"));
+                }
             }
             // The hint panel hides what lies under it.
             g.enterLevel(level);
             g.frames(5);
             click(g, "HintButton", level);
             g.seconds(0.5f);
-            add(textProblems(s, level, where(a, level, "with the hint")));
+            add(textProblems(s, where(a, level, "with the hint")));
         }
     }
     g.system<eng::UiSystem>().setWindowSize(1280, 720);
@@ -391,7 +416,7 @@ std::vector<std::string> menuProblems(GameHarness& g, Screen& s) {
             out.insert(out.end(), p.begin(), p.end());
         };
         add(controlProblems(s, at));
-        add(textProblems(s, 0, at));
+        add(textProblems(s, at));
     };
     auto press = [&](const char* name) {
         eng::Ref o = g.find(name);
