@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 
+#include "app/game_lookup.hpp"
 #include "app/script_services.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
@@ -188,19 +189,8 @@ private:
             if (b->classInfo().name == cls) return b.get();
         return nullptr;
     }
-    eng::Behaviour* manager() const {
-        const eng::ClassInfo* info = eng::Registry::instance().find("GameManager");
-        const eng::FieldInfo* f = info ? info->staticField("Instance") : nullptr;
-        if (!f || f->type != eng::FieldType::BehaviourRef) return nullptr;
-        eng::Behaviour* b = static_cast<eng::HandleBase*>(f->addr(nullptr))->raw();
-        return b && b->classInfo().name == "GameManager" ? b : nullptr;
-    }
-    const int* level() const {
-        eng::Behaviour* b = manager();
-        const eng::FieldInfo* f = b ? b->classInfo().field("CurrentLevel") : nullptr;
-        if (!f || f->type != eng::FieldType::Int) return nullptr;
-        return static_cast<const int*>(f->addr(b));
-    }
+    eng::Behaviour* manager() const { return currentManager(); }
+    const int* level() const { return currentLevel(); }
     const std::string* title() const {
         return findOnObjectOrChild<std::string>(engine_.world().findByName("GameLevelText").get(),
                                                 "text", eng::FieldType::Text);

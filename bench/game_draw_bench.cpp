@@ -62,6 +62,7 @@ void levelFrameDrawn(benchmark::State& state) {
         if (player && player->position().y < -12) player->setPosition(eng::Vec2{-17.29f, 0});
     }
     state.counters["rasterised"] = static_cast<double>(g.target.renderer().art().rasterised());
+    state.counters["cached"] = static_cast<double>(g.target.renderer().cachedSprites());
 }
 BENCHMARK(levelFrameDrawn)->Arg(1)->Arg(20)->Arg(24)->Arg(29)->Unit(benchmark::kMicrosecond);
 
@@ -117,6 +118,7 @@ void levelFullRedraw(benchmark::State& state) {
         g.target.renderer().invalidate();
         g.target.draw(g.engine.world());
     }
+    state.counters["cached"] = static_cast<double>(g.target.renderer().cachedSprites());
 }
 BENCHMARK(levelFullRedraw)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 

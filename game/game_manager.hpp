@@ -152,6 +152,7 @@ private:
     void spawnPlayer();
     void UpdateLevelObjects();
     void showPanelControls();  // the pause panel's controls this level uses
+    void placeTitle();         // where the title sits this level
     // The longer rows of UpdateLevelObjects, one per level trick (level_setup.cpp).
     void addSecondDoor();           // 17
     void letResumeMoveRight();      // 21

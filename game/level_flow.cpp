@@ -88,6 +88,7 @@ void GameManager::StartGame() {
         world().instantiate(paper, kPaperStart);
         UpdateLevelObjects();
         showPanelControls();
+        placeTitle();
     } else if (isshowingads) {
         // Only a manager that showed the banner itself hides it again.
         AdManager::Instance->hidebanner();

@@ -4,11 +4,33 @@
 
 #include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
 #include "menu/feel_sounds.hpp"
 
 namespace game {
+
+void GameManager::placeTitle() {
+    switch (CurrentLevel) {
+        case 20: {
+            // The scene keeps the place: low on the screen, where the zoomed view stays clear.
+            eng::Ref low = find("TitleLow");
+            if (!LevelTextUpdate) return;
+            eng::GameObject& title = LevelTextUpdate->gameObject();
+            auto* to = title.get<eng::UiRect>();
+            auto* from = low ? low->get<eng::UiRect>() : nullptr;
+            if (!to || !from) return;
+            to->anchor = from->anchor;
+            to->pivot = from->pivot;
+            to->size = from->size;
+            title.setLocalPosition(low->localPosition());
+            LevelTextUpdate->align = eng::HAlign::Left;
+            break;
+        }
+        default: break;
+    }
+}
 
 void GameManager::UpdateLevelText(int levelcode) {
     const char* title = nullptr;

@@ -14,6 +14,4 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 ctest --preset fuzz
-# The browser version is built here; its test in chromium (scripts/web-test.sh) fails to win
-# level 1 by touch since the last merges and is run by hand until that is mended.
-scripts/web.sh
+scripts/web-test.sh

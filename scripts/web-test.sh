@@ -6,4 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web.sh
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-node tests/web/play.mjs build/web/site build/web/test
+# A browser that hangs must not hold the whole run: the test takes about a minute here.
+timeout --kill-after=30 900 node tests/web/play.mjs build/web/site build/web/test

@@ -180,7 +180,7 @@ def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID
 
 def resume_button(gm):
     """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
-    b = text_button("Resume", (0.5, 1), (230, 84), (-185, -100), "Resume", gm, "resumeGame", oid="resume")
+    b = text_button("Resume", (0.5, 1), (230, 84), (185, -100), "Resume", gm, "resumeGame", oid="resume")
     b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
                             comps=[icon("moves_right.svg", blocksPointer=False)]))
     return b
@@ -541,6 +541,10 @@ def level_ui():
     kids = [
         ui("GameLevelText", (0.5, 1), (820, 56), (0, -16), oid="title",
            comps=[label("", 36)]),
+        # Where level 20 puts its title instead: zoomed in, the paper shows at the top of the view
+        # while the character stands under it, and below the floor the view's bottom is clear.
+        # Right of the banner's place, left of the jump control.
+        ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
         text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
@@ -556,10 +560,12 @@ def level_ui():
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
         text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
                     oid="door2button", active=False, colour="#c77dff"),
-        ui("EndingText", (0.5, 0.5), (1000, 200), (0, 120),
+        ui("EndingText", (0.5, 0.5), (1000, 200), (0, 100),  # wholly under the hint panel when it opens
            comps=[label("Happy Ending!\nThanks for playing.", 64, "#ffd16600"),
                   animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
-        ui("Ch2Notice", (0.5, 1), (620, 90), (0, -90), oid="ch2ach", active=False,
+        # Low, between the move and jump controls above the banner's place: clear of the pause
+        # panel, which may come down while it shows.
+        ui("Ch2Notice", (0.5, 0), (620, 90), (0, 64), oid="ch2ach", active=False,
            comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
                   animator({"default": "Start",
                             "states": {"Start": {"duration": 0}, "Show": {"duration": 3.5},
@@ -573,12 +579,13 @@ def level_ui():
         ui("Panel2", (0.5, 0.5), (640, 470), (0, 500), pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
+                     # One column at the right: the paper (0.05, 3.01) shows in the clear middle
+                     # and level 27's stairs climb on the left, on the levels played with the panel
+                     # down; on 21 the thumb that walks right holds Resume on the right.
                      resume_button(gm),
-                     # Two columns around a clear middle: the paper (0.05, 3.01) shows between them
-                     # on the levels played with the panel down.
-                     text_button("Restart", (0.5, 1), (230, 70), (185, -100), "Restart", gm, "RestartLevel",
+                     text_button("Restart", (0.5, 1), (230, 70), (185, -200), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
-                     text_button("Home", (0.5, 1), (230, 70), (185, -186), "Main Menu", gm, "mainMenu",
+                     text_button("Home", (0.5, 1), (230, 70), (185, -286), "Main Menu", gm, "mainMenu",
                                  colour="#e5e5e5"),
                      text_button("LeftCount", (0, 0), (110, 70), (24, 24), "L +1", gm, "leftButton",
                                  colour="#8ecae6"),
@@ -650,9 +657,11 @@ def level_scene():
 
 
 # ---------------------------------------------------------------- the menu scene
+SIDE_PANEL_WIDTH = 400
+
+
 def menu_ui():
     gm = "gm"
-    side = slide_controller("donateslide", (0, 0), (-420, 0))
     def skin(i, x, character):
         """A skin card: the whole card is the control, its preview is the character it gives,
         and a gold frame marks the chosen one."""
@@ -671,38 +680,57 @@ def menu_ui():
                             ui("Label", (0.5, 0), (160, 40), (0, 8), oid="pt%d" % n,
                                comps=[label("Select", 26)]),
                             frame])
-    main = ui("Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="panel",
-              comps=[animator(side)],
-              children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
-                        ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
-                        text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
-                        text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
-                        text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
-                        text_button("Leaderboard", (0, 0), (220, 64), (30, 30), "Leaderboard", gm, "ShowBoard", colour="#8ecae6", text_size=26),
-                        text_button("Follow", (0, 0), (180, 64), (264, 30), "Follow", gm, "instaFollow", colour="#ffafcc", text_size=26),
-                        text_button("More", (1, 0), (160, 64), (-30, 30), "More \u25b6", gm, "donateButton", colour="#bde0fe", text_size=26),
-                        ui("SidePanel", (1, 0.5), (400, 720), (420, 0), pivot=(1, 0.5),
-                           comps=[image(PANEL, "rounded", cornerRadius=24)],
-                           children=[ui("Thanks", (0.5, 0.5), (360, 300), (0, 80),
-                                        comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
-                                     text_button("Back", (0.5, 0), (220, 70), (0, 40), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])])
-    options = ui("Option Panel", (0.5, 0.5), (1280, 720), (0, 0), oid="options",
-                 children=[ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
+    # The main menu fills the screen; "More" brings the side panel in from the right edge and
+    # moves the menu's column left by half its width, so both stay wholly on screen together.
+    column = ui("MainMenu", (0.5, 0.5), (1280, 720),
+                children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
+                          ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
+                          text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
+                          text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
+                          text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
+                          text_button("More", (0.5, 0.5), (320, 74), (0, -252), "More \u25b6", gm, "donateButton", colour="#bde0fe")])
+    # Taller than any landscape screen, so it runs from the top edge to the bottom one; its
+    # contents sit around its middle. Parked just past the right edge.
+    side_panel = ui("SidePanel", (1, 0.5), (SIDE_PANEL_WIDTH, 2000), (20, 0), pivot=(0, 0.5),
+                    comps=[image(PANEL, "rounded", cornerRadius=24)],
+                    children=[ui("Thanks", (0.5, 0.5), (360, 200), (0, 180),
+                                 comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
+                              text_button("Leaderboard", (0.5, 0.5), (280, 74), (0, 20), "Leaderboard", gm, "ShowBoard", colour="#8ecae6"),
+                              text_button("Follow", (0.5, 0.5), (280, 74), (0, -74), "Follow", gm, "instaFollow", colour="#ffafcc"),
+                              text_button("Back", (0.5, 0.5), (220, 70), (0, -250), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])
+    side = {"parameters": {"donateslide": "bool"}, "default": "Rest",
+            "states": {"Rest": {"duration": 0, "children": {"MainMenu": {"position": [0, 0]},
+                                                            "SidePanel": {"position": [20, 0]}}},
+                       "Shown": {"duration": 0.35, "easing": "smooth",
+                                 "children": {"MainMenu": {"position": [-SIDE_PANEL_WIDTH / 2, 0]},
+                                              "SidePanel": {"position": [-SIDE_PANEL_WIDTH, 0]}}}},
+            "transitions": [{"from": "Rest", "to": "Shown", "when": {"donateslide": True}},
+                            {"from": "Shown", "to": "Rest", "when": {"donateslide": False}}]}
+    main = ui("Panel", (0.5, 0.5), (0, 0), oid="panel", stretch=True, comps=[animator(side)],
+              children=[column, side_panel])
+    # The options fill the screen (the controls page covers all of it); their own buttons keep
+    # to the middle 16:9 area.
+    options = ui("Option Panel", (0.5, 0.5), (0, 0), oid="options", stretch=True,
+                 children=[ui("OptionsMain", (0.5, 0.5), (1280, 720), children=[
+                           ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
                            text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
                            skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
+                           # Dims the locked card's preview; its "Select" is covered outright.
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
-                              children=[caption("Reach\nlevel 12", 28)]),
-                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 40), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
-                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 40), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
-                           text_button("BackOption", (0.5, 0), (260, 64), (290, 40), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
+                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#000000", "rounded", cornerRadius=10)]),
+                                        caption("Reach\nlevel 12", 28)]),
+                           # Above the banner's place (250 x 50 at the bottom centre).
+                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
+                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
+                           text_button("BackOption", (0.5, 0), (260, 64), (290, 56), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
                            ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
                               comps=[image(PANEL, "rounded", cornerRadius=24)],
                               children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
                                         text_button("Erase", (0.5, 0), (220, 70), (-130, 36), "Erase", gm, "eraseData", colour="#ef476f"),
-                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")]),
+                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
                            controls_page()])
     options["components"].append(controls_menu())
     # Menus can be worked with the keys or a gamepad alone.
@@ -745,11 +773,11 @@ def controls_page():
              step("OpacityDown", (130, -56), "-", "opacityDown"), value("OpacityValue", "c_opacity", -56),
              step("OpacityUp", (490, -56), "+", "opacityUp"),
              setting("ShowControls", "c_show", (310, -128), "cycleShow"),
-             ui("Message", (0.5, 0.5), (1100, 44), (0, -222), oid="c_message", comps=[label("", 28, "#ffd166")]),
-             text_button("CloseControls", (0.5, 0), (260, 64), (0, 30), "Back", me, "CloseControls",
+             ui("Message", (0.5, 0.5), (1100, 44), (0, -218), oid="c_message", comps=[label("", 28, "#ffd166")]),
+             text_button("CloseControls", (0.5, 0), (260, 64), (0, 56), "Back", me, "CloseControls",
                          colour="#e5e5e5", text_size=28)]
     return ui("Controls Page", (0.5, 0.5), (0, 0), stretch=True, oid="controls", active=False,
-              comps=[image("#14213d")], children=kids)
+              comps=[image("#14213d")], children=[ui("ControlsMain", (0.5, 0.5), (1280, 720), children=kids)])
 
 
 

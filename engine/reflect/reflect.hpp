@@ -78,65 +78,6 @@ struct ClassInfo {
 
 namespace detail {
 template <class V>
-struct FieldTraits;
-template <>
-struct FieldTraits<int> {
-    static constexpr FieldType type = FieldType::Int;
-};
-template <>
-struct FieldTraits<float> {
-    static constexpr FieldType type = FieldType::Float;
-};
-template <>
-struct FieldTraits<bool> {
-    static constexpr FieldType type = FieldType::Bool;
-};
-template <>
-struct FieldTraits<std::string> {
-    static constexpr FieldType type = FieldType::Text;
-};
-template <>
-struct FieldTraits<Vec2> {
-    static constexpr FieldType type = FieldType::Vec2;
-};
-template <>
-struct FieldTraits<Vec3> {
-    static constexpr FieldType type = FieldType::Vec3;
-};
-template <>
-struct FieldTraits<Colour> {
-    static constexpr FieldType type = FieldType::Colour;
-};
-template <>
-struct FieldTraits<Ref> {
-    static constexpr FieldType type = FieldType::Object;
-};
-template <>
-struct FieldTraits<std::vector<Ref>> {
-    static constexpr FieldType type = FieldType::ObjectList;
-};
-template <>
-struct FieldTraits<std::vector<int>> {
-    static constexpr FieldType type = FieldType::IntList;
-};
-template <>
-struct FieldTraits<std::vector<float>> {
-    static constexpr FieldType type = FieldType::FloatList;
-};
-template <>
-struct FieldTraits<std::vector<std::string>> {
-    static constexpr FieldType type = FieldType::TextList;
-};
-template <>
-struct FieldTraits<JsonData> {
-    static constexpr FieldType type = FieldType::Data;
-};
-template <class T>
-struct FieldTraits<Handle<T>> {
-    static constexpr FieldType type = FieldType::BehaviourRef;
-};
-
-template <class V>
 struct HandleTarget {
     using type = void;
 };
@@ -144,6 +85,30 @@ template <class T>
 struct HandleTarget<Handle<T>> {
     using type = T;
 };
+template <class V>
+inline constexpr bool kDependentFalse = false;
+
+/// The field type of a C++ type a behaviour can expose (enums and handles aside).
+template <class V>
+constexpr FieldType plainFieldType() {
+    // clang-format off
+    using std::is_same_v, std::string, std::vector;
+    if constexpr (is_same_v<V, int>) return FieldType::Int;
+    else if constexpr (is_same_v<V, float>) return FieldType::Float;
+    else if constexpr (is_same_v<V, bool>) return FieldType::Bool;
+    else if constexpr (is_same_v<V, string>) return FieldType::Text;
+    else if constexpr (is_same_v<V, Vec2>) return FieldType::Vec2;
+    else if constexpr (is_same_v<V, Vec3>) return FieldType::Vec3;
+    else if constexpr (is_same_v<V, Colour>) return FieldType::Colour;
+    else if constexpr (is_same_v<V, Ref>) return FieldType::Object;
+    else if constexpr (is_same_v<V, vector<Ref>>) return FieldType::ObjectList;
+    else if constexpr (is_same_v<V, vector<int>>) return FieldType::IntList;
+    else if constexpr (is_same_v<V, vector<float>>) return FieldType::FloatList;
+    else if constexpr (is_same_v<V, vector<string>>) return FieldType::TextList;
+    else if constexpr (is_same_v<V, JsonData>) return FieldType::Data;
+    else static_assert(kDependentFalse<V>, "a field of a type the reflection does not know");
+    // clang-format on
+}
 
 template <class V>
 void describe(FieldInfo& f) {
@@ -152,13 +117,13 @@ void describe(FieldInfo& f) {
         for (const char* w : EnumWords<V>::words) f.words.emplace_back(w);
         f.enumGet = [](const void* p) { return static_cast<int>(*static_cast<const V*>(p)); };
         f.enumSet = [](void* p, int v) { *static_cast<V*>(p) = static_cast<V>(v); };
-    } else if constexpr (FieldTraits<V>::type == FieldType::BehaviourRef) {
+    } else if constexpr (!std::is_void_v<typename HandleTarget<V>::type>) {
         f.type = FieldType::BehaviourRef;
         using T = typename HandleTarget<V>::type;
         f.refClass = T::kClassName;
         f.isA = [](const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; };
     } else {
-        f.type = FieldTraits<V>::type;
+        f.type = plainFieldType<V>();
     }
 }
 }  // namespace detail

@@ -83,7 +83,7 @@ SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h) {
 }
 
 ArtCache::ArtCache(SDL_Renderer* renderer, std::string assets)
-    : renderer_(renderer), assets_(std::move(assets)) {}
+    : renderer_(renderer), assets_(std::move(assets)), opaqueFormat_(SDL_PIXELFORMAT_ARGB8888) {}
 
 ArtCache::~ArtCache() {
     clear();
@@ -139,7 +139,8 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.h = s->h;
     img.opaque = allOpaque(s);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
-    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, format, 0)) {
         SDL_FreeSurface(s);
         s = native;
     }
@@ -164,11 +165,13 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
     auto it = entries_.find(key_);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;
+        if (holding_) it->second.held = holdGeneration_;
         return it->second.image;
     }
     if (entries_.size() >= kMaxEntries) clear();
     ArtImage img = make(path, src, w, h, flipX, flipY);
-    entries_.emplace(key_, Entry{img, frame_});  // a failure is remembered too: reported once
+    // A failure is remembered too: reported once.
+    entries_.emplace(key_, Entry{img, frame_, holding_ ? holdGeneration_ : ~std::uint64_t{0}});
     return img;
 }
 
@@ -183,8 +186,16 @@ ArtImage ArtCache::document(const std::string& svg, int w, int h) {
     return get(name, w, h);
 }
 
+void ArtCache::beginHold() {
+    ++holdGeneration_;
+    holding_ = true;
+}
+
 void ArtCache::endFrame() {
     ++frame_;
+    if (frame_ % 60 == 0)  // when dropUnused looks
+        for (auto& [key, e] : entries_)
+            if (e.held == holdGeneration_) e.lastUsed = frame_;
     dropUnused(entries_, frame_, kKeepFrames, [](const Entry& e) { return e.image.texture; });
 }
 

@@ -39,7 +39,15 @@ public:
     ArtImage document(const std::string& svg, int w, int h);
     /// Drops sizes unused for a while; call once per drawn frame.
     void endFrame();
+    /// Pictures asked for between these two calls are kept while the renderer keeps what it drew
+    /// with them, unused or not; `releaseHeld` lets them go again (unused, they age as usual).
+    void beginHold();
+    void endHold() { holding_ = false; }
+    void releaseHeld() { ++holdGeneration_; }
     std::size_t size() const { return entries_.size(); }
+    /// The pixel format opaque pictures are kept in: the target's own, so copying one is a
+    /// straight row copy (a window's pixels often have no alpha, unlike the translucent art).
+    void setOpaqueFormat(std::uint32_t format) { opaqueFormat_ = format; }
     /// Pictures rasterised since creation (benchmarks and tests check the cache works).
     std::uint64_t rasterised() const { return rasterised_; }
 
@@ -51,6 +59,7 @@ private:
     struct Entry {
         ArtImage image;
         std::uint64_t lastUsed = 0;
+        std::uint64_t held = ~std::uint64_t{0};  // the hold it belongs to
     };
     const Source& source(const std::string& path);
     ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY);
@@ -62,6 +71,9 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     std::string key_;
     std::uint64_t frame_ = 0, rasterised_ = 0;
+    std::uint32_t opaqueFormat_;
+    std::uint64_t holdGeneration_ = 0;
+    bool holding_ = false;
 };
 
 }  // namespace eng

@@ -21,6 +21,8 @@ constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
 constexpr int kMaxTiles = 256;    // copies of one tiled picture
 constexpr int kRedrawEvery = 60;  // frames: an unchanged picture is still drawn this often
 constexpr float kStretchSteps = 16;
+// Frames the world's first sprites must stay the same before they are drawn into one picture.
+constexpr int kStableFrames = 4;
 
 // Rounds to the nearest whole number without a library call (this runs for every point drawn).
 int nearest(float v) {
@@ -57,10 +59,35 @@ Renderer::Renderer(SDL_Renderer* target, std::string assets)
     SDL_RendererInfo info;
     software_ =
         SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software_) {
+        // A window's pixels are often without alpha: opaque pictures kept in that order are
+        // copied row by row instead of converted pixel by pixel.
+        if (SDL_Window* window = SDL_RenderGetWindow(target_))
+            if (SDL_Surface* pixels = SDL_GetWindowSurface(window))
+                if (pixels->format->BytesPerPixel == 4) format_ = pixels->format->format;
+        art_.setOpaqueFormat(format_);
+        layerCache_ = true;
+    }
 }
 
 Renderer::~Renderer() {
     for (auto& [c, t] : solids_) SDL_DestroyTexture(t);
+    dropLayerCache();
+}
+
+void Renderer::dropLayerCache() {
+    if (layers_) SDL_DestroyTexture(layers_);
+    layers_ = nullptr;
+    art_.releaseHeld();
+    layerCount_ = 0;
+    skip_ = 0;
+    building_ = false;
+    candidateFrames_ = 0;
+}
+
+void Renderer::setLayerCache(bool on) {
+    layerCache_ = on && software_;
+    if (!layerCache_) dropLayerCache();
 }
 
 void Renderer::mix(const void* p, std::size_t n) {
@@ -231,10 +258,13 @@ SDL_Texture* Renderer::solid(SDL_Color c) {
         for (auto& [k, t] : solids_) SDL_DestroyTexture(t);
         solids_.clear();
     }
-    SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       kSolidTile, kSolidTile);
-    if (t) {
-        std::vector<Uint32> pixels(kSolidTile * kSolidTile, 0xff000000u | key);
+    SDL_Texture* t =
+        SDL_CreateTexture(target_, format_, SDL_TEXTUREACCESS_STATIC, kSolidTile, kSolidTile);
+    SDL_PixelFormat* format = t ? SDL_AllocFormat(format_) : nullptr;
+    if (t && format) {
+        std::vector<Uint32> pixels(kSolidTile * kSolidTile,
+                                   SDL_MapRGBA(format, c.r, c.g, c.b, 255));
+        SDL_FreeFormat(format);
         SDL_UpdateTexture(t, nullptr, pixels.data(), kSolidTile * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     }
@@ -372,6 +402,7 @@ void Renderer::drawFrame(const World& world, float alpha) {
     hash_ = 14695981039346656037ull;
     drawAll(world);
     hashing_ = false;
+    chooseCachedLayers();
     if (haveLast_ && hash_ == lastHash_ && sinceDrawn_ < kRedrawEvery) {
         ++sinceDrawn_;
         drewLast_ = false;
@@ -387,6 +418,79 @@ void Renderer::drawFrame(const World& world, float alpha) {
     stamps_.endFrame();
 }
 
+void Renderer::chooseCachedLayers() {
+    skip_ = 0;
+    building_ = false;
+    const std::vector<std::uint64_t>& now = layerHashes_;
+    if (layerCache_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(target_, &w, &h);
+        // Does the picture still hold this frame's first sprites?
+        bool valid = layers_ && layersW_ == w && layersH_ == h && layerCount_ > 0 &&
+                     layerCount_ <= now.size() && now[layerCount_ - 1] == layerHash_;
+        // The running hashes agree up to the last sprite drawn the same in both frames.
+        std::size_t same = 0;
+        while (same < now.size() && same < lastLayerHashes_.size() &&
+               now[same] == lastLayerHashes_[same])
+            ++same;
+        if (same > 0 && same == candidateCount_ && now[same - 1] == candidate_) {
+            ++candidateFrames_;
+        } else {
+            candidateCount_ = same;
+            candidate_ = same > 0 ? now[same - 1] : 0;
+            candidateFrames_ = same > 0 ? 1 : 0;
+        }
+        // A longer run that has stayed put a while is drawn into the picture again.
+        if (candidateFrames_ >= kStableFrames && candidateCount_ > (valid ? layerCount_ : 0)) {
+            building_ = true;
+            skip_ = candidateCount_;
+        } else if (valid) {
+            skip_ = layerCount_;
+        }
+    }
+    lastLayerHashes_.swap(layerHashes_);
+}
+
+bool Renderer::paintCachedLayers() {
+    const PixelRect& vp = view_.viewport;
+    SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
+    if (building_) {
+        building_ = false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(target_, &w, &h);
+        if (layers_ && (layersW_ != w || layersH_ != h)) {
+            SDL_DestroyTexture(layers_);
+            layers_ = nullptr;
+        }
+        if (!layers_) {
+            layers_ = SDL_CreateTexture(target_, format_, SDL_TEXTUREACCESS_TARGET, w, h);
+            layersW_ = w;
+            layersH_ = h;
+        }
+        if (!layers_ || SDL_SetRenderTarget(target_, layers_) != 0) {
+            dropLayerCache();
+            return false;
+        }
+        // The picture holds what the target would at this point: the background, then the sprites.
+        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
+        SDL_RenderClear(target_);
+        SDL_RenderSetClipRect(target_, &picture);
+        art_.beginHold();  // the picture is what keeps its art in use now
+        for (std::size_t i = 0; i < skip_; ++i) drawSprite(*sprites_[i].sprite, view_);
+        flush();
+        art_.endHold();
+        SDL_SetRenderTarget(target_, nullptr);
+        SDL_RenderSetClipRect(target_, &picture);
+        SDL_SetTextureBlendMode(layers_, SDL_BLENDMODE_NONE);
+        layerCount_ = skip_;
+        layerHash_ = candidate_;
+    }
+    if (!layers_) return false;
+    SDL_RenderCopy(target_, layers_, &picture, &picture);
+    return true;
+}
+
 void Renderer::drawAll(const World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target_, &w, &h);
@@ -396,6 +500,7 @@ void Renderer::drawAll(const World& world) {
     const PixelRect& vp = view_.viewport;
     const Camera* cam = mainCamera(world);
     SDL_Color bg = toSdl(cam ? cam->background : kDefaultBackground);
+    background_ = bg;
     if (hashing_) {
         int frame[4] = {w, h, vp.x, vp.y};
         mixValue(frame);
@@ -414,8 +519,9 @@ void Renderer::drawAll(const World& world) {
         drawCanvases(*this, world, PixelRect{0, 0, w, h});
         return;
     }
-    if (vp == PixelRect{0, 0, w, h} && skipClear_) {
-        // The sky covers the whole picture: clearing first would only be painted over.
+    if (vp == PixelRect{0, 0, w, h} && (skipClear_ || skip_ > 0)) {
+        // The sky (or the picture of the back layers) covers the whole picture: clearing first
+        // would only be painted over.
     } else if (vp == PixelRect{0, 0, w, h}) {
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(target_);
@@ -425,7 +531,7 @@ void Renderer::drawAll(const World& world) {
         if (vp.w <= 0 || vp.h <= 0) return;
         SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(target_, &picture);
+        if (skip_ == 0) SDL_RenderFillRect(target_, &picture);
     }
     SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
     SDL_RenderSetClipRect(target_, &clip);
@@ -447,6 +553,7 @@ void Renderer::drawWorld(const World& world, const CameraView& view) {
                 sprites_.push_back({s->sortOrder, o.position().z, sprites_.size(), s});
         return true;
     });
+    worldPass_ = true;
     drawSorted(view);
 }
 
@@ -473,7 +580,31 @@ void Renderer::drawSorted(const CameraView& view) {
         if (a.z != b.z) return a.z > b.z;
         return a.seq < b.seq;
     });
-    for (const Entry& e : sprites_) drawSprite(*e.sprite, view);
+    bool world = worldPass_;
+    worldPass_ = false;
+    std::size_t from = 0;
+    if (world && hashing_) {
+        layerHashes_.clear();
+        for (const Entry& e : sprites_) {
+            drawSprite(*e.sprite, view);
+            layerHashes_.push_back(hash_);
+        }
+        return;
+    }
+    if (world && skip_ > 0 && skip_ <= sprites_.size()) {
+        flush();
+        if (paintCachedLayers()) {
+            from = skip_;
+        } else {
+            skip_ = 0;  // the background was not put down either
+            const PixelRect& vp = view_.viewport;
+            SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
+            SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
+            SDL_RenderFillRect(target_, &picture);
+        }
+    }
+    for (std::size_t i = from; i < sprites_.size(); ++i) drawSprite(*sprites_[i].sprite, view);
     flush();
 }
 

@@ -43,6 +43,11 @@ public:
     void invalidate() { haveLast_ = false; }
     /// The view the last frame was drawn with (pixels of the target).
     const CameraView& lastView() const { return view_; }
+    /// Whether the world's back sprites that stayed put may be copied from one picture of them
+    /// (on by default on a software target; tests compare frames drawn with and without it).
+    void setLayerCache(bool on);
+    /// The world sprites the last drawn frame copied from that picture instead of drawing.
+    std::size_t cachedSprites() const { return skip_; }
 
     SDL_Renderer* target() const { return target_; }
     TextCache& text() { return text_; }
@@ -80,6 +85,9 @@ private:
                         float unitPixels);
     SDL_Texture* solid(SDL_Color c);
     void drawAll(const World& world);
+    void chooseCachedLayers();
+    bool paintCachedLayers();
+    void dropLayerCache();
     void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
     void mix(const void* p, std::size_t n);
     void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
@@ -120,6 +128,22 @@ private:
     std::vector<std::pair<int, int>> cover_;  // x spans of opaque pictures under everything
     std::uint64_t hash_ = 0, lastHash_ = 0;
     int sinceDrawn_ = 0;
+    // The world's first sprites in draw order, drawn once into a picture of the whole target
+    // while they stay the same, so a frame where only the character moves copies the sky, the
+    // hills and the floors in one go. `layerHashes_` is the frame's running hash after each
+    // world sprite: equal at the same index, the frames agree up to that sprite.
+    Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;  // the target's pixels
+    SDL_Color background_{0, 0, 0, 255};
+    bool layerCache_ = false, worldPass_ = false, building_ = false;
+    std::vector<std::uint64_t> layerHashes_, lastLayerHashes_;
+    SDL_Texture* layers_ = nullptr;
+    int layersW_ = 0, layersH_ = 0;
+    std::size_t layerCount_ = 0;   // sprites the picture holds
+    std::uint64_t layerHash_ = 0;  // the running hash after them
+    std::uint64_t candidate_ = 0;  // a stable run of sprites seen, not yet drawn into it
+    int candidateFrames_ = 0;
+    std::size_t candidateCount_ = 0;
+    std::size_t skip_ = 0;  // sprites this frame takes from the picture
 };
 
 /// An 8-bit SDL colour from a 0..1 colour.

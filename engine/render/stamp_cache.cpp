@@ -32,13 +32,18 @@ SDL_Texture* StampCache::get(const std::string& key, int w, int h,
     SDL_Texture* t =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (t) {
+        // Switching targets forgets the clip of a texture target: it is put back after.
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
         SDL_SetRenderTarget(renderer_, t);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
         paint();
         SDL_SetRenderTarget(renderer_, previous);
+        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
     entries_.emplace(key, Entry{t, frame_});

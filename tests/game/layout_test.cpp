@@ -127,7 +127,7 @@ std::vector<Needed> neededThings(GameHarness& g, int level) {
         for (eng::Ref r : all) add(std::string("tag:") + tag, r);
     }
     if (level == 26 || level == 27) add("Red Button", g.find("Red Button"));
-    if (level == 28) {
+    if (level == 27 || level == 28) {
         all.clear();
         g.engine.world().findAllByTag("ground", all);
         for (eng::Ref r : all)
@@ -136,23 +136,69 @@ std::vector<Needed> neededThings(GameHarness& g, int level) {
     return out;
 }
 
-/// Everything a layout must hold on the screen as it is now; the problems, one a line.
-std::vector<std::string> problems(Screen& s, int level, const char* state) {
+std::string where(const Aspect& a, int level, const char* state) {
+    return std::string(a.name) + " level " + std::to_string(level) + " " + state + ": ";
+}
+
+/// A panel (a pointer-blocking picture that is no control) drawn over this control's middle:
+/// the control is covered there on purpose (a dialog over a menu, the lock over a skin card).
+const eng::GameObject* coveringPanel(const std::vector<eng::UiElement>& all,
+                                     const eng::GameObject& control, eng::Rect rect) {
+    bool after = false;
+    for (const eng::UiElement& e : all) {
+        if (e.object == &control) after = true;
+        if (!after || isUnder(control, *e.object) || isUnder(*e.object, control)) continue;
+        const eng::Image* img = e.object->get<eng::Image>();
+        if (img && img->enabled() && img->blocksPointer && !hasControl(*e.object) &&
+            e.rect.contains(rect.centre()))
+            return e.object;
+    }
+    return nullptr;
+}
+
+/// Controls that show on screen, wholly on it, each answering a pointer where it is drawn (its
+/// middle and the points halfway to its corners) unless a panel covers it; none on another, none
+/// in the banner's place. The problems, one a line.
+std::vector<std::string> controlProblems(Screen& s, const std::string& at) {
     std::vector<std::string> out;
-    std::string at = std::string(s.a.name) + " level " + std::to_string(level) + " " + state + ": ";
-    auto controls = s.controls();
-    eng::Rect pic = s.picture(), banner = s.banner();
-    // Every control wholly on screen, and no two controls on top of each other.
-    for (auto& c : controls) {
+    std::vector<eng::UiElement> all;
+    s.ui().collectElements(all);
+    std::vector<Screen::Element> open;
+    for (auto& c : s.controls()) {
         if (!inside(c.rect, s.window()))
             out.push_back(at + c.object->name() + " " + text(c.rect) + " is partly off screen");
-        for (auto& d : controls)
+        if (coveringPanel(all, *c.object, c.rect)) continue;
+        open.push_back(c);
+        eng::Vec2 m = c.rect.centre(), q{c.rect.w / 4, c.rect.h / 4};
+        for (eng::Vec2 p :
+             {m, m - q, m + q, eng::Vec2{m.x - q.x, m.y + q.y}, eng::Vec2{m.x + q.x, m.y - q.y}}) {
+            eng::Hit hit = s.ui().hitAt(p);
+            if (!hit.control || &hit.control->gameObject() != c.object) {
+                out.push_back(at + "a pointer at " + std::to_string(std::lround(p.x)) + " " +
+                              std::to_string(std::lround(p.y)) + " on " + c.object->name() +
+                              " reaches " + hit.describe());
+                break;
+            }
+        }
+    }
+    eng::Rect banner = s.banner();
+    for (auto& c : open) {
+        for (auto& d : open)
             if (&c < &d && overlap(c.rect, d.rect) && !isUnder(*c.object, *d.object) &&
                 !isUnder(*d.object, *c.object))
                 out.push_back(at + c.object->name() + " and " + d.object->name() + " overlap");
         if (overlap(c.rect, banner))
             out.push_back(at + c.object->name() + " lies in the banner's place");
     }
+    return out;
+}
+
+/// Everything a level's layout must hold on the screen as it is now; the problems, one a line.
+std::vector<std::string> problems(Screen& s, int level, const char* state) {
+    std::string at = where(s.a, level, state);
+    std::vector<std::string> out = controlProblems(s, at);
+    auto controls = s.controls();
+    eng::Rect pic = s.picture(), banner = s.banner();
     // What the level needs: on the picture, clear of the controls and the banner.
     for (const Needed& n : neededThings(s.g, level)) {
         eng::Rect r;
@@ -212,11 +258,20 @@ std::vector<eng::Rect> levelArt(Screen& s) {
     return out;
 }
 
+/// An opaque picture drawn after element `from` covers all of `ink` (the text there is hidden).
+bool hiddenBelow(const std::vector<eng::UiElement>& all, std::size_t from, eng::Rect ink) {
+    for (std::size_t k = from + 1; k < all.size(); ++k) {
+        const eng::Image* img = all[k].object->get<eng::Image>();
+        if (img && img->enabled() && img->colour.a >= 0.99f && inside(ink, all[k].rect))
+            return true;
+    }
+    return false;
+}
+
 /// Titles and other free text (not on a panel of its own) clear of level art; a panel that holds
 /// text hides whatever text lies under it.
-std::vector<std::string> textProblems(Screen& s, int level, const char* state) {
+std::vector<std::string> textProblems(Screen& s, const std::string& at) {
     std::vector<std::string> out;
-    std::string at = std::string(s.a.name) + " level " + std::to_string(level) + " " + state + ": ";
     std::vector<eng::UiElement> all;
     s.ui().collectElements(all);
     std::vector<eng::Rect> art = levelArt(s);
@@ -227,14 +282,13 @@ std::vector<std::string> textProblems(Screen& s, int level, const char* state) {
         eng::Rect ink;
         if (!eng::labelInk(s.target.renderer(), *l, e, ink)) continue;
         if (!overlap(ink, s.window())) continue;
+        if (!inside(ink, s.window()))
+            out.push_back(at + "\"" + l->text + "\" " + text(ink) + " runs off screen");
         // Text on a panel or a control sits on its own ground.
         bool grounded = false;
         for (const eng::GameObject* up = e.object; up && !grounded; up = up->parent().get())
             grounded =
                 hasControl(*up) || (up->get<eng::Image>() && up->get<eng::Image>()->enabled());
-        // Not yet: on 20 the zoomed camera still brings the paper up behind the title when the
-        // character stands under it.
-        if (level == 20) grounded = true;
         if (!grounded)
             for (const eng::Rect& r : art)
                 if (overlap(ink, r)) {
@@ -251,8 +305,12 @@ std::vector<std::string> textProblems(Screen& s, int level, const char* state) {
             bool holdsText = false;
             for (std::size_t k = j + 1; k < all.size() && !holdsText; ++k)
                 holdsText = isUnder(*all[k].object, *p.object) && all[k].object->get<eng::Label>();
-            if (holdsText && img->colour.a < 0.99f)
+            if (holdsText && img->colour.a < 0.99f && !hiddenBelow(all, i, ink))
                 out.push_back(at + "\"" + l->text + "\" shows through " + p.object->name());
+            // Half under a panel reads as a fault: a panel hides all of a text or none of it.
+            if (img->colour.a >= 0.99f && !inside(ink, p.rect))
+                out.push_back(at + "\"" + l->text + "\" " + text(ink) + " is cut by " +
+                              p.object->name());
         }
     }
     return out;
@@ -279,14 +337,17 @@ TEST(Layout, EveryLevelAtEveryAspect) {
     for (const Aspect& a : kAspects) {
         Screen s{g, a};
         g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
+        g.engine.prefs().deleteKey("ch2");  // level 12 shows its skin notice at every aspect
         for (int level = 1; level <= 30; ++level) {
+            // A level entered straight after a paused one would start with time stopped.
+            g.engine.clock().timeScale = 1;
             g.enterLevel(level);
             g.seconds(1.5f);
             auto add = [&](const std::vector<std::string>& p) {
                 all.insert(all.end(), p.begin(), p.end());
             };
             add(problems(s, level, "at start"));
-            add(textProblems(s, level, "at start"));
+            add(textProblems(s, where(a, level, "at start")));
             if (level == 4) {
                 eng::Ref paper = g.findTag("paper");
                 for (eng::Vec2 place : {eng::Vec2{18.18f, -7.05f}, eng::Vec2{-3.65f, 9.46f},
@@ -295,6 +356,15 @@ TEST(Layout, EveryLevelAtEveryAspect) {
                     add(problems(s, level, "with the paper at a random place"));
                 }
             }
+            if (level == 20) {
+                // Zoomed in: stand under the paper, on the floor beneath it, and let the camera
+                // settle; the paper shows at the top of the view.
+                g.findTag("player")->setPosition(g.findTag("paper")->position().xy() -
+                                                 eng::Vec2{0, 3.2f});
+                g.seconds(1.5f);
+                add(problems(s, level, "under the paper"));
+                add(textProblems(s, where(a, level, "under the paper")));
+            }
             if (level == 29) {
                 // The camera follows: stand at the door and let it settle.
                 g.findTag("player")->setPosition(g.find("Door")->position().xy() -
@@ -302,20 +372,98 @@ TEST(Layout, EveryLevelAtEveryAspect) {
                 g.seconds(1.5f);
                 add(problems(s, level, "at the door"));
             }
-            if (level == 14 || level == 16 || level == 21 || level == 27 || level == 18 ||
-                level == 26) {
+            // Paused on the levels played that way, on 18 and 26 with their panel controls, and
+            // on 12 while its skin notice still shows.
+            if (level == 12 || level == 14 || level == 16 || level == 21 || level == 27 ||
+                level == 18 || level == 26) {
                 click(g, "PauseButton", level);
                 g.seconds(1);
                 add(problems(s, level, "paused"));
-                add(textProblems(s, level, "paused"));
+                add(textProblems(s, where(a, level, "paused")));
+                if (level == 27) {
+                    // The back key builds stairs while paused: where its recorded solution
+                    // builds its three, they are all seen and clear of the controls.
+                    for (eng::Vec2 at : {eng::Vec2{-13.63f, -0.2f}, eng::Vec2{-10.47f, 1.84f},
+                                         eng::Vec2{-7.35f, 3.88f}}) {
+                        g.findTag("player")->setPosition(at);
+                        g.engine.input().setKey(eng::Key::Escape, true);
+                        g.frames(1);
+                        g.engine.input().setKey(eng::Key::Escape, false);
+                        g.frames(1);
+                    }
+                    EXPECT_EQ(g.allNamed("pvtstairs").size(), 3u) << a.name;
+                    add(problems(s, level, "with its stairs built"));
+                }
             }
             // The hint panel hides what lies under it.
             g.enterLevel(level);
             g.frames(5);
             click(g, "HintButton", level);
             g.seconds(0.5f);
-            add(textProblems(s, level, "with the hint"));
+            add(textProblems(s, where(a, level, "with the hint")));
         }
+    }
+    g.system<eng::UiSystem>().setWindowSize(1280, 720);
+    EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
+}
+
+/// The menu's views at one aspect, from a fresh menu start: the problems, one a line.
+std::vector<std::string> menuProblems(GameHarness& g, Screen& s) {
+    std::vector<std::string> out;
+    auto check = [&](const char* view) {
+        std::string at = std::string(s.a.name) + " menu " + view + ": ";
+        auto add = [&](const std::vector<std::string>& p) {
+            out.insert(out.end(), p.begin(), p.end());
+        };
+        add(controlProblems(s, at));
+        add(textProblems(s, at));
+    };
+    auto press = [&](const char* name) {
+        eng::Ref o = g.find(name);
+        EXPECT_TRUE(o && g.system<eng::UiSystem>().pressObject(o, 41)) << s.a.name << " " << name;
+        g.frames(1);
+        g.system<eng::UiSystem>().releasePointer(41);
+        g.seconds(0.6f);  // slides settle
+    };
+    for (bool unlocked : {false, true}) {
+        g.engine.prefs().setInt("ch2", unlocked ? 1 : 0);
+        g.engine.requestScene(0);
+        g.seconds(0.5f);
+        if (!unlocked) {
+            check("at start");
+            press("More");
+            check("with the side panel out");
+            // It holds the leaderboard and the follow link, wholly on screen beside the menu.
+            eng::Rect side = screenRect(*g.find("SidePanel"));
+            for (const char* name : {"Leaderboard", "Follow", "Back"})
+                EXPECT_TRUE(inside(screenRect(*g.find(name)), side)) << s.a.name << " " << name;
+            for (const char* name : {"Play", "NewGame", "OptionsButton", "More"})
+                EXPECT_FALSE(overlap(screenRect(*g.find(name)), side)) << s.a.name << " " << name;
+            press("Back");
+            check("with the side panel back");
+            EXPECT_FALSE(overlap(screenRect(*g.find("Leaderboard")), s.window())) << s.a.name;
+        }
+        press("OptionsButton");
+        check(unlocked ? "options, every skin open" : "options");
+        if (unlocked) continue;
+        press("EraseButton");
+        check("asking before erasing");
+        press("Cancel");
+        press("ControlsButton");
+        check("controls");
+        press("CloseControls");
+    }
+    return out;
+}
+
+TEST(Layout, TheMenuAtEveryAspect) {
+    GameHarness g;
+    std::vector<std::string> all;
+    for (const Aspect& a : kAspects) {
+        Screen s{g, a};
+        g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
+        auto p = menuProblems(g, s);
+        all.insert(all.end(), p.begin(), p.end());
     }
     g.system<eng::UiSystem>().setWindowSize(1280, 720);
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);

@@ -1,6 +1,8 @@
 // The level as it is drawn: pixel checks on the real scene and art, loose enough for an artist to
 // retouch a picture, strict enough to see a character facing the wrong way, a hidden sprite or a
 // missing object.
+#include <cstring>
+
 #include "engine/platform/headless/offscreen.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
@@ -87,6 +89,42 @@ TEST(LevelLook, PaperDoorAndCharacterAreDrawnAndHiddenOnesAreNot) {
     paper->get<eng::Sprite>()->setEnabled(false);
     look.draw();
     EXPECT_LT(inked(paper, {0.4f, 0.5f}), 3);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Frames that reuse what was drawn before (the picture of the back layers that stayed put) show
+// exactly the pixels of frames drawn from nothing, while the character runs, jumps (dust) and
+// the paper bobs.
+TEST(LevelLook, FramesDrawnFromCachedLayersMatchFullOnes) {
+    GameHarness g;
+    g.enterLevel(1);
+    eng::OffscreenTarget reused{PAPERDOOR_ASSETS}, full{PAPERDOOR_ASSETS};
+    full.renderer().setLayerCache(false);
+    eng::Input& in = g.engine.input();
+    std::size_t cached = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        in.setKey(eng::Key::Right, frame < 50);
+        in.setKey(eng::Key::Left, frame >= 60);
+        in.setKey(eng::Key::Space, frame == 20 || frame == 70);
+        g.frames(1);
+        reused.draw(g.engine.world());
+        full.renderer().invalidate();
+        full.draw(g.engine.world());
+        cached = std::max(cached, reused.renderer().cachedSprites());
+        SDL_Surface* a = reused.surface();
+        SDL_Surface* b = full.surface();
+        int differ = 0;
+        for (int y = 0; y < a->h; ++y)
+            differ += std::memcmp(static_cast<char*>(a->pixels) + y * a->pitch,
+                                  static_cast<char*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+        ASSERT_EQ(differ, 0) << "rows differ in frame " << frame;
+    }
+    EXPECT_GT(cached, 10u);  // the sky, the hills and the floors came from the picture
 }
 
 }  // namespace

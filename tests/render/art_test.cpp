@@ -146,6 +146,22 @@ TEST_F(ArtCacheTest, RasterisesOncePerSizeAndMirroring) {
     EXPECT_EQ(art.rasterised(), 3u);
 }
 
+TEST_F(ArtCacheTest, HeldPicturesStayUnusedUntilReleased) {
+    // What went into a kept picture (the renderer's back layers) stays rasterised unused.
+    eng::ArtCache& art = make();
+    art.beginHold();
+    art.get("art/quarters.svg", 40, 20);
+    art.endHold();
+    art.get("art/quarters.svg", 30, 20);
+    for (int frame = 0; frame < 1300; ++frame) art.endFrame();
+    EXPECT_EQ(art.size(), 1u);
+    art.get("art/quarters.svg", 40, 20);
+    EXPECT_EQ(art.rasterised(), 2u);
+    art.releaseHeld();
+    for (int frame = 0; frame < 1300; ++frame) art.endFrame();
+    EXPECT_EQ(art.size(), 0u);
+}
+
 TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
     eng::ArtCache& art = make();
     EXPECT_EQ(art.get("art/missing.svg", 10, 10).texture, nullptr);

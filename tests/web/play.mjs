@@ -167,9 +167,16 @@ try {
   // --- level 1, won with touches on the on-screen controls only --------------------------------
   // Run right and jump the first pit, stop under the paper and jump straight up for it (the
   // door opens), then run on and jump the second pit into the exit. Touches are timed by where
-  // the character is, as a player would, a little early as a touch lands a frame or two after
-  // it is sent. A try that ends on a spike (the level resets, with the paper somewhere else)
-  // is played again from a fresh start.
+  // the character and the paper are, as a player would time them by eye. A touch lands a frame
+  // or more after it is sent, and the character runs on 0.16 units a physics step meanwhile
+  // (one or two steps at 60 fps, many more on slow frames), so each is sent early in its
+  // window: the first pit is cleared by a jump from x -15 to -11.1 (the ledge's end), the
+  // second by one from 2.0 to 4.8; a jump straight up takes the paper from about 0.85 either
+  // side of it, so the finger leaves Right 0.7 short of the paper, and where the character
+  // still stopped out of reach, short touches on Left or Right bring it back under it. (Aimed
+  // at fixed points with no second look, the test won only where frames were slow enough to
+  // carry the character on into reach of the paper.) A try that ends on a spike (the level
+  // resets, with the paper somewhere else) is played again from a fresh start.
   const fingers = new Fingers(page);
   const debug = (...a) => process.env.PAPERDOOR_WEB_DEBUG && console.log(...a);
   const levels = async () => pref(await prefs(page), 'levels');
@@ -177,6 +184,7 @@ try {
   class Spiked extends Error {}
   async function tryLevel1(until) {
     const right = centre(await find(page, 'Right'));
+    const left = centre(await find(page, 'Left'));
     const jump = centre(await find(page, 'JumpButton'));
     let last = -Infinity;
     const watch = async () => {
@@ -186,10 +194,22 @@ try {
       return x;
     };
     const reach = async (x) => {
-      while (!((await watch()) >= x) && Date.now() < until);
+      while (!((await watch()) >= x) && Date.now() < until) await sleep(4);
     };
     const settle = async () => {
       for (let a = await watch(), b = NaN; a !== b && Date.now() < until; await sleep(150)) [b, a] = [a, await watch()];
+    };
+    // Short touches toward x until the character stands within `near` of it: each lasts
+    // until the character starts to move.
+    const stepTo = async (x, near) => {
+      for (let n = 0; n < 10 && Math.abs(x - last) > near && Date.now() < until; n++) {
+        const from = last;
+        debug('step from', from, 'toward', x);
+        await fingers.press(1, x > from ? right : left);
+        while (Math.abs((await watch()) - from) < 0.01 && Date.now() < until) await sleep(4);
+        await fingers.release(1);
+        await settle();
+      }
     };
     const jumpOnce = async () => {
       debug('jump at', last);
@@ -199,18 +219,25 @@ try {
     };
     try {
       await fingers.press(1, right);
-      await reach(-12.9);
+      await reach(-13.3);
       await jumpOnce();
-      await reach(-1.3);
+      const paper = (await ui(page)).paper;
+      if (!paper) throw new Error('no paper in level 1');
+      await reach(paper[0] - 0.7);
       await fingers.release(1);
       await settle();
+      debug('stopped at', last, 'paper at', paper[0]);
+      await stepTo(paper[0], 0.7);
       await jumpOnce();
       await sleep(1500);
       await page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') });
       await fingers.press(1, right);
-      await reach(3.6);
+      await reach(2.4);
       await jumpOnce();
-      while (Date.now() < until && (await levels()) < 2) await watch();
+      while (Date.now() < until && (await levels()) < 2) {
+        await watch();
+        await sleep(20);
+      }
     } catch (e) {
       if (!(e instanceof Spiked)) throw e;
       debug('a spike');
@@ -224,7 +251,7 @@ try {
   await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
   figures.levelFps3x = Math.round(await fps(page, 1000));
   let won = false;
-  for (let attempt = 1; attempt <= 8 && !won; attempt++) {
+  for (let attempt = 1; attempt <= 3 && !won; attempt++) {
     if (attempt > 1) {
       await reload(page);
       await fingers.tap(centre(await find(page, 'Play')));

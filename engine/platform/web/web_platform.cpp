@@ -325,10 +325,12 @@ std::string WebPlatform::describeUi() const {
         out.push_back(std::move(item));
     }
     nlohmann::json page = {{"canvas", {w, h}}, {"elements", out}};
-    if (Ref player = engine_.world().findByTag("player")) {
-        Vec3 p = player->position();
-        page["player"] = {p.x, p.y};
-    }
+    // Where the character and the paper are in the world, as a player sees them.
+    for (const char* tag : {"player", "paper"})
+        if (Ref o = engine_.world().findByTag(tag)) {
+            Vec3 p = o->position();
+            page[tag] = {p.x, p.y};
+        }
     return page.dump();
 }
 
@@ -367,7 +369,8 @@ Prefs::Storage webPrefsStorage(const std::string& key) {
 }  // namespace eng
 
 // What the page shows, for the browser test: every UI element on screen with its rectangle in
-// CSS pixels, where a finger reaches its control ("tap", when it has one), and label texts.
+// CSS pixels, where a finger reaches its control ("tap", when it has one), label texts, and the
+// world positions of the character and the paper.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* paperdoor_describe_ui() {
     static std::string text;
     text = eng::g_page ? eng::g_page->describeUi() : "{}";
