@@ -56,9 +56,7 @@ int run(const Options& o) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    // A window will want its sounds: they are made while it opens.
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
-    if (auto* audio = engine.system<eng::AudioSystem>(); audio && window) audio->makeAhead();
     if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
     if (window) return runDesktop(engine, o);

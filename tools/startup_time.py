@@ -11,6 +11,10 @@ audio driver and reports when the first sound (the menu music) reached the devic
 Build the release preset first (the probe is the startup_probe target of bench/). The game runs
 with a throwaway preferences file, so the real one is untouched. Only a benchmark: no test reads
 these figures.
+
+While it times, one other X client stays connected (`xprop -root -spy`), as a desktop always has
+one: an Xvfb with no client left resets itself when the game quits, and the next run would wait
+for that (10-15 ms more). --no-hold times that case.
 """
 import argparse
 import os
@@ -81,6 +85,8 @@ def main():
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--display", default=":51")
     ap.add_argument("--sound", action="store_true", help="also time the first sound (3 runs)")
+    ap.add_argument("--no-hold", action="store_true",
+                    help="keep no other X client connected (the X server resets between runs)")
     args = ap.parse_args()
     game = os.path.join(args.build, "app", "paperdoor")
     probe = os.path.join(args.build, "bench", "libstartup_probe.so")
@@ -89,6 +95,13 @@ def main():
             sys.exit(f"startup_time: {path} is missing (build the release preset first)")
 
     xvfb = start_xvfb(args.display)
+    hold = None
+    if not args.no_hold:
+        try:
+            hold = subprocess.Popen(["xprop", "-display", args.display, "-root", "-spy"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except FileNotFoundError:
+            print("startup_time: no xprop (x11-utils): the X server may reset between runs")
     try:
         with tempfile.TemporaryDirectory(prefix="paperdoor-startup-") as tmp:
             prefs = os.path.join(tmp, "prefs.json")
@@ -116,6 +129,9 @@ def main():
                     print(f"first picture {float(pic[1]):.1f} ms, first sound {heard:.1f} ms "
                           f"after exec ({heard - float(pic[1]):.1f} ms after the picture)")
     finally:
+        if hold:
+            hold.terminate()
+            hold.wait()
         if xvfb:
             xvfb.terminate()
             xvfb.wait()

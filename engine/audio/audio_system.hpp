@@ -36,9 +36,9 @@ public:
     /// plays on silently and returns false.
     bool openDevice(Platform& platform);
 
-    /// The sounds will soon be wanted (a window is opening): they are made from now on, off the
-    /// main thread where there are threads, else one a frame once the first picture is up; the
-    /// music of the scene loaded first.
+    /// The sounds will soon be wanted (a window shows its first picture): they are made from now
+    /// on, off the main thread where there are threads, else one a frame from the next picture
+    /// on; the music of the scene loaded first.
     /// Music asked for before its sound is made starts silently and is heard once it is made,
     /// with its usual fade-in. Without this, each sound is made when first played (a silent
     /// run makes no music at all).

@@ -239,6 +239,30 @@ TEST_F(MusicBeforeItsSound, OnTheDeviceMusicStartsOnceItsSoundIsMade) {
     EXPECT_TRUE(platform.device->sounding().empty());
 }
 
+// No click is lost: an effect wanted while the thread is busy (with the music or with that very
+// effect) or before it starts is on the device in the same call, made here or waited for.
+TEST_F(MusicBeforeItsSound, AnEffectWantedBeforeItIsMadeIsHeardAtOnce) {
+    struct Case {
+        const char* name;
+        bool aheadFirst;  // the thread runs before the scene's music asks for its tune
+    };
+    for (const Case& c : {Case{"beep", true}, Case{"hop-2", true}, Case{"beep", false}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        RecordingPlatform platform;
+        ASSERT_TRUE(audio->openDevice(platform));
+        if (c.aheadFirst) audio->makeAhead();
+        loadMusic();
+        if (!c.aheadFirst) audio->makeAhead();
+        music().playOneShot(c.name, 1);
+        ASSERT_FALSE(platform.device->played().empty());
+        EXPECT_EQ(platform.device->played().back().clip, c.name);
+        EXPECT_FALSE(platform.device->played().back().loop);
+        EXPECT_FALSE(audio->clips().pending(c.name));
+    }
+}
+
 // Stopped before its sound is made, the music never starts; stopped after, it is gone.
 TEST_F(MusicBeforeItsSound, MusicStoppedWhileItWaitsNeverStarts) {
     RecordingPlatform platform;
