@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "classes/classes.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
 #include "engine/systems.hpp"
@@ -24,6 +25,8 @@ int main() {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
+    // The page's sounds are made after its first picture, not before it.
+    if (auto* audio = engine->system<eng::AudioSystem>()) audio->makeAhead();
     std::string error;
     auto platform = eng::WebPlatform::open(*engine, error);
     if (!platform) {

@@ -81,9 +81,13 @@ int SdlPlatform::run(int frames, const std::string& screenshot) {
         if (r == FrameResult::Stop) break;
         if (r == FrameResult::Skipped) continue;
         ++drawn;
-        // Sound comes once the first picture is up: opening the device can take a while.
+        // Sound comes once the first picture is up: opening the device can take a while, and
+        // making the sounds beside the window's start would slow it (both fault in fresh memory).
         if (drawn == 1 && !last)
-            if (auto* audio = engine_.system<AudioSystem>()) audio->openDevice(*this);
+            if (auto* audio = engine_.system<AudioSystem>()) {
+                audio->makeAhead();
+                audio->openDevice(*this);
+            }
         pacer_.waitForNextFrame();
     }
     return captureFailed_ ? 2 : 0;
