@@ -9,6 +9,7 @@
 #include "game/game_settings.hpp"
 
 int main() {
+    eng::webMark("main");
     eng::Log::instance().setEcho(true);
     eng::registerEngineClasses();
     game::registerGameClasses();
@@ -19,16 +20,19 @@ int main() {
     auto* engine = new eng::Engine(config);
     game::applyGameSettings(*engine);
     eng::makeStandardSystems(*engine);
+    eng::webMark("systems");
     std::vector<std::string> errors;
     if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
+    eng::webMark("scene");
     std::string error;
     auto platform = eng::WebPlatform::open(*engine, error);
     if (!platform) {
         std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
         return 2;
     }
+    eng::webMark("canvas");
     platform.release()->run();
 }

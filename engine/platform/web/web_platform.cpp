@@ -51,6 +51,11 @@ EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module.paperdoorFrames) Module.paperdoorFirstFrameMs = performance.now();
     Module.paperdoorFrames = (Module.paperdoorFrames | 0) + 1;
 });
+// Notes when start-up reached a step (performance.now(), in ms since the page was opened).
+EM_JS(void, paperdoor_mark, (const char* what), {
+    if (!Module.paperdoorMarks) Module.paperdoorMarks = {};
+    Module.paperdoorMarks[UTF8ToString(what)] = performance.now();
+});
 EM_JS(void, paperdoor_open_tab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
@@ -346,6 +351,10 @@ bool WebPlatform::openLink(const std::string& url) {
     }
     paperdoor_open_tab(url.c_str());
     return true;
+}
+
+void webMark(const char* what) {
+    paperdoor_mark(what);
 }
 
 Prefs::Storage webPrefsStorage(const std::string& key) {
