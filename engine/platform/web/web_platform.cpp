@@ -137,8 +137,13 @@ std::unique_ptr<WebPlatform> WebPlatform::open(Engine& engine, std::string& erro
     cssSize(cw, ch);
     int w, h;
     canvasPixels(cw, ch, emscripten_get_device_pixel_ratio(), w, h);
+    // The picture is drawn back to front in 2D: no depth buffer, which at a phone's pixel size
+    // is megabytes to clear every frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // No high-DPI flag: the canvas is sized in real pixels by hand, so SDL's points are pixels.
-    SDL_Window* window = SDL_CreateWindow("paperdoor", 0, 0, w, h, 0);
+    // A GL window from the start, or the renderer makes the window again.
+    SDL_Window* window = SDL_CreateWindow("paperdoor", 0, 0, w, h, SDL_WINDOW_OPENGL);
     if (!window) {
         error = std::string("cannot use the page's canvas: ") + SDL_GetError();
         SDL_QuitSubSystem(kSubsystems);
