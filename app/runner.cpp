@@ -56,9 +56,10 @@ int run(const Options& o) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
+    const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
     if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
-    if (!o.headless) return runDesktop(engine, o);
+    if (window) return runDesktop(engine, o);
     engine.system<eng::UiSystem>()->setWindowSize(o.windowW, o.windowH);
     eng::HeadlessPlatform().run(engine, o.frames);
     if (!o.screenshot.empty()) {

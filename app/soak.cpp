@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_lookup.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/canvas.hpp"
@@ -64,6 +65,9 @@ public:
         const auto start = std::chrono::steady_clock::now();
         long rssAtMinute = -1;
         int status = 0;
+        // Each effect is made when first played: all are made first, so what memory grows by
+        // after the first minute is the game's own.
+        if (auto* audio = engine_.system<eng::AudioSystem>()) audio->clips().makeEffects();
         for (; frames_ < total && status == 0; ++frames_) {
             if (wait_-- <= 0) act();
             release();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "classes/classes.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
 #include "engine/systems.hpp"
@@ -27,6 +28,8 @@ int main() {
         return 2;
     }
     eng::webMark("scene");
+    // The page's sounds are made after its first picture, not before it.
+    if (auto* audio = engine->system<eng::AudioSystem>()) audio->makeAhead();
     std::string error;
     auto platform = eng::WebPlatform::open(*engine, error);
     if (!platform) {

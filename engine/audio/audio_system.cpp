@@ -32,18 +32,25 @@ bool AudioSystem::openDevice(Platform& platform) {
         logInfo("audio: no sound device (" + error + "), playing silently");
         return false;
     }
-    std::vector<Voice> carried;
+    std::vector<AudioSource*> music;
     for (const Voice& v : voices_) {
         AudioSource* src = v.owner.get();
-        if (!v.main || !src || !src->loop || !backend_->playing(v.id)) continue;
-        if (auto clip = clipNamed(src->clip))
-            if (VoiceId id = device->start(clip, unit(src->volume), true, kMusicFade))
-                carried.push_back({id, v.owner, true, kMusicFade});
+        if (v.main && src && src->loop && backend_->playing(v.id)) music.push_back(src);
     }
-    voices_ = std::move(carried);
+    voices_.clear();
     backend_ = std::move(device);
     silent_ = nullptr;
+    for (AudioSource* src : music) startMain(*src, unit(src->volume), kMusicFade);
     return true;
+}
+
+void AudioSystem::makeAhead() {
+    // The music of the scene loaded is wanted first (it starts as the first picture shows).
+    engine_.world().visitActive([this](GameObject& o) {
+        if (auto* src = o.get<AudioSource>(); src && src->loop) clips_.hurry(src->clip);
+        return true;
+    });
+    if (!clips_.makeAhead()) makeInFrames_ = true;
 }
 
 AudioSystem::~AudioSystem() {
@@ -61,11 +68,48 @@ std::shared_ptr<const AudioClip> AudioSystem::clipNamed(const std::string& name)
 
 void AudioSystem::playMain(AudioSource& source) {
     stop(source, true);
+    startMain(source, unit(source.volume), source.loop ? kMusicFade : 0.0f);
+}
+
+// Music whose sound is not made yet is not waited for: silent, it "plays" a stand-in of its
+// name (nothing is heard either way); on a device it starts once the sound is made.
+void AudioSystem::startMain(AudioSource& source, float volume, float fade) {
+    const Handle<AudioSource> owner(&source);
+    const float fadeOut = source.loop ? fade : kCutFade;
+    if (source.loop && clips_.pending(source.clip)) {
+        clips_.hurry(source.clip);
+        if (silent_) {
+            auto standIn = std::make_shared<AudioClip>();
+            standIn->name = source.clip;
+            standIn->channels = 2;
+            standIn->samples.assign(2, 0.0f);
+            standIn->loops = true;
+            if (VoiceId id = backend_->start(std::move(standIn), volume, true, fade))
+                voices_.push_back({id, owner, true, fadeOut});
+            return;
+        }
+        if (clips_.makingAhead(source.clip)) {
+            voices_.push_back({0, owner, true, fadeOut, fade});
+            return;
+        }
+    }
     auto clip = clipNamed(source.clip);
     if (!clip) return;
-    const float fade = source.loop ? kMusicFade : 0.0f;
-    if (VoiceId id = backend_->start(clip, unit(source.volume), source.loop, fade))
-        voices_.push_back({id, Handle<AudioSource>(&source), true, source.loop ? fade : kCutFade});
+    if (VoiceId id = backend_->start(clip, volume, source.loop, fade))
+        voices_.push_back({id, owner, true, fadeOut});
+}
+
+void AudioSystem::startWaiting() {
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        Voice& v = voices_[i];
+        AudioSource* src = v.owner.get();
+        if (v.id != 0 || !src || clips_.makingAhead(src->clip)) continue;
+        auto clip = clipNamed(src->clip);
+        v.id = clip ? backend_->start(clip, unit(src->volume), true, v.fadeIn) : 0;
+        if (v.id != 0) continue;
+        voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i--));
+        src->playing = sounding(*src);
+    }
 }
 
 void AudioSystem::playOneShot(AudioSource& source, const std::string& name, float volume) {
@@ -78,14 +122,14 @@ void AudioSystem::playOneShot(AudioSource& source, const std::string& name, floa
 void AudioSystem::stop(const AudioSource& source, bool mainOnly) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.owner.get() != &source || (mainOnly && !v.main)) return false;
-        backend_->stop(v.id, v.fadeOut);
+        if (v.id != 0) backend_->stop(v.id, v.fadeOut);
         return true;
     });
 }
 
 bool AudioSystem::sounding(const AudioSource& source) const {
     return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
-        return v.owner.get() == &source && backend_->playing(v.id);
+        return v.owner.get() == &source && (v.id == 0 || backend_->playing(v.id));
     });
 }
 
@@ -94,9 +138,10 @@ void AudioSystem::prune() {
     std::erase_if(voices_, [&](const Voice& v) {
         AudioSource* s = v.owner.get();
         if (!s) {  // its object is gone; its sound goes with it
-            backend_->stop(v.id, v.fadeOut);
+            if (v.id != 0) backend_->stop(v.id, v.fadeOut);
             return true;
         }
+        if (v.id == 0) return false;  // waits for its sound to be made
         if (!backend_->playing(v.id)) {
             ended_.push_back(v.owner);
             return true;
@@ -112,6 +157,9 @@ void AudioSystem::afterUpdate(float dt) {
     // Sound runs in real time: a paused game still finishes its click.
     (void)dt;
     backend_->update(engine_.clock().unscaledDeltaTime());
+    // Without threads, sounds are made one a frame once the first picture is up.
+    if (makeInFrames_ && ++frames_ > 1) makeInFrames_ = clips_.makeNext();
+    startWaiting();
     prune();
 }
 

@@ -36,6 +36,14 @@ public:
     /// plays on silently and returns false.
     bool openDevice(Platform& platform);
 
+    /// The sounds will soon be wanted (a window shows its first picture): they are made from now
+    /// on, off the main thread where there are threads, else one a frame from the next picture
+    /// on; the music of the scene loaded first.
+    /// Music asked for before its sound is made starts silently and is heard once it is made,
+    /// with its usual fade-in. Without this, each sound is made when first played (a silent
+    /// run makes no music at all).
+    void makeAhead();
+
     void afterUpdate(float dt) override;
     void sceneUnloaded() override;
 
@@ -44,10 +52,13 @@ private:
     struct Voice {
         VoiceId id;
         Handle<AudioSource> owner;
-        bool main;      // the source's own clip, not a one-shot
-        float fadeOut;  // seconds, when it is stopped
+        bool main;         // the source's own clip, not a one-shot
+        float fadeOut;     // seconds, when it is stopped
+        float fadeIn = 0;  // of music waiting for its sound to be made (id 0)
     };
     void playMain(AudioSource& source);
+    void startMain(AudioSource& source, float volume, float fade);
+    void startWaiting();
     void playOneShot(AudioSource& source, const std::string& clip, float volume);
     void stop(const AudioSource& source, bool mainOnly);
     bool sounding(const AudioSource& source) const;
@@ -61,6 +72,8 @@ private:
     std::vector<Voice> voices_;
     std::vector<Handle<AudioSource>> ended_;
     std::set<std::string, std::less<>> reported_;
+    bool makeInFrames_ = false;  // makeAhead without threads
+    int frames_ = 0;
 };
 
 }  // namespace eng

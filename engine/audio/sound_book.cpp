@@ -452,6 +452,45 @@ std::vector<AudioClip> buildSoundBookTune(const json& book, const std::string& f
     return Book(book, file).build(problems, false, true, &name);
 }
 
+std::vector<SoundBookEntry> soundBookEntries(const json& book, const std::string& file,
+                                             std::vector<std::string>& problems) {
+    std::vector<SoundBookEntry> out;
+    if (!book.is_object()) {
+        problems.push_back(file + ": expected an object");
+        return out;
+    }
+    for (const char* section : {"effects", "tunes"}) {
+        if (!book.contains(section)) continue;
+        const json& all = book[section];
+        if (!all.is_object()) {
+            problems.push_back(file + ":/" + std::string(section) + ": expected an object");
+            continue;
+        }
+        const bool tune = section[0] == 't';
+        for (const auto& [name, entry] : all.items()) {
+            SoundBookEntry e{name, tune, {}};
+            // Named as the effect's build names them: one clip per pitch variant.
+            const json* variants = !tune && entry.is_object() && entry.contains("variants")
+                                       ? &entry["variants"]
+                                       : nullptr;
+            const std::size_t n = variants && variants->is_array() ? variants->size() : 1;
+            if (n > 1)
+                for (std::size_t v = 0; v < n; ++v)
+                    e.clips.push_back(name + "-" + std::to_string(v + 1));
+            else
+                e.clips.push_back(name);
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<AudioClip> buildSoundBookEntry(const json& book, const std::string& file,
+                                           const SoundBookEntry& entry,
+                                           std::vector<std::string>& problems) {
+    return Book(book, file).build(problems, !entry.tune, entry.tune, &entry.entry);
+}
+
 std::shared_ptr<const json> readSoundBook(const std::string& path,
                                           std::vector<std::string>& problems) {
     std::ifstream in(path);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kTabSpaces = 4;
 constexpr std::uint64_t kKeepFrames = 300;  // unused blocks go after about five seconds
+constexpr std::size_t kMaxSizes = 1024;     // measured blocks kept; more start over
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t';
@@ -165,6 +166,28 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
         start = nl + 1;
     }
     return lines;
+}
+
+void TextCache::blockSize(std::string_view text, int pixelSize, int wrapWidth, int& w, int& h) {
+    w = h = 0;
+    TTF_Font* f = font(pixelSize);
+    if (!f || text.empty()) return;
+    key_.assign(text);
+    key_.push_back('\0');
+    int parts[2] = {pixelSize, wrapWidth};
+    key_.append(reinterpret_cast<const char*>(parts), sizeof parts);
+    if (auto it = sizes_.find(key_); it != sizes_.end()) {
+        w = it->second.first;
+        h = it->second.second;
+        return;
+    }
+    // Measured as rasterize() lays the block out.
+    std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
+    w = 1;
+    for (auto& l : lines) w = std::max(w, width(f, l));
+    h = std::max(1, TTF_FontLineSkip(f) * static_cast<int>(lines.size()));
+    if (sizes_.size() >= kMaxSizes) sizes_.clear();
+    sizes_.emplace(key_, std::pair<int, int>{w, h});
 }
 
 TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,

@@ -39,6 +39,9 @@ public:
     /// more on a software target than the copy itself.
     TextImage get(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
                   std::uint32_t rgb = 0xffffff);
+    /// The pixel size of the block get() would make (its w and h), without rasterizing it:
+    /// where the text can land, for what is off screen. Kept, like the blocks themselves.
+    void blockSize(std::string_view text, int pixelSize, int wrapWidth, int& w, int& h);
     /// Lines of `text` after wrapping, as they would be drawn (for tests and layout).
     std::vector<std::string> layout(std::string_view text, int pixelSize, int wrapWidth);
     /// Pixel height of one line at `pixelSize` (0 without a font).
@@ -68,6 +71,7 @@ private:
     bool fontMissing_ = false;
     bool ttfStarted_ = false;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::pair<int, int>> sizes_;  // of blockSize
     std::string key_;
     std::uint64_t frame_ = 0, rasterized_ = 0;
 };

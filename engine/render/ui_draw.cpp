@@ -65,45 +65,69 @@ Colour stateTint(const GameObject& o, Colour c) {
     return c;
 }
 
+// How a label's text is laid out on element `e`: pixel size (0: nothing to draw), wrap width.
+struct TextLayout {
+    int px = 0, wrap = 0;
+    TextAlign align = TextAlign::Centre;
+};
+
+TextLayout textLayout(Renderer& r, const Label& l, const UiElement& e) {
+    TextLayout out;
+    if (l.text.empty() || !(l.fontSize > 0)) return out;
+    // The font size is the line height; TrueType sizes are em sizes, a little smaller.
+    float lineRatio = std::max(1, r.text().lineHeight(100)) / 100.0f;
+    out.px = std::max(0, static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio)));
+    out.align = l.align == HAlign::Left    ? TextAlign::Left
+                : l.align == HAlign::Right ? TextAlign::Right
+                                           : TextAlign::Centre;
+    out.wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
+    return out;
+}
+
+// Where a text block of `w` × `h` pixels sits on its element (window pixels, plus `offset`).
+SDL_Point placeBlock(const Label& l, const UiElement& e, Vec2 offset, int w, int h) {
+    Rect rect = e.rect;
+    float x = l.align == HAlign::Left    ? rect.x
+              : l.align == HAlign::Right ? rect.x + rect.w - static_cast<float>(w)
+                                         : rect.x + (rect.w - static_cast<float>(w)) * 0.5f;
+    VAlign v = l.verticalAlign;
+    float y = v == VAlign::Top      ? rect.y
+              : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(h)
+                                    : rect.y + (rect.h - static_cast<float>(h)) * 0.5f;
+    return {static_cast<int>(std::lround(x + offset.x)),
+            static_cast<int>(std::lround(y + offset.y))};
+}
+
 // Rasterizes a label's text and says where its ink lands (window pixels, plus `offset`).
 bool placeText(Renderer& r, const Label& l, const UiElement& e, Vec2 offset, Uint32 rgb,
                TextImage& t, SDL_Rect& dst) {
-    if (l.text.empty() || !(l.fontSize > 0)) return false;
-    TextCache& text = r.text();
-    // The font size is the line height; TrueType sizes are em sizes, a little smaller.
-    float lineRatio = std::max(1, text.lineHeight(100)) / 100.0f;
-    int px = static_cast<int>(std::lround(l.fontSize * e.pixelScale / lineRatio));
-    if (px <= 0) return false;
-    HAlign h = l.align;
-    TextAlign align = h == HAlign::Left    ? TextAlign::Left
-                      : h == HAlign::Right ? TextAlign::Right
-                                           : TextAlign::Centre;
-    int wrap = l.wrap ? std::max(1, static_cast<int>(std::floor(e.rect.w))) : 0;
-    t = text.get(l.text, px, wrap, align, rgb);
+    TextLayout lay = textLayout(r, l, e);
+    if (lay.px <= 0) return false;
+    t = r.text().get(l.text, lay.px, lay.wrap, lay.align, rgb);
     if (!t.texture) return false;
-    Rect rect = e.rect;
-    float x = h == HAlign::Left    ? rect.x
-              : h == HAlign::Right ? rect.x + rect.w - static_cast<float>(t.w)
-                                   : rect.x + (rect.w - static_cast<float>(t.w)) * 0.5f;
-    VAlign v = l.verticalAlign;
-    float y = v == VAlign::Top      ? rect.y
-              : v == VAlign::Bottom ? rect.y + rect.h - static_cast<float>(t.h)
-                                    : rect.y + (rect.h - static_cast<float>(t.h)) * 0.5f;
-    dst = {static_cast<int>(std::lround(x + offset.x)) + t.inkX,
-           static_cast<int>(std::lround(y + offset.y)) + t.inkY, t.inkW, t.inkH};
+    SDL_Point at = placeBlock(l, e, offset, t.w, t.h);
+    dst = {at.x + t.inkX, at.y + t.inkY, t.inkW, t.inkH};
     return true;
+}
+
+bool outside(float x0, float y0, float x1, float y1, const PixelRect& target) {
+    return x1 <= static_cast<float>(target.x) || y1 <= static_cast<float>(target.y) ||
+           x0 >= static_cast<float>(target.x + target.w) ||
+           y0 >= static_cast<float>(target.y + target.h);
 }
 
 class UiPainter {
 public:
     UiPainter(Renderer& r, PixelRect vp)
-        : r_(r), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
+        : r_(r), target_(vp), offset_{static_cast<float>(vp.x), static_cast<float>(vp.y)} {}
 
     void image(const Image& img, const UiElement& e) {
         Colour c = stateTint(*e.object, img.colour);
         Rect rect = e.rect;
         rect.x += offset_.x;
         rect.y += offset_.y;
+        // A panel waiting off screen (to slide in) costs nothing: its shape is not even made.
+        if (outside(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, target_)) return;
         if (!img.file.empty()) {
             path_ = "art/" + img.file;
             Vec2 corners[4] = {{rect.x, rect.y},
@@ -162,6 +186,7 @@ public:
     }
 
     void label(const Label& l, const UiElement& e) {
+        if (offTarget(l, e)) return;
         Colour tint = stateTint(*e.object, l.colour);
         SDL_Color ink = toSdl(tint);
         TextImage t;
@@ -173,6 +198,22 @@ public:
     }
 
 private:
+    // Whether none of the label's text can land on the target. Text may overflow its element,
+    // so an element off the target is measured (not rasterized) before it is left out.
+    bool offTarget(const Label& l, const UiElement& e) {
+        const Rect& r = e.rect;
+        if (!outside(r.x + offset_.x, r.y + offset_.y, r.x + offset_.x + r.w, r.y + offset_.y + r.h,
+                     target_))
+            return false;
+        TextLayout lay = textLayout(r_, l, e);
+        if (lay.px <= 0) return true;
+        int w = 0, h = 0;
+        r_.text().blockSize(l.text, lay.px, lay.wrap, w, h);
+        SDL_Point at = placeBlock(l, e, offset_, w, h);
+        return outside(static_cast<float>(at.x), static_cast<float>(at.y),
+                       static_cast<float>(at.x + w), static_cast<float>(at.y + h), target_);
+    }
+
     // The shape drawn as a vector picture for its pixel size: smooth edges, and solid controls get
     // the game's ink outline and a soft shade, like the drawn art. False when it cannot be.
     bool smoothShape(ImageShape kind, Rect rect, float corner, float pixelScale, Colour c) {
@@ -248,6 +289,7 @@ private:
     }
 
     Renderer& r_;
+    PixelRect target_;
     Vec2 offset_;
     std::string svg_;
     ShapeMesh mesh_;

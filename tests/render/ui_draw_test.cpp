@@ -104,4 +104,45 @@ TEST(UiDraw, LabelAlignsToTheRectangle) {
     }
 }
 
+// What lies wholly off the window (a panel waiting to slide in) is never rasterized; what
+// reaches into it, even only by the overflow of a label's text, is drawn as ever.
+TEST(UiDraw, OnlyWhatReachesTheWindowIsRasterized) {
+    struct Case {
+        const char* what;
+        const char* object;
+        std::uint64_t art, text;  // rasterized
+        int bright;               // white pixels at the window's right edge, x 1180..1280
+    };
+    const Case cases[] = {
+        {"a panel and its label off the right edge",
+         R"({"name":"P","position":[420,0],"components":[
+             {"class":"UiRect","anchor":[1,0.5],"pivot":[1,0.5],"size":[400,300]},
+             {"class":"Image","colour":[1,1,1,1],"shape":"rounded","cornerRadius":16},
+             {"class":"Label","text":"Back","fontSize":48}]})",
+         0, 0, 0},
+        {"a panel one pixel in",
+         R"({"name":"P","position":[399,0],"components":[
+             {"class":"UiRect","anchor":[1,0.5],"pivot":[1,0.5],"size":[400,300]},
+             {"class":"Image","colour":[1,1,1,1],"shape":"rounded","cornerRadius":16}]})",
+         1, 0, 0},
+        {"a narrow label off the edge whose text overflows into the window",
+         R"({"name":"L","position":[10,0],"components":[
+             {"class":"UiRect","anchor":[1,0.5],"pivot":[0,0.5],"size":[20,100]},
+             {"class":"Label","text":"Overflowing words","fontSize":48}]})",
+         0, 1, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto engine = engineWith(ui(c.object));
+        eng::OffscreenTarget target(PAPERDOOR_ASSETS);
+        target.draw(engine->world());
+        EXPECT_EQ(target.renderer().art().rasterised(), c.art);
+        EXPECT_EQ(target.renderer().text().rasterized(), c.text);
+        if (c.bright)
+            EXPECT_GT(countBright(target, 1180, 0, 1280, 720), c.bright);
+        else
+            EXPECT_EQ(countBright(target, 1180, 0, 1279, 720), 0);
+    }
+}
+
 }  // namespace

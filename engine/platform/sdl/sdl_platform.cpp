@@ -81,9 +81,13 @@ int SdlPlatform::run(int frames, const std::string& screenshot) {
         if (r == FrameResult::Stop) break;
         if (r == FrameResult::Skipped) continue;
         ++drawn;
-        // Sound comes once the first picture is up: opening the device can take a while.
+        // Sound comes once the first picture is up: opening the device can take a while, and
+        // making the sounds beside the window's start would slow it (both fault in fresh memory).
         if (drawn == 1 && !last)
-            if (auto* audio = engine_.system<AudioSystem>()) audio->openDevice(*this);
+            if (auto* audio = engine_.system<AudioSystem>()) {
+                audio->makeAhead();
+                audio->openDevice(*this);
+            }
         pacer_.waitForNextFrame();
     }
     return captureFailed_ ? 2 : 0;
@@ -151,7 +155,12 @@ void SdlPlatform::present() {
     // A frame that found nothing changed drew nothing: the window already shows it.
     if (!renderer_.drewLastFrame() && !capture_) return;
     capture_.reset();
-    window_->present();
+    // A frame drawn again only where it changed is shown only there.
+    SDL_Rect area;
+    if (renderer_.drewOnly(area))
+        window_->present(area);
+    else
+        window_->present();
 }
 
 std::unique_ptr<AudioBackend> SdlPlatform::openAudioDevice(std::string& error) {
