@@ -64,7 +64,8 @@ fetch_sources() {
   apt-get update -qq
   apt-get source --download-only -qq "${packages[@]}"
 }
-fetch_sources 2>&1 | grep -v 'unsandboxed' >&2 || true
+# Not in a pipeline: the cleanup must see what fetch_sources added.
+fetch_sources > >(grep -v unsandboxed >&2) 2>&1
 cd "$work/src"
 for p in "${packages[@]}"; do
   n="${p%%=*}"
