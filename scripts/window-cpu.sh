@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The game's CPU in a window under Xvfb: the share of one core (utime + stime from
-# /proc/PID/stat) over SECONDS while the menu stands idle, then over SECONDS on level 1 while
-# the Right key is held (the character runs to the wall and keeps pushing). Xvfb's own share is
-# printed beside it (it copies every presented frame).
-#   scripts/window-cpu.sh [BINARY] [DISPLAY] [SECONDS]
+# /proc/PID/stat) over SECONDS while the menu stands idle, then over SECONDS on LEVEL (1 unless
+# given) while the Right key is held (on level 1 the character runs, falls into the pit and
+# starts again, over and over). Xvfb's own share is printed beside it (it copies every
+# presented frame).
+#   scripts/window-cpu.sh [BINARY] [DISPLAY] [SECONDS] [LEVEL]
 set -euo pipefail
 bin=${1:-build/release/app/paperdoor}
 display=${2:-:50}
 secs=${3:-20}
+level=${4:-1}
 export DISPLAY=$display
 tick=$(getconf CLK_TCK)
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 xvfb=$(pgrep -f "Xvfb $display" | head -1 || true)
@@ -24,6 +26,8 @@ share() {  # label: samples the game and Xvfb over $secs seconds
     'BEGIN { printf "%-6s game %5.1f %% of a core   Xvfb %5.1f %%\n", l, 100*g/(t*s), 100*x/(t*s) }'
 }
 
+printf 'pref set levels %s\n' "$level" >"$work/level.pds"
+"$bin" --headless --script "$work/level.pds" --prefs "$work/prefs.txt" >"$work/log" 2>&1
 "$bin" --prefs "$work/prefs.txt" >"$work/log" 2>&1 &
 pid=$!
 win=$(xdotool search --sync --pid "$pid" | head -1)

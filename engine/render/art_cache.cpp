@@ -46,6 +46,40 @@ bool allOpaque(const SDL_Surface* s) {
     return true;
 }
 
+// The tiles of a translucent picture; none when it is a single tile or every tile is a mix
+// (then nothing is gained).
+std::shared_ptr<const ArtTiles> classifyTiles(const SDL_Surface* s) {
+    constexpr int T = ArtTiles::kSize;
+    if (s->w * s->h < 4 * T * T || !s->format->Amask) return nullptr;
+    auto tiles = std::make_shared<ArtTiles>();
+    tiles->cols = (s->w + T - 1) / T;
+    tiles->rows = (s->h + T - 1) / T;
+    // Per tile: whether some pixel shows and whether some pixel is less than solid.
+    std::vector<std::uint8_t> shows(static_cast<std::size_t>(tiles->cols) * tiles->rows, 0),
+        thin(shows.size(), 0);
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        std::size_t base = static_cast<std::size_t>(y / T) * tiles->cols;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 a = row[x] & amask;
+            shows[base + x / T] |= a != 0;
+            thin[base + x / T] |= a != amask;
+        }
+    }
+    bool gains = false;
+    tiles->kinds.resize(shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        tiles->kinds[i] = !shows[i]  ? ArtTiles::Clear
+                          : !thin[i] ? ArtTiles::Solid
+                                     : ArtTiles::Mixed;
+        gains = gains || tiles->kinds[i] != ArtTiles::Mixed;
+    }
+    if (!gains) return nullptr;
+    return tiles;
+}
+
 void mirror(SDL_Surface* s, bool flipX, bool flipY) {
     auto* px = static_cast<Uint8*>(s->pixels);
     if (flipX)
@@ -138,6 +172,7 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = s->w;
     img.h = s->h;
     img.opaque = allOpaque(s);
+    if (!img.opaque) img.tiles = classifyTiles(s);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
     Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
     if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, format, 0)) {

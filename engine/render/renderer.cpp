@@ -230,6 +230,7 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         SDL_Color c = toSdl(tint);
         SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(img.texture, c.a);
+        if (img.tiles && software_) return copyTiles(img, dst, c.a == 255, outW, outH);
         if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(target_, img.texture, nullptr, &dst);
         if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
@@ -244,6 +245,43 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
     if (!img.texture) return;
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // the turned quad's corners show
     drawTexture(img.texture, corners, tint);
+}
+
+void Renderer::copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW,
+                         int outH) {
+    // Only the tiles that can show: inside the clip (the picture, or the part drawn again).
+    SDL_Rect clip{0, 0, outW, outH}, seen;
+    if (SDL_RenderIsClipEnabled(target_)) SDL_RenderGetClipRect(target_, &clip);
+    if (!SDL_IntersectRect(&dst, &clip, &seen)) return;
+    const ArtTiles& tiles = *img.tiles;
+    constexpr int T = ArtTiles::kSize;
+    int c0 = (seen.x - dst.x) / T, c1 = (seen.x + seen.w - 1 - dst.x) / T;
+    int r0 = (seen.y - dst.y) / T, r1 = (seen.y + seen.h - 1 - dst.y) / T;
+    c1 = std::min(c1, tiles.cols - 1);
+    r1 = std::min(r1, tiles.rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1;) {
+            // A run of tiles alike in one copy.
+            ArtTiles::Kind kind = tiles.at(c, r);
+            if (kind == ArtTiles::Solid && !solidCopies) kind = ArtTiles::Mixed;
+            int end = c + 1;
+            while (end <= c1) {
+                ArtTiles::Kind next = tiles.at(end, r);
+                if (next == ArtTiles::Solid && !solidCopies) next = ArtTiles::Mixed;
+                if (next != kind) break;
+                ++end;
+            }
+            if (kind != ArtTiles::Clear) {
+                SDL_Rect src{c * T, r * T, std::min(end * T, img.w) - c * T,
+                             std::min((r + 1) * T, img.h) - r * T};
+                SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
+                SDL_SetTextureBlendMode(img.texture, kind == ArtTiles::Solid ? SDL_BLENDMODE_NONE
+                                                                             : SDL_BLENDMODE_BLEND);
+                SDL_RenderCopy(target_, img.texture, &src, &to);
+            }
+            c = end;
+        }
+    SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,

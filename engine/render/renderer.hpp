@@ -99,6 +99,9 @@ private:
     bool paintCachedLayers();
     void dropLayerCache();
     void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
+    // A translucent picture copied tile run by tile run: clear ones skipped, solid ones (when
+    // `solidCopies`, no alpha is applied) without blending.
+    void copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW, int outH);
     void mix(const void* p, std::size_t n);
     void mark(const Vec2* points, std::size_t n);
     void mark(const std::vector<Vec2>& points) { mark(points.data(), points.size()); }
