@@ -10,6 +10,7 @@
 #include "game/game_settings.hpp"
 
 int main() {
+    eng::webMark("main");
     eng::Log::instance().setEcho(true);
     eng::registerEngineClasses();
     game::registerGameClasses();
@@ -20,11 +21,13 @@ int main() {
     auto* engine = new eng::Engine(config);
     game::applyGameSettings(*engine);
     eng::makeStandardSystems(*engine);
+    eng::webMark("systems");
     std::vector<std::string> errors;
     if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
+    eng::webMark("scene");
     // The page's sounds are made after its first picture, not before it.
     if (auto* audio = engine->system<eng::AudioSystem>()) audio->makeAhead();
     std::string error;
@@ -33,5 +36,6 @@ int main() {
         std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
         return 2;
     }
+    eng::webMark("canvas");
     platform.release()->run();
 }

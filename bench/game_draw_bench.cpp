@@ -1,78 +1,50 @@
 // The game's scenes drawn with all their art in the software renderer at 1280 x 720: a level
 // frame (the character running, the paper bobbing: every frame differs), an unchanged menu
 // frame, and the level scene loaded again with its art already cached.
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
-
-#include "classes/classes.hpp"
-#include "engine/engine.hpp"
-#include "engine/object/world.hpp"
 #include "engine/platform/headless/offscreen.hpp"
-#include "engine/systems.hpp"
+#include "game_setup.hpp"
 
 namespace {
 
-eng::EngineConfig config() {
-    eng::registerEngineClasses();
-    game::registerGameClasses();
-    eng::EngineConfig c;
-    c.assets = PAPERDOOR_ASSETS;
-    return c;
-}
-
-struct Game {
-    eng::Engine engine{config()};
+// The game with an off-screen target that has seen the scene once (its art is rasterised).
+struct Drawn : benchgame::Game {
     eng::OffscreenTarget target{PAPERDOOR_ASSETS};
 
-    Game() { eng::makeStandardSystems(engine); }
-
     bool start(benchmark::State& state, int level) {
-        std::vector<std::string> errors;
-        if (!engine.loadScene(0, errors)) {
-            state.SkipWithError(errors.empty() ? "menu scene" : errors.front().c_str());
-            return false;
-        }
-        if (level > 0) {
-            engine.prefs().setInt("levels", level);
-            engine.requestScene(1);
-        }
-        for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60.0f);
+        if (!Game::start(state, level)) return false;
         target.draw(engine.world());  // first sight: the art is rasterised here
         return true;
     }
 };
 
-// Simulating and drawing one frame while the character runs (arg: the level).
+// Simulating and drawing one frame while the character runs (arg: the level). Frames are drawn
+// as the window draws them: only where they changed, the back layers from their picture.
 void levelFrameDrawn(benchmark::State& state) {
-    Game g;
+    Drawn g;
     if (!g.start(state, static_cast<int>(state.range(0)))) return;
-    eng::Input& in = g.engine.input();
-    long frame = 0;
+    eng::Ref player;
+    long frame = 0, parts = 0;
+    SDL_Rect area;
     for (auto _ : state) {
-        bool right = frame % 240 < 170;
-        in.setKey(eng::Key::Right, right);
-        in.setKey(eng::Key::Left, !right);
-        in.setKey(eng::Key::Space, frame % 45 == 0);
+        g.run(frame++);
         g.engine.frame(1.0f / 60.0f);
         g.target.draw(g.engine.world());
-        ++frame;
-        eng::Ref player = g.engine.world().findByTag("player");
-        if (player && player->position().y < -12) player->setPosition(eng::Vec2{-17.29f, 0});
+        parts += g.target.renderer().drewOnly(area);
+        g.respawnIfFallen(player);
     }
     state.counters["rasterised"] = static_cast<double>(g.target.renderer().art().rasterised());
     state.counters["cached"] = static_cast<double>(g.target.renderer().cachedSprites());
+    state.counters["partial"] = static_cast<double>(parts) / static_cast<double>(frame);
 }
 BENCHMARK(levelFrameDrawn)->Arg(1)->Arg(20)->Arg(24)->Arg(29)->Unit(benchmark::kMicrosecond);
 
 // The drawing alone of a level frame whose picture changes (the paper bobs).
 void levelDrawOnly(benchmark::State& state) {
-    Game g;
+    Drawn g;
     if (!g.start(state, 1)) return;
     for (auto _ : state) {
-        g.engine.frame(1.0f / 60.0f);
         state.PauseTiming();
+        g.engine.frame(1.0f / 60.0f);
         state.ResumeTiming();
         g.target.draw(g.engine.world());
     }
@@ -81,7 +53,7 @@ BENCHMARK(levelDrawOnly)->Unit(benchmark::kMicrosecond);
 
 // The menu standing still: the frame is found unchanged and not drawn again.
 void menuFrameUnchanged(benchmark::State& state) {
-    Game g;
+    Drawn g;
     if (!g.start(state, 0)) return;
     long drawn = 0;
     for (auto _ : state) {
@@ -95,7 +67,7 @@ BENCHMARK(menuFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 // Entering the level scene again (the art rasterised before stays cached) and drawing it.
 void levelSceneLoad(benchmark::State& state) {
-    Game g;
+    Drawn g;
     if (!g.start(state, 1)) return;
     for (auto _ : state) {
         g.engine.requestScene(1);
@@ -106,20 +78,24 @@ void levelSceneLoad(benchmark::State& state) {
 }
 BENCHMARK(levelSceneLoad)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-namespace {
-
-// A whole level frame drawn from scratch every time (nothing skipped), after a first sight.
+// A whole level frame drawn every time (nothing skipped, nothing drawn in part), after a first
+// sight. Args: the level; 1 when the back layers may come from their picture, 0 when every
+// sprite is drawn from nothing (as in a frame where the camera moves).
 void levelFullRedraw(benchmark::State& state) {
-    Game g;
+    Drawn g;
     if (!g.start(state, static_cast<int>(state.range(0)))) return;
+    g.target.renderer().setLayerCache(state.range(1) != 0);
     for (auto _ : state) {
         g.target.renderer().invalidate();
         g.target.draw(g.engine.world());
     }
     state.counters["cached"] = static_cast<double>(g.target.renderer().cachedSprites());
 }
-BENCHMARK(levelFullRedraw)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(levelFullRedraw)
+    ->Args({1, 1})
+    ->Args({20, 1})
+    ->Args({1, 0})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

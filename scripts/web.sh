@@ -16,9 +16,9 @@ if [ "$(cat "$build/deps-prefix" 2>/dev/null)" != "$prefix" ]; then
   mkdir -p "$build"
   echo "$prefix" >"$build/deps-prefix"
 fi
+# Each file's optimisation level is web/CMakeLists.txt's: none here.
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL="-Oz" \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL="-Oz" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build "$build" --target paperdoor_web ${PAPERDOOR_WEB_JOBS:+-j "$PAPERDOOR_WEB_JOBS"}
 echo "web: the page is in $build/site"

@@ -55,6 +55,46 @@ bool allOpaque(const SDL_Surface* s) {
     return true;
 }
 
+// The tiles of a translucent picture; none when it is a single tile or every tile is a mix
+// (then nothing is gained).
+// `parts` are the picture's bands of rows, top to bottom (one for a picture in one piece).
+std::shared_ptr<const ArtTiles> classifyTiles(const std::vector<SDL_Surface*>& parts) {
+    constexpr int T = ArtTiles::kSize;
+    const int w = parts[0]->w;
+    int h = 0;
+    for (const SDL_Surface* p : parts) h += p->h;
+    if (w * h < 4 * T * T || !parts[0]->format->Amask) return nullptr;
+    auto tiles = std::make_shared<ArtTiles>();
+    tiles->cols = (w + T - 1) / T;
+    tiles->rows = (h + T - 1) / T;
+    // Per tile: whether some pixel shows and whether some pixel is less than solid.
+    std::vector<std::uint8_t> shows(static_cast<std::size_t>(tiles->cols) * tiles->rows, 0),
+        thin(shows.size(), 0);
+    const Uint32 amask = parts[0]->format->Amask;
+    int y = 0;
+    for (const SDL_Surface* s : parts)
+        for (int r = 0; r < s->h; ++r, ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              r * s->pitch);
+            std::size_t base = static_cast<std::size_t>(y / T) * tiles->cols;
+            for (int x = 0; x < w; ++x) {
+                Uint32 a = row[x] & amask;
+                shows[base + x / T] |= a != 0;
+                thin[base + x / T] |= a != amask;
+            }
+        }
+    bool gains = false;
+    tiles->kinds.resize(shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        tiles->kinds[i] = !shows[i]  ? ArtTiles::Clear
+                          : !thin[i] ? ArtTiles::Solid
+                                     : ArtTiles::Mixed;
+        gains = gains || tiles->kinds[i] != ArtTiles::Mixed;
+    }
+    if (!gains) return nullptr;
+    return tiles;
+}
+
 void mirror(SDL_Surface* s, bool flipX, bool flipY) {
     auto* px = static_cast<Uint8*>(s->pixels);
     if (flipX)
@@ -276,6 +316,7 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = parts[0]->w;
     for (SDL_Surface* p : parts) img.h += p->h;
     img.opaque = std::all_of(parts.begin(), parts.end(), allOpaque);
+    if (!img.opaque) img.tiles = classifyTiles(parts);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
     Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
     img.texture = upload(parts, format, img.w, img.h);

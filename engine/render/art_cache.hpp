@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,11 +12,23 @@ struct SDL_Texture;
 
 namespace eng {
 
+/// What the square tiles of a large translucent picture hold, row by row: nothing, only solid
+/// pixels, or a mix. A copy skips the clear ones and copies the solid ones without blending.
+struct ArtTiles {
+    static constexpr int kSize = 64;  // pixels
+    enum Kind : std::uint8_t { Clear, Solid, Mixed };
+    int cols = 0, rows = 0;
+    std::vector<std::uint8_t> kinds;
+    Kind at(int col, int row) const { return static_cast<Kind>(kinds[row * cols + col]); }
+};
+
 /// One rasterised picture: a texture exactly the size it is drawn at.
 struct ArtImage {
     SDL_Texture* texture = nullptr;  // none when the file cannot be read or drawn
     int w = 0, h = 0;
     bool opaque = false;  ///< every pixel solid: copied without blending
+    /// For a translucent picture of several tiles with some clear or solid: what each holds.
+    std::shared_ptr<const ArtTiles> tiles;
 };
 
 /// Rasterises an SVG document to `w` × `h` pixels, its view box stretched to fill them (so a

@@ -93,7 +93,81 @@ void Renderer::setLayerCache(bool on) {
 void Renderer::mix(const void* p, std::size_t n) {
     // FNV-1a: a frame is a few kilobytes of primitives.
     const auto* b = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ b[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < n; ++i) {
+        hash_ = (hash_ ^ b[i]) * 1099511628211ull;
+        prim_ = (prim_ ^ b[i]) * 1099511628211ull;
+    }
+}
+
+void Renderer::mark(const Vec2* points, std::size_t n) {
+    // The pixels the primitive may touch, a pixel wider all round for edge blending.
+    float lox = 0, loy = 0, hix = -1, hiy = -1;
+    bool finite = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 p = points[i];
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        if (i == 0 || p.x < lox) lox = p.x;
+        if (i == 0 || p.x > hix) hix = p.x;
+        if (i == 0 || p.y < loy) loy = p.y;
+        if (i == 0 || p.y > hiy) hiy = p.y;
+    }
+    SDL_Rect r = markClip_;
+    if (finite && n > 0) {
+        constexpr float kFar = 1e6f;
+        auto at = [&](float v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+        SDL_Rect box{at(std::floor(lox)) - 1, at(std::floor(loy)) - 1, 0, 0};
+        box.w = at(std::ceil(hix)) + 1 - box.x;
+        box.h = at(std::ceil(hiy)) + 1 - box.y;
+        if (!SDL_IntersectRect(&box, &markClip_, &r)) r = {0, 0, 0, 0};
+    }
+    mixValue(r);
+    if (r.w > 0 && r.h > 0) marks_.push_back({prim_, r});
+    prim_ = 14695981039346656037ull;
+}
+
+bool Renderer::findChangedArea() {
+    // Primitives in both frames are paired, the k-th of one hash with the k-th; what is left
+    // over appeared, went or moved. Kept ones in another order would change what covers what.
+    auto sorted = [](const std::vector<Mark>& marks,
+                     std::vector<std::pair<std::uint64_t, std::uint32_t>>& out) {
+        out.clear();
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            out.push_back({marks[i].hash, static_cast<std::uint32_t>(i)});
+        std::sort(out.begin(), out.end());
+    };
+    if (header_ != lastHeader_) return false;
+    sorted(marks_, order_);
+    sorted(lastMarks_, lastOrder_);
+    kept_.assign(marks_.size(), 0);
+    lastKept_.assign(lastMarks_.size(), 0);
+    for (std::size_t i = 0, j = 0; i < order_.size() && j < lastOrder_.size();) {
+        if (order_[i].first < lastOrder_[j].first) {
+            ++i;
+        } else if (lastOrder_[j].first < order_[i].first) {
+            ++j;
+        } else {
+            kept_[order_[i++].second] = 1;
+            lastKept_[lastOrder_[j++].second] = 1;
+        }
+    }
+    std::size_t a = 0, b = 0;
+    SDL_Rect area{0, 0, 0, 0};
+    auto add = [&](const SDL_Rect& r) {
+        if (area.w <= 0)
+            area = r;
+        else
+            SDL_UnionRect(&area, &r, &area);
+    };
+    while (true) {
+        while (a < marks_.size() && !kept_[a]) add(marks_[a++].rect);
+        while (b < lastMarks_.size() && !lastKept_[b]) add(lastMarks_[b++].rect);
+        if (a == marks_.size() || b == lastMarks_.size()) break;
+        if (marks_[a++].hash != lastMarks_[b++].hash) return false;
+    }
+    while (a < marks_.size()) add(marks_[a++].rect);
+    while (b < lastMarks_.size()) add(lastMarks_[b++].rect);
+    area_ = area;
+    return true;
 }
 
 void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour tint) {
@@ -128,6 +202,7 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
             mixValue(q);
         }
         mixValue(tint);
+        mark(corners, 4);
         return noteCover(path, corners, tint);
     }
     int outW = 0, outH = 0;
@@ -155,6 +230,7 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         SDL_Color c = toSdl(tint);
         SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(img.texture, c.a);
+        if (img.tiles && software_) return copyTiles(img, dst, c.a == 255, outW, outH);
         if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(target_, img.texture, nullptr, &dst);
         if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
@@ -171,6 +247,43 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
     drawTexture(img.texture, corners, tint);
 }
 
+void Renderer::copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW,
+                         int outH) {
+    // Only the tiles that can show: inside the clip (the picture, or the part drawn again).
+    SDL_Rect clip{0, 0, outW, outH}, seen;
+    if (SDL_RenderIsClipEnabled(target_)) SDL_RenderGetClipRect(target_, &clip);
+    if (!SDL_IntersectRect(&dst, &clip, &seen)) return;
+    const ArtTiles& tiles = *img.tiles;
+    constexpr int T = ArtTiles::kSize;
+    int c0 = (seen.x - dst.x) / T, c1 = (seen.x + seen.w - 1 - dst.x) / T;
+    int r0 = (seen.y - dst.y) / T, r1 = (seen.y + seen.h - 1 - dst.y) / T;
+    c1 = std::min(c1, tiles.cols - 1);
+    r1 = std::min(r1, tiles.rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1;) {
+            // A run of tiles alike in one copy.
+            ArtTiles::Kind kind = tiles.at(c, r);
+            if (kind == ArtTiles::Solid && !solidCopies) kind = ArtTiles::Mixed;
+            int end = c + 1;
+            while (end <= c1) {
+                ArtTiles::Kind next = tiles.at(end, r);
+                if (next == ArtTiles::Solid && !solidCopies) next = ArtTiles::Mixed;
+                if (next != kind) break;
+                ++end;
+            }
+            if (kind != ArtTiles::Clear) {
+                SDL_Rect src{c * T, r * T, std::min(end * T, img.w) - c * T,
+                             std::min((r + 1) * T, img.h) - r * T};
+                SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
+                SDL_SetTextureBlendMode(img.texture, kind == ArtTiles::Solid ? SDL_BLENDMODE_NONE
+                                                                             : SDL_BLENDMODE_BLEND);
+                SDL_RenderCopy(target_, img.texture, &src, &to);
+            }
+            c = end;
+        }
+    SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
                              Colour colour) {
     if (colour.a <= 0 || indices.empty()) return;
@@ -178,7 +291,8 @@ void Renderer::fillTriangles(const std::vector<Vec2>& points, const std::vector<
         leading_ = false;
         mix(points);
         mix(indices.data(), indices.size() * sizeof(int));
-        return mixValue(colour);
+        mixValue(colour);
+        return mark(points);
     }
     SDL_Color c = toSdl(colour);
     // Opaque and translucent runs are drawn apart: opaque ones need no blending at all.
@@ -206,7 +320,10 @@ void Renderer::drawShape(const std::vector<Vec2>& contour, const ShapeMesh& mesh
         mix(contour);
         if (ring) mix(*ring);
         mixValue(fill);
-        return mixValue(outline);
+        mixValue(outline);
+        mark(contour);
+        if (ring) mark(*ring);
+        return;
     }
     std::size_t triangles = (mesh.convex ? contour.size() - 2 : mesh.fill.size() / 3) +
                             (ring ? mesh.ringFill.size() / 3 : 0);
@@ -278,7 +395,9 @@ void Renderer::fillBox(float x0, float y0, float x1, float y1, Colour colour) {
         leading_ = false;
         float box[4] = {x0, y0, x1, y1};
         mixValue(box);
-        return mixValue(colour);
+        mixValue(colour);
+        Vec2 corners[2] = {{x0, y0}, {x1, y1}};
+        return mark(corners, 2);
     }
     if (!software_) {
         scratch_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -364,7 +483,8 @@ void Renderer::drawTexture(SDL_Texture* texture, const Vec2 corners[4], Colour t
         leading_ = false;
         mixValue(texture);
         mix(corners, 4 * sizeof(Vec2));
-        return mixValue(tint);
+        mixValue(tint);
+        return mark(corners, 4);
     }
     flush();
     SDL_Color c = toSdl(tint);
@@ -385,7 +505,11 @@ void Renderer::drawTexture(SDL_Texture* texture, SDL_Rect dst, Colour tint) {
         leading_ = false;
         mixValue(texture);
         mixValue(dst);
-        return mixValue(tint);
+        mixValue(tint);
+        Vec2 corners[2] = {
+            {static_cast<float>(dst.x) + 1, static_cast<float>(dst.y) + 1},
+            {static_cast<float>(dst.x + dst.w) - 1, static_cast<float>(dst.y + dst.h) - 1}};
+        return mark(corners, 2);
     }
     flush();
     SDL_Color c = toSdl(tint);
@@ -399,17 +523,35 @@ void Renderer::drawFrame(const World& world, float alpha) {
     // Walk the frame once without drawing: when every primitive is what it was, the target
     // already shows it. Now and then a frame is drawn anyway, as a safety net.
     hashing_ = true;
-    hash_ = 14695981039346656037ull;
+    hash_ = prim_ = 14695981039346656037ull;
+    marks_.clear();
     drawAll(world);
     hashing_ = false;
     chooseCachedLayers();
-    if (haveLast_ && hash_ == lastHash_ && sinceDrawn_ < kRedrawEvery) {
+    bool unchanged = haveLast_ && hash_ == lastHash_;
+    if (unchanged && sinceDrawn_ < kRedrawEvery) {
         ++sinceDrawn_;
+        ++sinceFull_;
         drewLast_ = false;
         return;
     }
+    // Where only a part changed, that part is drawn again; now and then all of it anyway. Only
+    // a software target keeps its pixels from one frame to the next.
+    partial_ = partialFrames_ && software_ && haveLast_ && !unchanged &&
+               sinceFull_ < kRedrawEvery && findChangedArea();
+    lastMarks_.swap(marks_);
+    lastHeader_ = header_;
     lastHash_ = hash_;
     haveLast_ = true;
+    if (partial_ && (area_.w <= 0 || area_.h <= 0)) {
+        // What changed lies off the target: the target shows this frame already.
+        partial_ = false;
+        ++sinceDrawn_;
+        ++sinceFull_;
+        drewLast_ = false;
+        return;
+    }
+    sinceFull_ = partial_ ? sinceFull_ + 1 : 0;
     sinceDrawn_ = 0;
     drewLast_ = true;
     drawAll(world);
@@ -481,7 +623,7 @@ bool Renderer::paintCachedLayers() {
         flush();
         art_.endHold();
         SDL_SetRenderTarget(target_, nullptr);
-        SDL_RenderSetClipRect(target_, &picture);
+        SDL_RenderSetClipRect(target_, &worldClip_);
         SDL_SetTextureBlendMode(layers_, SDL_BLENDMODE_NONE);
         layerCount_ = skip_;
         layerHash_ = candidate_;
@@ -507,8 +649,11 @@ void Renderer::drawAll(const World& world) {
         mixValue(vp.w);
         mixValue(vp.h);
         mixValue(bg);
+        header_ = prim_;
+        prim_ = 14695981039346656037ull;
         leading_ = true;
         cover_.clear();
+        markClip_ = {vp.x, vp.y, vp.w, vp.h};
         drawWorld(world, view_);
         leading_ = false;
         std::sort(cover_.begin(), cover_.end());
@@ -516,30 +661,35 @@ void Renderer::drawAll(const World& world) {
         for (auto [a, b] : cover_)
             if (a <= reach) reach = std::max(reach, b);
         skipClear_ = reach >= vp.x + vp.w;
+        markClip_ = {0, 0, w, h};
         drawCanvases(*this, world, PixelRect{0, 0, w, h});
         return;
     }
+    // A partial frame keeps every pixel outside its area: clears become fills clipped to it.
+    SDL_Rect area = partial_ ? area_ : SDL_Rect{0, 0, w, h};
+    SDL_RenderSetClipRect(target_, &area);
     if (vp == PixelRect{0, 0, w, h} && (skipClear_ || skip_ > 0)) {
         // The sky (or the picture of the back layers) covers the whole picture: clearing first
         // would only be painted over.
     } else if (vp == PixelRect{0, 0, w, h}) {
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(target_);
+        partial_ ? SDL_RenderFillRect(target_, &area) : SDL_RenderClear(target_);
     } else {
         SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);  // the bars
-        SDL_RenderClear(target_);
+        partial_ ? SDL_RenderFillRect(target_, &area) : SDL_RenderClear(target_);
         if (vp.w <= 0 || vp.h <= 0) return;
         SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
         SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
         if (skip_ == 0) SDL_RenderFillRect(target_, &picture);
     }
-    SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
-    SDL_RenderSetClipRect(target_, &clip);
-
-    drawWorld(world, view_);
-    flush();
+    SDL_Rect picture{vp.x, vp.y, vp.w, vp.h};
+    if (SDL_IntersectRect(&picture, &area, &worldClip_)) {
+        SDL_RenderSetClipRect(target_, &worldClip_);
+        drawWorld(world, view_);
+        flush();
+    }
     // The canvases cover the whole target: the controls sit at its edges, bars or not.
-    SDL_RenderSetClipRect(target_, nullptr);
+    SDL_RenderSetClipRect(target_, partial_ ? &area : nullptr);
     drawCanvases(*this, world, PixelRect{0, 0, w, h});
     flush();
 }

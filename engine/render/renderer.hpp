@@ -30,7 +30,9 @@ public:
     ~Renderer();
 
     /// Clears the target and draws one whole frame of `world`, unless it would put down exactly
-    /// the pixels of the last one (then the target keeps them and nothing is drawn). It is drawn
+    /// the pixels of the last one (then the target keeps them and nothing is drawn). On a
+    /// software target a frame that differs from the last only in part is drawn only inside the
+    /// area the changed primitives covered, then and now (see drewOnly). It is drawn
     /// `alpha` (0..1) of a fixed step past the last one: what moves in steps is drawn between
     /// its last two stepped poses.
     void drawFrame(const World& world, float alpha = 1.0f);
@@ -48,6 +50,14 @@ public:
     void setLayerCache(bool on);
     /// The world sprites the last drawn frame copied from that picture instead of drawing.
     std::size_t cachedSprites() const { return skip_; }
+    /// Whether the last drawn frame was drawn only inside `area` (what changed since the one
+    /// before; the rest of the target still shows it), so only that part need be presented.
+    bool drewOnly(SDL_Rect& area) const {
+        area = area_;
+        return drewLast_ && partial_;
+    }
+    /// Whether a frame may be drawn only where it changed (on by default).
+    void setPartialFrames(bool on) { partialFrames_ = on; }
 
     SDL_Renderer* target() const { return target_; }
     TextCache& text() { return text_; }
@@ -89,7 +99,13 @@ private:
     bool paintCachedLayers();
     void dropLayerCache();
     void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
+    // A translucent picture copied tile run by tile run: clear ones skipped, solid ones (when
+    // `solidCopies`, no alpha is applied) without blending.
+    void copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW, int outH);
     void mix(const void* p, std::size_t n);
+    void mark(const Vec2* points, std::size_t n);
+    void mark(const std::vector<Vec2>& points) { mark(points.data(), points.size()); }
+    bool findChangedArea();
     void mix(const std::vector<Vec2>& points) { mix(points.data(), points.size() * sizeof(Vec2)); }
     template <class T>
     void mixValue(const T& v) {
@@ -144,6 +160,19 @@ private:
     int candidateFrames_ = 0;
     std::size_t candidateCount_ = 0;
     std::size_t skip_ = 0;  // sprites this frame takes from the picture
+    // Every primitive of a frame with its own hash and the pixels it may touch: where the
+    // frames differ, only the area the changed ones covered (then and now) is drawn again.
+    struct Mark {
+        std::uint64_t hash;
+        SDL_Rect rect;
+    };
+    std::vector<Mark> marks_, lastMarks_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order_, lastOrder_;
+    std::vector<char> kept_, lastKept_;
+    std::uint64_t prim_ = 0, header_ = 0, lastHeader_ = 0;
+    SDL_Rect markClip_{0, 0, 0, 0}, area_{0, 0, 0, 0}, worldClip_{0, 0, 0, 0};
+    bool partialFrames_ = true, partial_ = false;
+    int sinceFull_ = 0;
 };
 
 /// An 8-bit SDL colour from a 0..1 colour.

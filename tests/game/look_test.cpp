@@ -2,6 +2,7 @@
 // retouch a picture, strict enough to see a character facing the wrong way, a hidden sprite or a
 // missing object.
 #include <cstring>
+#include <functional>
 
 #include "engine/platform/headless/offscreen.hpp"
 #include "engine/render/camera.hpp"
@@ -97,34 +98,64 @@ TEST(LevelLook, PaperDoorAndCharacterAreDrawnAndHiddenOnesAreNot) {
 namespace game::test {
 namespace {
 
-// Frames that reuse what was drawn before (the picture of the back layers that stayed put) show
-// exactly the pixels of frames drawn from nothing, while the character runs, jumps (dust) and
-// the paper bobs.
-TEST(LevelLook, FramesDrawnFromCachedLayersMatchFullOnes) {
-    GameHarness g;
-    g.enterLevel(1);
-    eng::OffscreenTarget reused{PAPERDOOR_ASSETS}, full{PAPERDOOR_ASSETS};
-    full.renderer().setLayerCache(false);
-    eng::Input& in = g.engine.input();
-    std::size_t cached = 0;
-    for (int frame = 0; frame < 90; ++frame) {
-        in.setKey(eng::Key::Right, frame < 50);
-        in.setKey(eng::Key::Left, frame >= 60);
-        in.setKey(eng::Key::Space, frame == 20 || frame == 70);
-        g.frames(1);
-        reused.draw(g.engine.world());
-        full.renderer().invalidate();
-        full.draw(g.engine.world());
-        cached = std::max(cached, reused.renderer().cachedSprites());
-        SDL_Surface* a = reused.surface();
-        SDL_Surface* b = full.surface();
-        int differ = 0;
-        for (int y = 0; y < a->h; ++y)
-            differ += std::memcmp(static_cast<char*>(a->pixels) + y * a->pitch,
-                                  static_cast<char*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
-        ASSERT_EQ(differ, 0) << "rows differ in frame " << frame;
+// Frames that reuse what was drawn before (the picture of the back layers that stayed put, the
+// pixels outside the part that changed) show exactly the pixels of frames drawn from nothing:
+// in a level while the character runs, jumps (dust) and the paper bobs, and in the menu while the
+// keys move the focus and open the options.
+struct Reuse {
+    const char* what;
+    int level;  // 0: the menu
+    std::function<void(eng::Input&, int frame)> play;
+    std::size_t minCached;
+    int minParts;
+};
+
+TEST(LevelLook, FramesThatReuseWhatWasDrawnMatchFullOnes) {
+    const Reuse cases[] = {
+        {"level 1, running", 1,
+         [](eng::Input& in, int frame) {
+             in.setKey(eng::Key::Right, frame < 50);
+             in.setKey(eng::Key::Left, frame >= 60);
+             in.setKey(eng::Key::Space, frame == 20 || frame == 70);
+         },
+         10, 60},
+        {"menu, keys", 0,
+         [](eng::Input& in, int frame) {
+             if (frame == 10 || frame == 25) in.pushNav(eng::Nav::Down);
+             if (frame == 40) in.pushNav(eng::Nav::Confirm);
+         },
+         10, 20},
+    };
+    for (const Reuse& c : cases) {
+        GameHarness g;
+        if (c.level > 0) g.enterLevel(c.level);
+        eng::OffscreenTarget reused{PAPERDOOR_ASSETS}, full{PAPERDOOR_ASSETS};
+        full.renderer().setLayerCache(false);
+        full.renderer().setPartialFrames(false);
+        std::size_t cached = 0;
+        int parts = 0;
+        SDL_Rect area;
+        for (int frame = 0; frame < 90; ++frame) {
+            c.play(g.engine.input(), frame);
+            g.frames(1);
+            reused.draw(g.engine.world());
+            full.renderer().invalidate();
+            full.draw(g.engine.world());
+            cached = std::max(cached, reused.renderer().cachedSprites());
+            parts += reused.renderer().drewOnly(area);
+            SDL_Surface* a = reused.surface();
+            SDL_Surface* b = full.surface();
+            int differ = 0;
+            for (int y = 0; y < a->h; ++y)
+                differ += std::memcmp(static_cast<char*>(a->pixels) + y * a->pitch,
+                                      static_cast<char*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+            ASSERT_EQ(differ, 0) << c.what << ": rows differ in frame " << frame;
+        }
+        // The sky, the hills and the floors came from the picture; most frames were drawn
+        // only around what moved.
+        EXPECT_GE(cached, c.minCached) << c.what;
+        EXPECT_GE(parts, c.minParts) << c.what;
     }
-    EXPECT_GT(cached, 10u);  // the sky, the hills and the floors came from the picture
 }
 
 }  // namespace

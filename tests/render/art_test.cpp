@@ -261,6 +261,28 @@ TEST_F(ArtCacheTest, ABigPictureLandsWholeInItsTexture) {
     }
 }
 
+TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) {
+    eng::ArtCache& art = make();
+    eng::ArtImage banded = art.get("art/banded.svg", 256, 256);  // 4 x 4 tiles of 64
+    ASSERT_NE(banded.tiles, nullptr);
+    ASSERT_EQ(banded.tiles->cols, 4);
+    ASSERT_EQ(banded.tiles->rows, 4);
+    const eng::ArtTiles::Kind rows[4] = {eng::ArtTiles::Clear, eng::ArtTiles::Clear,
+                                         eng::ArtTiles::Mixed, eng::ArtTiles::Solid};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(banded.tiles->at(c, r), rows[r]) << c << "," << r;
+    // Drawn in bands of rows, the same: 16 x 16 tiles, four rows of tiles to a quarter.
+    eng::ArtImage big = art.get("art/banded.svg", 1024, 1024);
+    ASSERT_NE(big.tiles, nullptr);
+    ASSERT_EQ(big.tiles->rows, 16);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; c += 5)
+            EXPECT_EQ(big.tiles->at(c, r), rows[r / 4]) << c << "," << r;
+    // Nothing to gain: solid all over, or a single tile.
+    EXPECT_EQ(art.get("art/quarters.svg", 256, 256).tiles, nullptr);
+    EXPECT_EQ(art.get("art/banded.svg", 64, 64).tiles, nullptr);
+}
+
 TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
     eng::ArtCache& art = make();
     EXPECT_EQ(art.get("art/missing.svg", 10, 10).texture, nullptr);
@@ -301,6 +323,34 @@ TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
     auto before = target.renderer().art().rasterised();
     target.draw(engine->world());
     EXPECT_EQ(target.renderer().art().rasterised(), before);  // cached, not redrawn
+}
+
+TEST(ArtSprite, LargeTranslucentPictureShowsWhatIsBehindItsClearPartsTintedOrNot) {
+    // Drawn tile by tile: the clear ones skipped, the solid ones copied, the rest blended.
+    fs::path assets = fs::path(testing::TempDir()) / "art-banded-assets";
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/banded.svg",
+                  assets / "art/banded.svg", fs::copy_options::overwrite_existing);
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Behind","position":[0,1],"components":[{"class":"Sprite","colour":[1,1,1,1],"size":[6,2]}]},
+        {"name":"Pic","components":[{"class":"Sprite","image":"banded.svg","size":[4,4],"sortOrder":1}]})"),
+        nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    // 288 x 288 pixels from (496, 216): clear to y 360, the green band to 432, red below.
+    const int x = 640;
+    for (float alpha : {1.0f, 0.5f}) {
+        engine->world().findByName("Pic")->get<eng::Sprite>()->colour = {1, 1, 1, alpha};
+        target.draw(engine->world());
+        EXPECT_EQ(target.pixel(x, 230), rgba(255, 255, 255)) << alpha;  // the white box behind
+        EXPECT_EQ(target.pixel(x, 350), rgba(255, 255, 255)) << alpha;
+        std::uint32_t band = target.pixel(x, 400), red = target.pixel(x, 480);
+        int bandRed = static_cast<int>(band >> 24), redRed = static_cast<int>(red >> 24);
+        EXPECT_NEAR(bandRed, 0, 2) << alpha;  // green over black
+        EXPECT_NEAR(static_cast<int>((band >> 16) & 0xff), alpha == 1 ? 128 : 64, 2) << alpha;
+        EXPECT_NEAR(redRed, alpha == 1 ? 255 : 128, 2) << alpha;
+        EXPECT_EQ(red & 0x00ffff00, 0u) << alpha;
+    }
 }
 
 TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {

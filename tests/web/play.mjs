@@ -7,9 +7,8 @@
 // is served from 127.0.0.1 only. Exits 0 when every check holds.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import zlib from 'node:zlib';
+import { serve } from './serve.mjs';
 
 const [siteArg, out] = process.argv.slice(2);
 const site = siteArg && path.resolve(siteArg);
@@ -33,28 +32,7 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// --- a static server on loopback that gzips like a real one and counts what went out --------
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const served = new Map(); // file → gzipped bytes
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(site, path.normalize(name));
-  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  const body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
-  served.set(name, body.length);
-  res.writeHead(200, {
-    'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Content-Encoding': 'gzip',
-    'Cache-Control': 'no-store',
-  });
-  res.end(body);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const { url, served, close: closeServer } = await serve(site);
 
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
@@ -409,6 +387,6 @@ try {
   fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2));
   console.log(JSON.stringify(figures));
   await browser.close();
-  server.close();
+  closeServer();
 }
 process.exit(failures ? 1 : 0);

@@ -155,7 +155,12 @@ void SdlPlatform::present() {
     // A frame that found nothing changed drew nothing: the window already shows it.
     if (!renderer_.drewLastFrame() && !capture_) return;
     capture_.reset();
-    window_->present();
+    // A frame drawn again only where it changed is shown only there.
+    SDL_Rect area;
+    if (renderer_.drewOnly(area))
+        window_->present(area);
+    else
+        window_->present();
 }
 
 std::unique_ptr<AudioBackend> SdlPlatform::openAudioDevice(std::string& error) {

@@ -36,6 +36,20 @@ std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std
     return std::unique_ptr<Window>(new Window(win, r));
 }
 
+Window::Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void Window::present(const SDL_Rect& area) {
+    // The software renderer's present copies its whole surface to the screen; the queued
+    // drawing is carried out first, then only the part that changed is sent.
+    if (software_ && SDL_RenderFlush(renderer_) == 0 &&
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1) == 0)
+        return;
+    SDL_RenderPresent(renderer_);
+}
+
 Window::~Window() {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);

@@ -25,11 +25,15 @@ public:
     void toggleFullscreen();
     bool fullscreen() const;
     void present() { SDL_RenderPresent(renderer_); }
+    /// Shows only `area` (pixels) of the frame just drawn where the renderer draws into the
+    /// window's own pixels (software); the whole frame otherwise.
+    void present(const SDL_Rect& area);
 
 private:
-    Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+    Window(SDL_Window* w, SDL_Renderer* r);
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    bool software_ = false;
 };
 
 /// True for the keys that toggle fullscreen: F11, and Enter with Alt held.

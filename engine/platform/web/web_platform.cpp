@@ -51,6 +51,11 @@ EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module.paperdoorFrames) Module.paperdoorFirstFrameMs = performance.now();
     Module.paperdoorFrames = (Module.paperdoorFrames | 0) + 1;
 });
+// Notes when start-up reached a step (performance.now(), in ms since the page was opened).
+EM_JS(void, paperdoor_mark, (const char* what), {
+    if (!Module.paperdoorMarks) Module.paperdoorMarks = {};
+    Module.paperdoorMarks[UTF8ToString(what)] = performance.now();
+});
 EM_JS(void, paperdoor_open_tab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
@@ -132,8 +137,13 @@ std::unique_ptr<WebPlatform> WebPlatform::open(Engine& engine, std::string& erro
     cssSize(cw, ch);
     int w, h;
     canvasPixels(cw, ch, emscripten_get_device_pixel_ratio(), w, h);
+    // The picture is drawn back to front in 2D: no depth buffer, which at a phone's pixel size
+    // is megabytes to clear every frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // No high-DPI flag: the canvas is sized in real pixels by hand, so SDL's points are pixels.
-    SDL_Window* window = SDL_CreateWindow("paperdoor", 0, 0, w, h, 0);
+    // A GL window from the start, or the renderer makes the window again.
+    SDL_Window* window = SDL_CreateWindow("paperdoor", 0, 0, w, h, SDL_WINDOW_OPENGL);
     if (!window) {
         error = std::string("cannot use the page's canvas: ") + SDL_GetError();
         SDL_QuitSubSystem(kSubsystems);
@@ -346,6 +356,10 @@ bool WebPlatform::openLink(const std::string& url) {
     }
     paperdoor_open_tab(url.c_str());
     return true;
+}
+
+void webMark(const char* what) {
+    paperdoor_mark(what);
 }
 
 Prefs::Storage webPrefsStorage(const std::string& key) {

@@ -67,6 +67,9 @@ private:
     bool clockReset_ = true, hidden_ = false, contextLost_ = false, played_ = false;
 };
 
+/// Notes in the page (Module.paperdoorMarks) when start-up reached the step `what`.
+void webMark(const char* what);
+
 /// The preference store in the browser's local storage, under `key`.
 Prefs::Storage webPrefsStorage(const std::string& key);
 
