@@ -115,7 +115,6 @@ cp "$sdl"/include/*.h "$prefix/include/SDL2/"
 #define SDL_SENSOR_DISABLED 1
 #define SDL_HAPTIC_DISABLED 1
 #define SDL_THREAD_GENERIC_COND_SUFFIX 1
-#define SDL_VIDEO_RENDER_SW 1
 #endif
 EOF
 } >"$prefix/include/SDL2/SDL_config.h"
@@ -133,8 +132,11 @@ sdl_files=(
   "$sdl"/src/timer/*.c "$sdl"/src/timer/unix/*.c "$sdl"/src/video/*.c
   "$sdl"/src/video/emscripten/*.c "$sdl"/src/video/yuv2rgb/*.c
 )
+# Lean: no software renderer, YUV, RLE or blitters that scale, blend or tint (WebGL draws
+# all of that); only the pixel-format conversions the game's pictures and text go through.
 compile SDL2 "${opt[@]}" -I"$prefix/include/SDL2" -I"$sdl/src" -I"$sdl/src/video/khronos" \
-  -DUSING_GENERATED_CONFIG_H -Wno-deprecated-declarations -- "${sdl_files[@]}"
+  -DUSING_GENERATED_CONFIG_H -Wno-deprecated-declarations \
+  -DSDL_LEAN_AND_MEAN=1 -DSDL_HAVE_BLIT_N=1 -- "${sdl_files[@]}"
 
 # SDL2_mixer: raw samples only.
 cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"

@@ -3,6 +3,7 @@
 // each CPU slowdown, the median and the range of each start-up step.
 //
 //   node tests/web/startup.mjs SITE_DIR [RUNS=7] [SLOWDOWNS=1,4]
+//   NET=40,10000 node tests/web/startup.mjs ...   (a network of 40 ms latency and 10 Mbit/s)
 //
 // Steps (ms since the page was opened): the files fetched (html, js, data, wasm), the
 // runtime ready (wasm compiled and instantiated, assets unpacked), main's steps (systems made,
@@ -28,6 +29,13 @@ async function once(rate) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  // NET=LATENCY_MS,KBIT_S: a phone network instead of loopback.
+  if (process.env.NET) {
+    const [latency, kbit] = process.env.NET.split(',').map(Number);
+    const bytes = (kbit * 1000) / 8;
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency, downloadThroughput: bytes, uploadThroughput: bytes });
+  }
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
   const steps = await page.evaluate(() => {
