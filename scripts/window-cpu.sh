@@ -30,7 +30,8 @@ printf 'pref set levels %s\n' "$level" >"$work/level.pds"
 "$bin" --headless --script "$work/level.pds" --prefs "$work/prefs.txt" >"$work/log" 2>&1
 "$bin" --prefs "$work/prefs.txt" >"$work/log" 2>&1 &
 pid=$!
-win=$(xdotool search --sync --pid "$pid" | head -1)
+win=$(timeout 20 xdotool search --sync --pid "$pid" | head -1 || true)
+[ -n "$win" ] || { echo "no window on $display" >&2; exit 1; }
 sleep 3  # start-up and the first frames are not what is measured
 share menu
 [ -z "${SHOTS:-}" ] || import -window "$win" "$SHOTS/menu.png"
