@@ -7,17 +7,9 @@
 #include "engine/audio/sound_book.hpp"
 #include "engine/audio/wav_reader.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/platform/threads.hpp"
 
 namespace eng {
-
-namespace {
-// A browser build without threads makes its sounds on the main thread (see makeNext).
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
-}  // namespace
 
 AudioClips::~AudioClips() {
     {

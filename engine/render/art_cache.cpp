@@ -4,10 +4,19 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/platform/log.hpp"
+#include "engine/platform/threads.hpp"
 #include "engine/render/texture_ageing.hpp"
 
 namespace eng {
@@ -48,26 +57,32 @@ bool allOpaque(const SDL_Surface* s) {
 
 // The tiles of a translucent picture; none when it is a single tile or every tile is a mix
 // (then nothing is gained).
-std::shared_ptr<const ArtTiles> classifyTiles(const SDL_Surface* s) {
+// `parts` are the picture's bands of rows, top to bottom (one for a picture in one piece).
+std::shared_ptr<const ArtTiles> classifyTiles(const std::vector<SDL_Surface*>& parts) {
     constexpr int T = ArtTiles::kSize;
-    if (s->w * s->h < 4 * T * T || !s->format->Amask) return nullptr;
+    const int w = parts[0]->w;
+    int h = 0;
+    for (const SDL_Surface* p : parts) h += p->h;
+    if (w * h < 4 * T * T || !parts[0]->format->Amask) return nullptr;
     auto tiles = std::make_shared<ArtTiles>();
-    tiles->cols = (s->w + T - 1) / T;
-    tiles->rows = (s->h + T - 1) / T;
+    tiles->cols = (w + T - 1) / T;
+    tiles->rows = (h + T - 1) / T;
     // Per tile: whether some pixel shows and whether some pixel is less than solid.
     std::vector<std::uint8_t> shows(static_cast<std::size_t>(tiles->cols) * tiles->rows, 0),
         thin(shows.size(), 0);
-    const Uint32 amask = s->format->Amask;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        std::size_t base = static_cast<std::size_t>(y / T) * tiles->cols;
-        for (int x = 0; x < s->w; ++x) {
-            Uint32 a = row[x] & amask;
-            shows[base + x / T] |= a != 0;
-            thin[base + x / T] |= a != amask;
+    const Uint32 amask = parts[0]->format->Amask;
+    int y = 0;
+    for (const SDL_Surface* s : parts)
+        for (int r = 0; r < s->h; ++r, ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              r * s->pitch);
+            std::size_t base = static_cast<std::size_t>(y / T) * tiles->cols;
+            for (int x = 0; x < w; ++x) {
+                Uint32 a = row[x] & amask;
+                shows[base + x / T] |= a != 0;
+                thin[base + x / T] |= a != amask;
+            }
         }
-    }
     bool gains = false;
     tiles->kinds.resize(shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
@@ -94,17 +109,52 @@ void mirror(SDL_Surface* s, bool flipX, bool flipY) {
 }
 }  // namespace
 
-SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h) {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
-    std::size_t end = rootTagEnd(svg);
-    if (end == std::string_view::npos) return nullptr;
+namespace {
+
+constexpr long kBandPixels = 1L << 18;  // a bigger picture is drawn in bands on a few threads
+constexpr int kBands = 16;
+constexpr int kMaxThreads = 4;
+
+// The root tag's view box (min x, min y, width, height); false when it has none.
+bool viewBoxOf(std::string_view root, float box[4]) {
+    std::size_t at = 0;
+    while ((at = root.find("viewBox", at)) != std::string_view::npos) {
+        const bool named = at > 0 && std::isspace(static_cast<unsigned char>(root[at - 1]));
+        at += 7;
+        std::size_t eq = root.find_first_not_of(" \t\r\n", at);
+        if (!named || eq == std::string_view::npos || root[eq] != '=') continue;
+        std::size_t open = root.find_first_not_of(" \t\r\n", eq + 1);
+        if (open == std::string_view::npos || (root[open] != '"' && root[open] != '\''))
+            return false;
+        std::size_t close = root.find(root[open], open + 1);
+        if (close == std::string_view::npos) return false;
+        std::string list(root.substr(open + 1, close - open - 1));
+        std::replace(list.begin(), list.end(), ',', ' ');
+        std::istringstream in(list);
+        in.imbue(std::locale::classic());
+        for (int i = 0; i < 4; ++i)
+            if (!(in >> box[i])) return false;
+        return box[2] > 0 && box[3] > 0;
+    }
+    return false;
+}
+
+// `svg` drawn at `w` × `h` pixels; with `box`, that part of its view box instead of the whole.
+SDL_Surface* rasterisePart(std::string_view svg, std::size_t rootEnd, int w, int h,
+                           const float* box) {
     // Later attributes win in the parser: the file's own size gives way to the size drawn at.
     std::string doc;
-    doc.reserve(svg.size() + 80);
-    doc.append(svg.substr(0, end));
+    doc.reserve(svg.size() + 160);
+    doc.append(svg.substr(0, rootEnd));
     doc += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
            "\" preserveAspectRatio=\"none\"";
-    doc.append(svg.substr(end));
+    if (box) {
+        char view[128];
+        std::snprintf(view, sizeof view, " viewBox=\"%.9g %.9g %.9g %.9g\"", box[0], box[1], box[2],
+                      box[3]);
+        doc += view;
+    }
+    doc.append(svg.substr(rootEnd));
     SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -114,6 +164,98 @@ SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h) {
         return nullptr;
     }
     return s;
+}
+
+void freeAll(std::vector<SDL_Surface*>& parts) {
+    for (SDL_Surface* p : parts)
+        if (p) SDL_FreeSurface(p);
+    parts.clear();
+}
+
+// The bands as one picture, rows top to bottom (freed either way).
+SDL_Surface* join(std::vector<SDL_Surface*> parts) {
+    if (parts.size() == 1) return parts[0];
+    SDL_Surface* out = nullptr;
+    int h = 0;
+    for (SDL_Surface* p : parts) h += p->h;
+    if (!parts.empty())
+        out = SDL_CreateRGBSurfaceWithFormat(0, parts[0]->w, h, 32, parts[0]->format->format);
+    int y = 0;
+    for (SDL_Surface* p : parts) {
+        for (int row = 0; out && row < p->h; ++row, ++y)
+            std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch,
+                        static_cast<const Uint8*>(p->pixels) + row * p->pitch,
+                        static_cast<std::size_t>(p->w) * 4);
+    }
+    freeAll(parts);
+    return out;
+}
+
+// Rewrites `s` (RGBA bytes) in `format`'s pixel order where that is only a swap of red and
+// blue; false when it is some other order.
+bool swapToFormat(SDL_Surface* s, Uint32 format) {
+    if (s->format->format != SDL_PIXELFORMAT_ABGR8888 ||
+        (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = row[x];
+            row[x] = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+        }
+    }
+    return true;
+}
+
+// `svg` at `w` × `h` as bands of rows, top to bottom (none when it does not draw).
+std::vector<SDL_Surface*> rasteriseBands(std::string_view svg, int w, int h, int bands) {
+    std::vector<SDL_Surface*> parts;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return parts;
+    std::size_t end = rootTagEnd(svg);
+    if (end == std::string_view::npos) return parts;
+    // A backdrop the size of the window takes a while in one piece. In thin bands of rows, each
+    // the same rows of the same drawing, a few threads share it out: where the work lies (the
+    // hills, not the sky) decides nothing.
+    if (bands <= 0) bands = static_cast<long>(w) * h > kBandPixels ? kBands : 1;
+    float box[4];
+    bands = std::clamp(bands, 1, h);
+    if (bands == 1 || !viewBoxOf(svg.substr(0, end), box)) {
+        if (SDL_Surface* s = rasterisePart(svg, end, w, h, nullptr)) parts.push_back(s);
+        return parts;
+    }
+    parts.assign(static_cast<std::size_t>(bands), nullptr);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k; (k = next.fetch_add(1)) < bands;) {
+            const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
+            // The band's rows of the view box: the same scale, moved up by the rows above.
+            const float fh = static_cast<float>(h);
+            const float part[4] = {box[0], box[1] + box[3] * static_cast<float>(y0) / fh, box[2],
+                                   box[3] * static_cast<float>(y1 - y0) / fh};
+            parts[static_cast<std::size_t>(k)] = rasterisePart(svg, end, w, y1 - y0, part);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = kThreads ? std::clamp(cores, 1, std::min(kMaxThreads, bands)) : 1;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the others share it
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (std::all_of(parts.begin(), parts.end(), [](SDL_Surface* p) { return p; })) return parts;
+    freeAll(parts);
+    return parts;
+}
+
+}  // namespace
+
+SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h, int bands) {
+    return join(rasteriseBands(svg, w, h, bands));
 }
 
 ArtCache::ArtCache(SDL_Renderer* renderer, std::string assets)
@@ -150,40 +292,67 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
 
 ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h, bool flipX,
                         bool flipY) {
-    SDL_Surface* s = nullptr;
+    // Rows top to bottom: a big picture comes in bands, each copied straight into the texture.
+    std::vector<SDL_Surface*> parts;
     if (src.svg) {
-        s = rasteriseSvg(src.text, w, h);
-        if (!s)
+        parts = rasteriseBands(src.text, w, h, flipX || flipY ? 1 : 0);
+        if (parts.empty())
             logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" +
                      std::to_string(h));
     } else {
         std::string file = assets_ + "/" + path;
         SDL_Surface* loaded = IMG_Load(file.c_str());
         if (loaded) {
-            s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+            if (SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0))
+                parts.push_back(s);
             SDL_FreeSurface(loaded);
         }
-        if (!s) logError("render: cannot load image " + file + ": " + IMG_GetError());
+        if (parts.empty()) logError("render: cannot load image " + file + ": " + IMG_GetError());
     }
     ArtImage img;
-    if (!s) return img;
+    if (parts.empty()) return img;
     ++rasterised_;
-    mirror(s, flipX, flipY);
-    img.w = s->w;
-    img.h = s->h;
-    img.opaque = allOpaque(s);
-    if (!img.opaque) img.tiles = classifyTiles(s);
+    if (parts.size() == 1) mirror(parts[0], flipX, flipY);
+    img.w = parts[0]->w;
+    for (SDL_Surface* p : parts) img.h += p->h;
+    img.opaque = std::all_of(parts.begin(), parts.end(), allOpaque);
+    if (!img.opaque) img.tiles = classifyTiles(parts);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
     Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
-    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, format, 0)) {
-        SDL_FreeSurface(s);
-        s = native;
-    }
-    img.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
+    img.texture = upload(parts, format, img.w, img.h);
+    freeAll(parts);
     if (img.texture)
         SDL_SetTextureBlendMode(img.texture, img.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return img;
+}
+
+SDL_Texture* ArtCache::upload(std::vector<SDL_Surface*>& parts, Uint32 format, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        // A renderer without that format: the picture is handed over whole, as SDL likes it.
+        SDL_Surface* whole = join(std::move(parts));
+        parts.clear();
+        if (!whole) return nullptr;
+        SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_, whole);
+        SDL_FreeSurface(whole);
+        return made;
+    }
+    // Each band put where it lies: no whole copy of the picture is made on the way.
+    int y = 0;
+    for (SDL_Surface*& p : parts) {
+        if (!swapToFormat(p, format)) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(p, format, 0);
+            if (!converted) break;
+            SDL_FreeSurface(p);
+            p = converted;
+        }
+        const SDL_Rect rows{0, y, p->w, p->h};
+        if (SDL_UpdateTexture(t, &rows, p->pixels, p->pitch) != 0) break;
+        y += p->h;
+    }
+    if (y == h) return t;
+    SDL_DestroyTexture(t);
+    return nullptr;
 }
 
 ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool flipY) {

@@ -33,8 +33,9 @@ struct ArtImage {
 
 /// Rasterises an SVG document to `w` × `h` pixels, its view box stretched to fill them (so a
 /// picture squashed or widened on screen is drawn at that shape, never scaled from a bitmap).
-/// None when the text is not a drawable SVG.
-SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h);
+/// None when the text is not a drawable SVG. A big picture is drawn in `bands` of rows shared
+/// out to a few threads (0: sixteen for a big picture, else one piece); the pixels are the same.
+SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h, int bands = 0);
 
 /// Pictures from the assets folder (SVG, or any format SDL_image reads) kept as textures per
 /// on-screen size, so a picture is rasterised once for each size it is shown at, never per frame.
@@ -77,6 +78,8 @@ private:
     };
     const Source& source(const std::string& path);
     ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY);
+    // The rows of `parts` (top to bottom, freed or kept as they come) as one texture.
+    SDL_Texture* upload(std::vector<SDL_Surface*>& parts, std::uint32_t format, int w, int h);
     void clear();
 
     SDL_Renderer* renderer_;

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,6 +107,71 @@ TEST(RasteriseSvg, EdgesAreSmooth) {
     SDL_FreeSurface(s);
 }
 
+// A big picture is drawn in bands of rows on several threads: each band the same rows of the
+// same drawing. The rasteriser steps along each edge from where it starts, so an edge may land a
+// little differently (far under a pixel); nothing else changes, and no seam shows between bands.
+TEST(RasteriseSvg, InBandsItIsThePictureDrawnWhole) {
+    struct Case {
+        std::string name, svg;
+        int w, h;
+    };
+    std::vector<Case> cases = {
+        {"a view box away from the origin, with commas, in single quotes",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox='-40,25, 100,50'>)"
+         R"(<rect x="-40" y="25" width="50" height="50" fill="#f00"/>)"
+         R"(<circle cx="30" cy="50" r="22" fill="#0f0"/></svg>)",
+         633, 411},
+        {"a panel with an ink outline",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 400 720"><rect x="1.25" )"
+         R"(y="1.25" width="397.5" height="717.5" rx="22.75" fill="#14213d" stroke="#22223b" )"
+         R"(stroke-width="2.5"/></svg>)",
+         400, 720},
+    };
+    // The backdrops, at a window's size.
+    for (const char* name : {"day", "night", "ending", "the_end", "tower_sky", "meadow", "sky_day",
+                             "sky_night", "sky_ending", "sky_the_end"}) {
+        fs::path file = fs::path(PAPERDOOR_ASSETS) / "art/scenery" / (std::string(name) + ".svg");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        cases.push_back({name, readFile(file), 1320, 750});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bands = 16;
+        SDL_Surface* whole = eng::rasteriseSvg(c.svg, c.w, c.h, 1);
+        SDL_Surface* banded = eng::rasteriseSvg(c.svg, c.w, c.h, bands);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(banded, nullptr);
+        ASSERT_EQ(banded->w, c.w);
+        ASSERT_EQ(banded->h, c.h);
+        long total = 0;
+        int most = 0, seamRow = 0;
+        for (int y = 0; y < c.h; ++y) {
+            int row = 0;
+            for (int x = 0; x < c.w; ++x) {
+                // Compared as seen: a colour under no coverage is no colour.
+                std::uint32_t a = at(whole, x, y), b = at(banded, x, y);
+                int alphaA = static_cast<int>(a & 0xff), alphaB = static_cast<int>(b & 0xff);
+                int diff = std::abs(alphaA - alphaB);
+                for (int shift = 8; shift < 32; shift += 8)
+                    diff = std::max(diff, std::abs(static_cast<int>(a >> shift & 0xff) * alphaA -
+                                                   static_cast<int>(b >> shift & 0xff) * alphaB) /
+                                              255);
+                total += diff;
+                most = std::max(most, diff);
+                row += diff > 2;
+            }
+            for (int k = 1; k < bands; ++k)
+                if (y == c.h * k / bands || y + 1 == c.h * k / bands)
+                    seamRow = std::max(seamRow, row);
+        }
+        EXPECT_LE(most, 16);
+        EXPECT_LE(static_cast<double>(total) / (c.w * c.h), 0.01);
+        EXPECT_LE(seamRow, c.w / 100);
+        SDL_FreeSurface(whole);
+        SDL_FreeSurface(banded);
+    }
+}
+
 class ArtCacheTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -162,6 +229,38 @@ TEST_F(ArtCacheTest, HeldPicturesStayUnusedUntilReleased) {
     EXPECT_EQ(art.size(), 0u);
 }
 
+// A picture big enough to come in bands lands whole in its texture, in the target's pixel order
+// whichever order that is.
+TEST_F(ArtCacheTest, ABigPictureLandsWholeInItsTexture) {
+    for (Uint32 opaqueFormat : {Uint32{SDL_PIXELFORMAT_ARGB8888}, Uint32{SDL_PIXELFORMAT_RGB888},
+                                Uint32{SDL_PIXELFORMAT_ABGR8888}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(opaqueFormat));
+        SDL_Surface* big =
+            SDL_CreateRGBSurfaceWithFormat(0, 800, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(big);
+        ASSERT_NE(r, nullptr);
+        {
+            eng::ArtCache art(r, PAPERDOOR_TEST_DATA "/render");
+            art.setOpaqueFormat(opaqueFormat);
+            eng::ArtImage img = art.get("art/quarters.svg", 800, 400);
+            ASSERT_NE(img.texture, nullptr);
+            EXPECT_TRUE(img.opaque);
+            EXPECT_EQ(img.h, 400);
+            SDL_RenderCopy(r, img.texture, nullptr, nullptr);
+            SDL_RenderPresent(r);
+            // The blue band is the top 80 rows (several bands), then red left, green right.
+            EXPECT_EQ(at(big, 10, 5), rgba(0, 0, 255));
+            EXPECT_EQ(at(big, 790, 75), rgba(0, 0, 255));
+            EXPECT_EQ(at(big, 10, 85), rgba(255, 0, 0));
+            EXPECT_EQ(at(big, 399, 399), rgba(255, 0, 0));
+            EXPECT_EQ(at(big, 401, 200), rgba(0, 255, 0));
+            EXPECT_EQ(at(big, 790, 399), rgba(0, 255, 0));
+        }
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(big);
+    }
+}
+
 TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) {
     eng::ArtCache& art = make();
     eng::ArtImage banded = art.get("art/banded.svg", 256, 256);  // 4 x 4 tiles of 64
@@ -172,6 +271,13 @@ TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) 
                                          eng::ArtTiles::Mixed, eng::ArtTiles::Solid};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(banded.tiles->at(c, r), rows[r]) << c << "," << r;
+    // Drawn in bands of rows, the same: 16 x 16 tiles, four rows of tiles to a quarter.
+    eng::ArtImage big = art.get("art/banded.svg", 1024, 1024);
+    ASSERT_NE(big.tiles, nullptr);
+    ASSERT_EQ(big.tiles->rows, 16);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; c += 5)
+            EXPECT_EQ(big.tiles->at(c, r), rows[r / 4]) << c << "," << r;
     // Nothing to gain: solid all over, or a single tile.
     EXPECT_EQ(art.get("art/quarters.svg", 256, 256).tiles, nullptr);
     EXPECT_EQ(art.get("art/banded.svg", 64, 64).tiles, nullptr);
@@ -245,6 +351,28 @@ TEST(ArtSprite, LargeTranslucentPictureShowsWhatIsBehindItsClearPartsTintedOrNot
         EXPECT_NEAR(redRed, alpha == 1 ? 255 : 128, 2) << alpha;
         EXPECT_EQ(red & 0x00ffff00, 0u) << alpha;
     }
+}
+
+TEST(ArtSprite, APictureLargerThanTheTargetKeepsOneRasterAsTheCameraMoves) {
+    // About 20 x 12 units = 1441 x 865 pixels on 1280 x 720: its rounded edges would make it one
+    // pixel wider or taller now and then as the camera glides.
+    fs::path assets = fs::path(testing::TempDir()) / "art-backdrop-assets";
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
+                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Backdrop","components":[{"class":"Sprite","image":"quarters.svg","size":[20.01,12.01]}]})"),
+        nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    eng::GameObject& cam = *engine->world().findByName("Cam");
+    for (int step = 0; step < 20; ++step) {
+        cam.setPosition(
+            eng::Vec3{0.0031f * static_cast<float>(step), 0.0027f * static_cast<float>(step), -10});
+        target.draw(engine->world());
+    }
+    EXPECT_EQ(target.renderer().art().rasterised(), 1u);
+    EXPECT_EQ(target.pixel(640 - 100, 360 + 30), rgba(255, 0, 0));  // still drawn where it is
 }
 
 TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
 #include "engine/platform/sdl/window_place.hpp"
@@ -16,7 +17,9 @@ namespace eng {
 
 namespace {
 
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+// Gamepads are looked for once the first picture is up (pads already plugged in are announced
+// then, as if just plugged); the window comes first.
+constexpr Uint32 kFirst = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 // The window's own pixels of the frame just drawn (before it is presented).
 bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
@@ -35,13 +38,13 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
 
 std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
                                                std::string& error) {
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    if (SDL_InitSubSystem(kFirst) != 0) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return nullptr;
     }
     auto window = Window::open(title, 1280, 720, error);
     if (!window) {
-        SDL_QuitSubSystem(kSubsystems);
+        SDL_QuitSubSystem(kFirst);
         return nullptr;
     }
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(engine, std::move(window)));
@@ -62,7 +65,9 @@ SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
 }
 
 SdlPlatform::Subsystems::~Subsystems() {
-    SDL_QuitSubSystem(kSubsystems);
+    // One by one as started: each start counted the events it needs once more.
+    if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(kFirst);
     // The last one out shuts SDL down fully (it keeps a D-Bus connection until then).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -81,16 +86,21 @@ int SdlPlatform::run(int frames, const std::string& screenshot) {
         if (r == FrameResult::Stop) break;
         if (r == FrameResult::Skipped) continue;
         ++drawn;
-        // Sound comes once the first picture is up: opening the device can take a while, and
-        // making the sounds beside the window's start would slow it (both fault in fresh memory).
-        if (drawn == 1 && !last)
-            if (auto* audio = engine_.system<AudioSystem>()) {
-                audio->makeAhead();
-                audio->openDevice(*this);
-            }
+        if (drawn == 1 && !last) afterFirstPicture();
         pacer_.waitForNextFrame();
     }
     return captureFailed_ ? 2 : 0;
+}
+
+void SdlPlatform::afterFirstPicture() {
+    // Sound comes now: opening the device can take a while, and making the sounds beside the
+    // window's start would slow it (both fault in fresh memory).
+    if (auto* audio = engine_.system<AudioSystem>()) {
+        audio->makeAhead();
+        audio->openDevice(*this);
+    }
+    subsystems_.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!subsystems_.pads) logInfo(std::string("input: no gamepads (") + SDL_GetError() + ")");
 }
 
 void SdlPlatform::handle(const SDL_Event& e) {

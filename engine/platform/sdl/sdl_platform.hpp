@@ -41,6 +41,7 @@ public:
 private:
     SdlPlatform(Engine& engine, std::unique_ptr<Window> window);
     void handle(const SDL_Event& e);
+    void afterFirstPicture();
 
     // Stops SDL's video, events and gamepads once everything else is gone (and SDL itself when
     // nothing else uses it).
@@ -48,6 +49,7 @@ private:
         Subsystems() = default;
         Subsystems(const Subsystems&) = delete;
         ~Subsystems();
+        bool pads = false;  // gamepads started (after the first picture)
     };
 
     Subsystems subsystems_;
