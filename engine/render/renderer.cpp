@@ -175,20 +175,37 @@ void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour 
     // (the sky's strips): where they cover it side to side, the frame need not be cleared.
     if (!leading_) return;
     const PixelRect& vp = view_.viewport;
-    constexpr float kEps = 0.01f;
-    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps &&
-                   std::fabs(corners[0].x - corners[3].x) < kEps;
-    int x0 = nearest(std::min(corners[0].x, corners[1].x)),
-        x1 = nearest(std::max(corners[0].x, corners[1].x));
-    int y0 = nearest(std::min(corners[0].y, corners[3].y)),
-        y1 = nearest(std::max(corners[0].y, corners[3].y));
+    SDL_Rect r;
+    bool upright = uprightRect(corners, r);
+    int x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
     leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
                y1 >= vp.y + vp.h;
-    if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w) return;
+    if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w || r.w <= 0 || r.h <= 0) {
+        leading_ = false;
+        return;
+    }
     ArtImage img =
-        art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+        art_.get(path, r.w, r.h, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
     leading_ = img.texture && img.opaque;
     if (leading_) cover_.push_back({x0, x1});
+}
+
+bool Renderer::uprightRect(const Vec2 corners[4], SDL_Rect& r) const {
+    constexpr float kEps = 0.01f;
+    if (std::fabs(corners[0].y - corners[1].y) >= kEps ||
+        std::fabs(corners[0].x - corners[3].x) >= kEps)
+        return false;
+    float lox = std::min(corners[0].x, corners[1].x), hix = std::max(corners[0].x, corners[1].x);
+    float loy = std::min(corners[0].y, corners[3].y), hiy = std::max(corners[0].y, corners[3].y);
+    // Edges rounded to whole pixels, so pictures laid side by side meet without a seam. A side
+    // longer than the target's (a backdrop, a sky strip) takes its own length rounded instead:
+    // its far edges are off the target or alone, and it keeps one raster as the camera moves
+    // rather than one per rounding (a zoomed backdrop is 5280 x 3000 pixels).
+    int x0 = nearest(lox), y0 = nearest(loy);
+    int w = hix - lox > static_cast<float>(targetW_) ? nearest(hix - lox) : nearest(hix) - x0;
+    int h = hiy - loy > static_cast<float>(targetH_) ? nearest(hiy - loy) : nearest(hiy) - y0;
+    r = {x0, y0, w, h};
+    return true;
 }
 
 void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint) {
@@ -201,6 +218,8 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
             int q[2] = {nearest(corners[i].x), nearest(corners[i].y)};
             mixValue(q);
         }
+        SDL_Rect r;
+        if (uprightRect(corners, r)) mixValue(r);
         mixValue(tint);
         mark(corners, 4);
         return noteCover(path, corners, tint);
@@ -215,17 +234,12 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
     // Nothing is rasterised for what lies off the target.
     if (hix < 0 || hiy < 0 || lox > static_cast<float>(outW) || loy > static_cast<float>(outH))
         return;
-    constexpr float kEps = 0.01f;
-    bool upright = std::fabs(corners[0].y - corners[1].y) < kEps &&
-                   std::fabs(corners[0].x - corners[3].x) < kEps;
-    if (upright) {
-        // Edges rounded to whole pixels, so pictures laid side by side meet without a seam.
-        int x0 = nearest(lox), x1 = nearest(hix), y0 = nearest(loy), y1 = nearest(hiy);
-        if (x1 <= x0 || y1 <= y0) return;
-        ArtImage img = art_.get(path, x1 - x0, y1 - y0, corners[0].x > corners[1].x,
-                                corners[0].y > corners[3].y);
+    SDL_Rect dst;
+    if (uprightRect(corners, dst)) {
+        if (dst.w <= 0 || dst.h <= 0) return;
+        ArtImage img =
+            art_.get(path, dst.w, dst.h, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
         if (!img.texture) return;
-        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
         flush();
         SDL_Color c = toSdl(tint);
         SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
@@ -636,6 +650,8 @@ bool Renderer::paintCachedLayers() {
 void Renderer::drawAll(const World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target_, &w, &h);
+    targetW_ = w;
+    targetH_ = h;
     view_ = mainCameraView(world, w, h, alpha_);
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);

@@ -98,6 +98,8 @@ private:
     void chooseCachedLayers();
     bool paintCachedLayers();
     void dropLayerCache();
+    // The pixels an upright picture covers; false when the quad is turned.
+    bool uprightRect(const Vec2 corners[4], SDL_Rect& r) const;
     void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
     // A translucent picture copied tile run by tile run: clear ones skipped, solid ones (when
     // `solidCopies`, no alpha is applied) without blending.
@@ -137,6 +139,7 @@ private:
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
     CameraView view_;
+    int targetW_ = 0, targetH_ = 0;  // pixels of the frame being drawn
     float alpha_ = 1.0f;
     // A frame is first walked without drawing, hashing every primitive it would put down.
     bool hashing_ = false, haveLast_ = false, drewLast_ = true;

@@ -353,6 +353,28 @@ TEST(ArtSprite, LargeTranslucentPictureShowsWhatIsBehindItsClearPartsTintedOrNot
     }
 }
 
+TEST(ArtSprite, APictureLargerThanTheTargetKeepsOneRasterAsTheCameraMoves) {
+    // About 20 x 12 units = 1441 x 865 pixels on 1280 x 720: its rounded edges would make it one
+    // pixel wider or taller now and then as the camera glides.
+    fs::path assets = fs::path(testing::TempDir()) / "art-backdrop-assets";
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
+                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Backdrop","components":[{"class":"Sprite","image":"quarters.svg","size":[20.01,12.01]}]})"),
+        nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    eng::GameObject& cam = *engine->world().findByName("Cam");
+    for (int step = 0; step < 20; ++step) {
+        cam.setPosition(
+            eng::Vec3{0.0031f * static_cast<float>(step), 0.0027f * static_cast<float>(step), -10});
+        target.draw(engine->world());
+    }
+    EXPECT_EQ(target.renderer().art().rasterised(), 1u);
+    EXPECT_EQ(target.pixel(640 - 100, 360 + 30), rgba(255, 0, 0));  // still drawn where it is
+}
+
 TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
     fs::path assets = fs::path(testing::TempDir()) / "art-tile-assets";
     fs::create_directories(assets / "art");
