@@ -723,11 +723,12 @@ def menu_ui():
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
                            skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
-                           # Dims the locked card's preview; its "Select" is covered outright.
+                           # Dims the locked card's preview; its "Select" is covered outright by
+                           # a strip that says what opens the card, where the others say "Select".
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
-                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#000000", "rounded", cornerRadius=10)]),
-                                        caption("Reach\nlevel 12", 28)]),
+                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#0b0f1a", "rounded", cornerRadius=10)],
+                                           children=[caption("Reach level 12", 20, GOLD)])]),
                            # Above the banner's place (250 x 50 at the bottom centre).
                            text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
                            text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
