@@ -529,13 +529,19 @@ def red_button():
 # A thumb a little off the move and jump art still lands: their hit area reaches this much
 # further, where no other control is.
 REACH = 1.3
+# The pause panel's place while it is up: its bottom edge this far above the canvas's top edge.
+PANEL2_PARKED = (0, 140)
 
 
 def level_ui():
     gm = "gm"
-    # From the canvas centre, so on every screen shape it comes down over the same part of the
-    # picture (parked above the top of a canvas up to 1000 reference pixels tall).
-    pause_panel = slide_controller("PanelSlideDown", (0, 500), (0, -200))
+    # Parked just above the canvas's top edge and shown from its centre: the anchor eases from
+    # the one to the other with the position, so on every screen shape the panel waits out of
+    # sight (a portrait phone's canvas is far taller than 720) and comes down over the same part
+    # of the picture. At 16:9 the path is the same as a plain slide from 500 to -200.
+    pause_panel = slide_controller("PanelSlideDown", PANEL2_PARKED, (0, -200))
+    pause_panel["states"]["Rest"]["self"]["UiRect.anchor"] = [0.5, 1]
+    pause_panel["states"]["Shown"]["self"]["UiRect.anchor"] = [0.5, 0.5]
     # Parked well past the right edge: a tall phone's canvas is wider than 1280.
     slide = slide_controller("SlideLevel", (4000, 0), (0, 0), kind="trigger", duration=0.45)
     kids = [
@@ -576,7 +582,7 @@ def level_ui():
         ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
            comps=[image("#000000aa")]),
         # See-through: levels 14, 16, 21 and 27 are played with this panel down.
-        ui("Panel2", (0.5, 0.5), (640, 470), (0, 500), pivot=(0.5, 0), oid="panel2",
+        ui("Panel2", (0.5, 1), (640, 470), PANEL2_PARKED, pivot=(0.5, 0), oid="panel2",
            comps=[image(PANEL_SEE_THROUGH, "rounded", cornerRadius=24), animator(pause_panel, unscaled=True)],
            children=[ui("Paused", (0.5, 1), (400, 60), (0, -20), comps=[label("Paused", 44)]),
                      # One column at the right: the paper (0.05, 3.01) shows in the clear middle
@@ -717,11 +723,12 @@ def menu_ui():
                            text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
                            ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
                            skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
-                           # Dims the locked card's preview; its "Select" is covered outright.
+                           # Dims the locked card's preview; its "Select" is covered outright by
+                           # a strip that says what opens the card, where the others say "Select".
                            ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
-                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#000000", "rounded", cornerRadius=10)]),
-                                        caption("Reach\nlevel 12", 28)]),
+                              children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#0b0f1a", "rounded", cornerRadius=10)],
+                                           children=[caption("Reach level 12", 20, GOLD)])]),
                            # Above the banner's place (250 x 50 at the bottom centre).
                            text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
                            text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),

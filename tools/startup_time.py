@@ -6,7 +6,11 @@ already there), with bench/startup_probe.cpp preloaded, and prints the median, t
 the slowest run in milliseconds. With --sound it also runs the game a little longer on SDL's disk
 audio driver and reports when the first sound (the menu music) reached the device.
 
-    tools/startup_time.py [--build build/release] [--runs 15] [--display :51] [--sound]
+    tools/startup_time.py [--build build/release] [--runs 15] [--display :51] [--sound] [--steps]
+
+With --steps it also prints the median of each step the probe sees on the way (the libraries
+loaded, SDL's subsystems, the window, the renderer, the font, the SVG rasterising summed over
+threads, the present); the gaps between them are the game's own work.
 
 Build the release preset first (the probe is the startup_probe target of bench/). The game runs
 with a throwaway preferences file, so the real one is untouched. Only a benchmark: no test reads
@@ -79,12 +83,28 @@ def first_sound_ms(err, raw):
     return opened + (first // frame) * 1000.0 / rate
 
 
+def print_steps(steps, svg):
+    """The median start, end and length of each step, in the order they start."""
+    rows = []
+    for name, spans in steps.items():
+        rows.append((statistics.median(a for a, _ in spans), statistics.median(b for _, b in spans),
+                     statistics.median(b - a for a, b in spans), name, len(spans)))
+    print(f"  {'step':14} {'from':>8} {'to':>8} {'takes':>8}   (median ms since exec)")
+    for start, end, took, name, n in sorted(rows):
+        print(f"  {name:14} {start:8.1f} {end:8.1f} {took:8.1f}   ({n} runs)")
+    if svg:
+        print(f"  SVG rasterising up to the first picture: median "
+              f"{statistics.median(ms for ms, _ in svg):.1f} ms summed over threads, "
+              f"{statistics.median(n for _, n in svg):.0f} pictures or bands")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--display", default=":51")
     ap.add_argument("--sound", action="store_true", help="also time the first sound (3 runs)")
+    ap.add_argument("--steps", action="store_true", help="also the median of each step")
     ap.add_argument("--no-hold", action="store_true",
                     help="keep no other X client connected (the X server resets between runs)")
     args = ap.parse_args()
@@ -107,15 +127,27 @@ def main():
             prefs = os.path.join(tmp, "prefs.json")
             launch(game, probe, args.display, prefs, {"PAPERDOOR_PROBE_EXIT": "1"}, None)  # warm
             times = []
+            steps = {}  # name: [(from, to)], the first of that name in each run
+            svg = []
             for _ in range(args.runs):
                 err = launch(game, probe, args.display, prefs, {"PAPERDOOR_PROBE_EXIT": "1"}, None)
                 m = re.search(r"probe: first present ([\d.]+) ms", err)
                 if not m:
                     sys.exit("startup_time: the game presented no picture:\n" + err)
                 times.append(float(m[1]))
+                seen = set()
+                for name, a, b in re.findall(r"probe: step (\S+) ([\d.]+) ([\d.]+) ms", err):
+                    if name not in seen:
+                        seen.add(name)
+                        steps.setdefault(name, []).append((float(a), float(b)))
+                m = re.search(r"probe: svg ([\d.]+) ms in (\d+)", err)
+                if m:
+                    svg.append((float(m[1]), int(m[2])))
             times.sort()
             print(f"first picture after exec: median {statistics.median(times):.1f} ms, "
                   f"fastest {times[0]:.1f}, slowest {times[-1]:.1f} ({len(times)} runs)")
+            if args.steps:
+                print_steps(steps, svg)
             if args.sound:
                 raw = os.path.join(tmp, "sound.raw")
                 env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}

@@ -216,7 +216,7 @@ std::vector<SDL_Surface*> rasteriseBands(std::string_view svg, int w, int h, int
     // A backdrop the size of the window takes a while in one piece. In thin bands of rows, each
     // the same rows of the same drawing, a few threads share it out: where the work lies (the
     // hills, not the sky) decides nothing.
-    if (bands <= 0) bands = static_cast<long>(w) * h > kBandPixels ? kBands : 1;
+    if (bands <= 0) bands = kThreads && static_cast<long>(w) * h > kBandPixels ? kBands : 1;
     float box[4];
     bands = std::clamp(bands, 1, h);
     if (bands == 1 || !viewBoxOf(svg.substr(0, end), box)) {

@@ -34,7 +34,8 @@ struct ArtImage {
 /// Rasterises an SVG document to `w` × `h` pixels, its view box stretched to fill them (so a
 /// picture squashed or widened on screen is drawn at that shape, never scaled from a bitmap).
 /// None when the text is not a drawable SVG. A big picture is drawn in `bands` of rows shared
-/// out to a few threads (0: sixteen for a big picture, else one piece); the pixels are the same.
+/// out to a few threads (0: sixteen for a big picture where there are threads, else one piece);
+/// the pixels are the same but for where an edge lands, far under a pixel.
 SDL_Surface* rasteriseSvg(std::string_view svg, int w, int h, int bands = 0);
 
 /// Pictures from the assets folder (SVG, or any format SDL_image reads) kept as textures per

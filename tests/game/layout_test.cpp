@@ -29,7 +29,8 @@ struct Aspect {
     const char* name;
     int w, h;
 };
-constexpr Aspect kAspects[] = {{"16:9", 1280, 720}, {"4:3", 1024, 768}, {"19.5:9", 1560, 720}};
+constexpr Aspect kAspects[] = {
+    {"16:9", 1280, 720}, {"4:3", 1024, 768}, {"19.5:9", 1560, 720}, {"portrait 9:19.5", 720, 1560}};
 
 bool overlap(const eng::Rect& a, const eng::Rect& b) {
     // Touching edges do not count: a control beside a thing is fine.
@@ -197,6 +198,18 @@ std::vector<std::string> controlProblems(Screen& s, const std::string& at) {
 std::vector<std::string> problems(Screen& s, int level, const char* state) {
     std::string at = where(s.a, level, state);
     std::vector<std::string> out = controlProblems(s, at);
+    // The pause panel, while it is up, waits wholly out of sight (a tall canvas has room above
+    // the picture where a panel parked just over 720 would show).
+    if (eng::Ref panel = s.g.find("Panel2")) {
+        const eng::Animator* slide = panel->get<eng::Animator>();
+        if (slide && !slide->getBool("PanelSlideDown") && !slide->isInTransition()) {
+            std::vector<eng::UiElement> all;
+            s.ui().collectElements(all);
+            for (const eng::UiElement& e : all)
+                if (e.object == panel.get() && overlap(e.rect, s.window()))
+                    out.push_back(at + "the pause panel " + text(e.rect) + " shows while it is up");
+        }
+    }
     auto controls = s.controls();
     eng::Rect pic = s.picture(), banner = s.banner();
     // What the level needs: on the picture, clear of the controls and the banner.

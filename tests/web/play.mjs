@@ -2,6 +2,7 @@
 // the on-screen controls, and checks what a player on a phone would see.
 //
 //   node tests/web/play.mjs SITE_DIR OUT_DIR
+//   CPU=4 node tests/web/play.mjs ...   (the landscape page with the CPU four times slower)
 //
 // SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
 // is served from 127.0.0.1 only. Exits 0 when every check holds.
@@ -131,6 +132,11 @@ try {
   const log = [];
   const context = await phone(LANDSCAPE);
   const page = await open(context, log);
+  // CPU=N plays the landscape part (level 1 included) with the CPU N times slower.
+  if (process.env.CPU) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: Number(process.env.CPU) });
+  }
   figures.firstFrameMs = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
   const bytes = [...served.values()].reduce((a, b) => a + b, 0);
   figures.gzipBytes = Object.fromEntries(served);

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
@@ -34,11 +35,27 @@ bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
     return ok;
 }
 
+// The game reads no typed text, so X's input method need not parse the compose table of the
+// user's locale (thousands of lines: about 5 ms of every start). Only SDL's start sees the
+// setting; links opened later (the browser) get the environment as it was, and a compose file
+// the user chose is used as ever.
+int startVideo() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    const bool skipCompose = std::getenv("XCOMPOSEFILE") == nullptr;
+    if (skipCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int started = SDL_InitSubSystem(kFirst);
+    if (skipCompose) unsetenv("XCOMPOSEFILE");
+    return started;
+#else
+    return SDL_InitSubSystem(kFirst);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::open(Engine& engine, const std::string& title,
                                                std::string& error) {
-    if (SDL_InitSubSystem(kFirst) != 0) {
+    if (startVideo() != 0) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return nullptr;
     }
