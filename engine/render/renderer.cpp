@@ -178,9 +178,12 @@ void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour 
     SDL_Rect r;
     bool upright = uprightRect(corners, r);
     int x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
+    // One wholly beside the picture puts nothing on it, so it ends no run: a camera that follows
+    // (level 20) has most of the sky's strips off to the sides, the first among them.
+    if (upright && (x1 <= vp.x || x0 >= vp.x + vp.w || y1 <= vp.y || y0 >= vp.y + vp.h)) return;
     leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
                y1 >= vp.y + vp.h;
-    if (!leading_ || x1 <= vp.x || x0 >= vp.x + vp.w || r.w <= 0 || r.h <= 0) {
+    if (!leading_ || r.w <= 0 || r.h <= 0) {
         leading_ = false;
         return;
     }

@@ -158,5 +158,34 @@ TEST(LevelLook, FramesThatReuseWhatWasDrawnMatchFullOnes) {
     }
 }
 
+// A frame is cleared first only where the sky does not cover the picture; where it skips the
+// clear, nothing of what the target held before may show. The target is painted magenta before
+// some frames while the character runs: under a camera that stands (level 1), one that follows
+// (level 20) and the tower's own sky (level 29).
+TEST(LevelLook, AFrameThatSkipsItsClearLeavesNothingOfTheLastShowing) {
+    for (int level : {1, 20, 29}) {
+        GameHarness g;
+        g.enterLevel(level);
+        eng::OffscreenTarget target{PAPERDOOR_ASSETS};
+        target.renderer().setLayerCache(false);
+        target.renderer().setPartialFrames(false);
+        SDL_Surface* s = target.surface();
+        const std::uint32_t magenta = SDL_MapRGBA(s->format, 255, 0, 255, 255);
+        for (int frame = 0; frame < 60; ++frame) {
+            g.engine.input().setKey(eng::Key::Right, true);
+            g.frames(1);
+            if (frame % 10) continue;
+            SDL_FillRect(s, nullptr, magenta);
+            target.renderer().invalidate();
+            target.draw(g.engine.world());
+            int left = 0;
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x)
+                    left += static_cast<std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] == magenta;
+            ASSERT_EQ(left, 0) << "level " << level << ", frame " << frame;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game::test
