@@ -120,9 +120,10 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int capture, const SDL
         next<SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int)>(
             "SDL_OpenAudioDevice");
     const SDL_AudioDeviceID id = real(device, capture, desired, obtained, changes);
-    const SDL_AudioSpec* spec = obtained ? obtained : desired;
+    const SDL_AudioSpec* opened = obtained ? obtained : desired;
     std::fprintf(stderr, "probe: audio open %.2f ms, %d Hz, %d channels, %d bits\n",
-                 msSinceLaunch(), spec->freq, spec->channels, SDL_AUDIO_BITSIZE(spec->format));
+                 msSinceLaunch(), opened->freq, opened->channels,
+                 SDL_AUDIO_BITSIZE(opened->format));
     std::fflush(stderr);
     return id;
 }
