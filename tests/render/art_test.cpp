@@ -300,12 +300,18 @@ std::string artScene(const std::string& objects) {
     return s.replace(s.find("OBJECTS"), 7, objects);
 }
 
+// A throwaway assets folder holding one test picture under art/.
+fs::path assetsWith(const char* folder, const char* picture) {
+    fs::path assets = fs::path(testing::TempDir()) / folder;
+    fs::create_directories(assets / "art");
+    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art" / picture, assets / "art" / picture,
+                  fs::copy_options::overwrite_existing);
+    return assets;
+}
+
 // 72 pixels per unit, (0, 0) at the centre of 1280 x 720.
 TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
-    fs::path assets = fs::path(testing::TempDir()) / "art-sprite-assets";
-    fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
-                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    fs::path assets = assetsWith("art-sprite-assets", "quarters.svg");
     auto engine = engineWith(
         artScene(
             R"({"name":"Pic","components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]},
@@ -327,10 +333,7 @@ TEST(ArtSprite, PictureCoversTheSpriteAndFollowsItsMirroring) {
 
 TEST(ArtSprite, LargeTranslucentPictureShowsWhatIsBehindItsClearPartsTintedOrNot) {
     // Drawn tile by tile: the clear ones skipped, the solid ones copied, the rest blended.
-    fs::path assets = fs::path(testing::TempDir()) / "art-banded-assets";
-    fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/banded.svg",
-                  assets / "art/banded.svg", fs::copy_options::overwrite_existing);
+    fs::path assets = assetsWith("art-banded-assets", "banded.svg");
     auto engine = engineWith(
         artScene(
             R"({"name":"Behind","position":[0,1],"components":[{"class":"Sprite","colour":[1,1,1,1],"size":[6,2]}]},
@@ -356,10 +359,7 @@ TEST(ArtSprite, LargeTranslucentPictureShowsWhatIsBehindItsClearPartsTintedOrNot
 TEST(ArtSprite, APictureLargerThanTheTargetKeepsOneRasterAsTheCameraMoves) {
     // About 20 x 12 units = 1441 x 865 pixels on 1280 x 720: its rounded edges would make it one
     // pixel wider or taller now and then as the camera glides.
-    fs::path assets = fs::path(testing::TempDir()) / "art-backdrop-assets";
-    fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
-                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    fs::path assets = assetsWith("art-backdrop-assets", "quarters.svg");
     auto engine = engineWith(
         artScene(
             R"({"name":"Backdrop","components":[{"class":"Sprite","image":"quarters.svg","size":[20.01,12.01]}]})"),
@@ -376,10 +376,7 @@ TEST(ArtSprite, APictureLargerThanTheTargetKeepsOneRasterAsTheCameraMoves) {
 }
 
 TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
-    fs::path assets = fs::path(testing::TempDir()) / "art-tile-assets";
-    fs::create_directories(assets / "art");
-    fs::copy_file(fs::path(PAPERDOOR_TEST_DATA) / "render/art/quarters.svg",
-                  assets / "art/quarters.svg", fs::copy_options::overwrite_existing);
+    fs::path assets = assetsWith("art-tile-assets", "quarters.svg");
     auto engine = engineWith(
         artScene(
             R"({"name":"Strip","components":[{"class":"Sprite","image":"quarters.svg","size":[8,1],"tile":2}]})"),
