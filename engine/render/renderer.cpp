@@ -170,25 +170,24 @@ bool Renderer::findChangedArea() {
     return true;
 }
 
-void Renderer::noteCover(const std::string& path, const Vec2 corners[4], Colour tint) {
+void Renderer::noteCover(const std::string& path, const SDL_Rect* upright, bool flipX, bool flipY,
+                         Colour tint) {
     // Opaque upright pictures drawn before anything else, spanning the picture's full height
     // (the sky's strips): where they cover it side to side, the frame need not be cleared.
     if (!leading_) return;
     const PixelRect& vp = view_.viewport;
-    SDL_Rect r;
-    bool upright = uprightRect(corners, r);
+    SDL_Rect r = upright ? *upright : SDL_Rect{0, 0, 0, 0};
     int x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
     // One wholly beside the picture puts nothing on it, so it ends no run: a camera that follows
     // (level 20) has most of the sky's strips off to the sides, the first among them.
     if (upright && (x1 <= vp.x || x0 >= vp.x + vp.w || y1 <= vp.y || y0 >= vp.y + vp.h)) return;
-    leading_ = upright && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && y0 <= vp.y &&
-               y1 >= vp.y + vp.h;
+    leading_ = upright != nullptr && tint.a >= 1 && tint.r >= 1 && tint.g >= 1 && tint.b >= 1 &&
+               y0 <= vp.y && y1 >= vp.y + vp.h;
     if (!leading_ || r.w <= 0 || r.h <= 0) {
         leading_ = false;
         return;
     }
-    ArtImage img =
-        art_.get(path, r.w, r.h, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
+    ArtImage img = art_.get(path, r.w, r.h, flipX, flipY);
     leading_ = img.texture && img.opaque;
     if (leading_) cover_.push_back({x0, x1});
 }
@@ -222,10 +221,12 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
             mixValue(q);
         }
         SDL_Rect r;
-        if (uprightRect(corners, r)) mixValue(r);
+        bool upright = uprightRect(corners, r);
+        if (upright) mixValue(r);
         mixValue(tint);
         mark(corners, 4);
-        return noteCover(path, corners, tint);
+        return noteCover(path, upright ? &r : nullptr, corners[0].x > corners[1].x,
+                         corners[0].y > corners[3].y, tint);
     }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(target_, &outW, &outH);
@@ -276,18 +277,17 @@ void Renderer::copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCop
     int r0 = (seen.y - dst.y) / T, r1 = (seen.y + seen.h - 1 - dst.y) / T;
     c1 = std::min(c1, tiles.cols - 1);
     r1 = std::min(r1, tiles.rows - 1);
+    // Solid tiles count as mixed when the picture is drawn see-through.
+    auto kindAt = [&](int c, int r) {
+        ArtTiles::Kind k = tiles.at(c, r);
+        return k == ArtTiles::Solid && !solidCopies ? ArtTiles::Mixed : k;
+    };
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1;) {
             // A run of tiles alike in one copy.
-            ArtTiles::Kind kind = tiles.at(c, r);
-            if (kind == ArtTiles::Solid && !solidCopies) kind = ArtTiles::Mixed;
+            ArtTiles::Kind kind = kindAt(c, r);
             int end = c + 1;
-            while (end <= c1) {
-                ArtTiles::Kind next = tiles.at(end, r);
-                if (next == ArtTiles::Solid && !solidCopies) next = ArtTiles::Mixed;
-                if (next != kind) break;
-                ++end;
-            }
+            while (end <= c1 && kindAt(end, r) == kind) ++end;
             if (kind != ArtTiles::Clear) {
                 SDL_Rect src{c * T, r * T, std::min(end * T, img.w) - c * T,
                              std::min((r + 1) * T, img.h) - r * T};

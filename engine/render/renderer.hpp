@@ -100,7 +100,9 @@ private:
     void dropLayerCache();
     // The pixels an upright picture covers; false when the quad is turned.
     bool uprightRect(const Vec2 corners[4], SDL_Rect& r) const;
-    void noteCover(const std::string& path, const Vec2 corners[4], Colour tint);
+    // During the hashing walk: `upright` is the picture's pixels, null when it is turned.
+    void noteCover(const std::string& path, const SDL_Rect* upright, bool flipX, bool flipY,
+                   Colour tint);
     // A translucent picture copied tile run by tile run: clear ones skipped, solid ones (when
     // `solidCopies`, no alpha is applied) without blending.
     void copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW, int outH);
