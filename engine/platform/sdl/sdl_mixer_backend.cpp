@@ -26,92 +26,6 @@ void rampChannel(int, void* stream, int bytes, void* ramp) {
 int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
-
-// The SDL_mixer functions the device uses. On the desktop the library is loaded when the device
-// first opens, after the first picture: it brings a dozen decoders' libraries the game never
-// uses, and loading those with the program cost about 3 ms before it could draw.
-struct Mixer {
-    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
-    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
-    decltype(&::Mix_Playing) Playing = nullptr;
-    decltype(&::Mix_Volume) Volume = nullptr;
-    decltype(&::Mix_RegisterEffect) RegisterEffect = nullptr;
-    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
-};
-
-#if defined(__EMSCRIPTEN__)
-const Mixer* loadMixer(std::string&) {
-    static const Mixer mixer = [] {
-        Mixer made;
-        made.OpenAudio = &::Mix_OpenAudio;
-        made.QuerySpec = &::Mix_QuerySpec;
-        made.AllocateChannels = &::Mix_AllocateChannels;
-        made.HaltChannel = &::Mix_HaltChannel;
-        made.FreeChunk = &::Mix_FreeChunk;
-        made.CloseAudio = &::Mix_CloseAudio;
-        made.QuickLoad_RAW = &::Mix_QuickLoad_RAW;
-        made.Playing = &::Mix_Playing;
-        made.Volume = &::Mix_Volume;
-        made.RegisterEffect = &::Mix_RegisterEffect;
-        made.PlayChannel = &::Mix_PlayChannel;
-        return made;
-    }();
-    return &mixer;
-}
-#else
-#if defined(_WIN32)
-constexpr const char* kMixerLibrary = "SDL2_mixer.dll";
-#elif defined(__APPLE__)
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.0.dylib";
-#else
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-#endif
-
-template <class F>
-bool load(void* lib, const char* name, F& to) {
-    to = reinterpret_cast<F>(SDL_LoadFunction(lib, name));
-    return to != nullptr;
-}
-
-const Mixer* loadMixer(std::string& error) {
-    static Mixer mixer;
-    static std::string failed;
-    static const bool loaded = [] {
-        void* lib = SDL_LoadObject(kMixerLibrary);  // kept for the program's life
-        if (!lib) {
-            failed = SDL_GetError();
-            return false;
-        }
-        Mixer made;
-        const bool all = load(lib, "Mix_OpenAudio", made.OpenAudio) &&
-                         load(lib, "Mix_QuerySpec", made.QuerySpec) &&
-                         load(lib, "Mix_AllocateChannels", made.AllocateChannels) &&
-                         load(lib, "Mix_HaltChannel", made.HaltChannel) &&
-                         load(lib, "Mix_FreeChunk", made.FreeChunk) &&
-                         load(lib, "Mix_CloseAudio", made.CloseAudio) &&
-                         load(lib, "Mix_QuickLoad_RAW", made.QuickLoad_RAW) &&
-                         load(lib, "Mix_Playing", made.Playing) &&
-                         load(lib, "Mix_Volume", made.Volume) &&
-                         load(lib, "Mix_RegisterEffect", made.RegisterEffect) &&
-                         load(lib, "Mix_PlayChannel", made.PlayChannel) && true;
-        if (!all) {
-            failed = SDL_GetError();
-            return false;
-        }
-        mixer = made;
-        return true;
-    }();
-    if (!loaded) error = "cannot load " + std::string(kMixerLibrary) + ": " + failed;
-    return loaded ? &mixer : nullptr;
-}
-#endif
-
-const Mixer* mix = nullptr;  // set by the first device opened
 }  // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
@@ -119,19 +33,14 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (!mix) mix = loadMixer(error);
-    if (!mix) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceFrames) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceFrames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    mix->QuerySpec(&rate, &format, &channels);
+    Mix_QuerySpec(&rate, &format, &channels);
     return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend(rate, format, channels));
 }
 
@@ -139,7 +48,7 @@ SdlMixerBackend::SdlMixerBackend(int rate, std::uint16_t format, int channels)
     : rate_(rate), format_(format), outChannels_(channels) {
     if (outChannels_ == 2 && format_ == AUDIO_S16SYS) rampFn_ = &rampChannel<Sint16>;
     if (outChannels_ == 2 && format_ == AUDIO_F32SYS) rampFn_ = &rampChannel<float>;
-    mix->AllocateChannels(kFirstChannels);
+    Mix_AllocateChannels(kFirstChannels);
     growTo(kFirstChannels);
 }
 
@@ -150,9 +59,9 @@ void SdlMixerBackend::growTo(int count) {
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-    mix->HaltChannel(-1);
-    for (auto& [key, c] : chunks_) mix->FreeChunk(c.chunk);
-    mix->CloseAudio();
+    Mix_HaltChannel(-1);
+    for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -171,7 +80,7 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::shared_ptr<const AudioClip>& cli
     cvt.len = static_cast<int>(bytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
     c.pcm.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    c.chunk = mix->QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
     if (!c.chunk) return nullptr;
     Mix_Chunk* chunk = c.chunk;
     chunks_.emplace(clip.get(), std::move(c));
@@ -180,10 +89,10 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::shared_ptr<const AudioClip>& cli
 
 int SdlMixerBackend::freeChannel() {
     for (int ch = 0; ch < channelCount(); ++ch)
-        if (!mix->Playing(ch)) return ch;
+        if (!Mix_Playing(ch)) return ch;
     if (channelCount() >= kMostChannels) return -1;
     int first = channelCount();
-    mix->AllocateChannels(first * 2);
+    Mix_AllocateChannels(first * 2);
     growTo(first * 2);
     return first;
 }
@@ -205,12 +114,12 @@ VoiceId SdlMixerBackend::start(std::shared_ptr<const AudioClip> clip, float volu
     // The volume goes first so the previous voice's level is never heard. The channel is idle,
     // so its ramp can be set before the sound thread sees it; SDL_mixer drops a channel's
     // effects when its chunk ends, so the ramp is registered again with every start.
-    mix->Volume(ch, mixVolume(volume));
+    Mix_Volume(ch, mixVolume(volume));
     GainRamp& ramp = *ramps_[at];
     ramp.reset(fadeIn > 0 ? 0.0f : 1.0f);
     ramp.glideTo(1.0f, fadeIn, rate_);
-    if (rampFn_) mix->RegisterEffect(ch, rampFn_, nullptr, &ramp);
-    if (mix->PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return 0;
+    if (rampFn_) Mix_RegisterEffect(ch, rampFn_, nullptr, &ramp);
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return 0;
     VoiceId id = next_++;
     channelVoice_[at] = id;
     fadingOut_[at] = false;
@@ -228,26 +137,26 @@ void SdlMixerBackend::stop(VoiceId voice, float fadeOut) {
         fadingOut_[at] = true;
         return;
     }
-    mix->HaltChannel(ch);
+    Mix_HaltChannel(ch);
 }
 
 void SdlMixerBackend::update(float) {
     for (int ch = 0; ch < channelCount(); ++ch) {
         const auto at = static_cast<std::size_t>(ch);
         if (!fadingOut_[at] || !ramps_[at]->silent()) continue;
-        mix->HaltChannel(ch);
+        Mix_HaltChannel(ch);
         fadingOut_[at] = false;
     }
 }
 
 bool SdlMixerBackend::playing(VoiceId voice) const {
     int ch = channelOf(voice);
-    return ch >= 0 && mix->Playing(ch) != 0;
+    return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void SdlMixerBackend::setVolume(VoiceId voice, float volume) {
     int ch = channelOf(voice);
-    if (ch >= 0) mix->Volume(ch, mixVolume(volume));
+    if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
 }
 
 }  // namespace eng
