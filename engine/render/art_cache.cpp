@@ -95,6 +95,28 @@ std::shared_ptr<const ArtTiles> classifyTiles(const std::vector<SDL_Surface*>& p
     return tiles;
 }
 
+// The runs of an opaque picture whose rows are each of one colour; none otherwise.
+// `parts` are the picture's bands of rows, top to bottom.
+std::shared_ptr<const ArtRows> uniformRows(const std::vector<SDL_Surface*>& parts) {
+    auto rows = std::make_shared<ArtRows>();
+    int y = 0;
+    for (const SDL_Surface* s : parts)
+        for (int r = 0; r < s->h; ++r, ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              r * s->pitch);
+            if (std::any_of(row + 1, row + s->w, [&](Uint32 p) { return p != row[0]; }))
+                return nullptr;
+            ArtRows::Run run{y, y + 1, 0, 0, 0};
+            SDL_GetRGB(row[0], s->format, &run.r, &run.g, &run.b);
+            ArtRows::Run* last = rows->runs.empty() ? nullptr : &rows->runs.back();
+            if (last && last->r == run.r && last->g == run.g && last->b == run.b)
+                last->y1 = run.y1;
+            else
+                rows->runs.push_back(run);
+        }
+    return rows;
+}
+
 void mirror(SDL_Surface* s, bool flipX, bool flipY) {
     auto* px = static_cast<Uint8*>(s->pixels);
     if (flipX)
@@ -317,6 +339,7 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     for (SDL_Surface* p : parts) img.h += p->h;
     img.opaque = std::all_of(parts.begin(), parts.end(), allOpaque);
     if (!img.opaque) img.tiles = classifyTiles(parts);
+    if (img.opaque) img.rows = uniformRows(parts);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
     Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
     img.texture = upload(parts, format, img.w, img.h);

@@ -22,6 +22,17 @@ struct ArtTiles {
     Kind at(int col, int row) const { return static_cast<Kind>(kinds[row * cols + col]); }
 };
 
+/// An opaque picture whose every row is one colour (a sky's gradient), as runs of rows alike:
+/// drawn with a fill per run, it never reads its pixels back.
+struct ArtRows {
+    struct Run {
+        int y0, y1;  // rows y0 up to y1
+        std::uint8_t r, g, b;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+};
+
 /// One rasterised picture: a texture exactly the size it is drawn at.
 struct ArtImage {
     SDL_Texture* texture = nullptr;  // none when the file cannot be read or drawn
@@ -29,6 +40,8 @@ struct ArtImage {
     bool opaque = false;  ///< every pixel solid: copied without blending
     /// For a translucent picture of several tiles with some clear or solid: what each holds.
     std::shared_ptr<const ArtTiles> tiles;
+    /// For an opaque picture of rows each of one colour: the runs.
+    std::shared_ptr<const ArtRows> rows;
 };
 
 /// Rasterises an SVG document to `w` × `h` pixels, its view box stretched to fill them (so a

@@ -244,8 +244,9 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         ArtImage img =
             art_.get(path, dst.w, dst.h, corners[0].x > corners[1].x, corners[0].y > corners[3].y);
         if (!img.texture) return;
-        flush();
         SDL_Color c = toSdl(tint);
+        if (img.rows && software_ && c.a == 255) return queueRows(img.rows, dst, c);
+        flush();
         SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(img.texture, c.a);
         if (img.tiles && software_) return copyTiles(img, dst, c.a == 255, outW, outH);
@@ -263,6 +264,42 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
     if (!img.texture) return;
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // the turned quad's corners show
     drawTexture(img.texture, corners, tint);
+}
+
+void Renderer::queueRows(const std::shared_ptr<const ArtRows>& rows, const SDL_Rect& dst,
+                         SDL_Color tint) {
+    // Copies side by side of one picture (a tiled sky) become one fill per run, unless some
+    // shape queued between them would end up under the later ones.
+    RowFill& p = pendingRows_;
+    auto sameTint = [&] { return p.tint.r == tint.r && p.tint.g == tint.g && p.tint.b == tint.b; };
+    if (p.rows && indices_.empty() && p.dst.y == dst.y && p.dst.h == dst.h &&
+        p.dst.x + p.dst.w == dst.x && sameTint() &&
+        (p.rows == rows || p.rows->runs == rows->runs)) {
+        p.dst.w += dst.w;
+        return;
+    }
+    flush();
+    p = {rows, dst, tint};
+}
+
+void Renderer::fillRows() {
+    RowFill p = std::move(pendingRows_);
+    pendingRows_.rows.reset();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(target_, &outW, &outH);
+    int x0 = std::max(p.dst.x, 0), x1 = std::min(p.dst.x + p.dst.w, outW);
+    if (x1 <= x0) return;
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    // Tinted as a copy would be: each channel times the tint's, over 255.
+    auto mod = [](std::uint8_t v, std::uint8_t t) { return static_cast<Uint8>(v * t / 255); };
+    for (const ArtRows::Run& run : p.rows->runs) {
+        int y0 = std::max(p.dst.y + run.y0, 0), y1 = std::min(p.dst.y + run.y1, outH);
+        if (y1 <= y0) continue;
+        SDL_SetRenderDrawColor(target_, mod(run.r, p.tint.r), mod(run.g, p.tint.g),
+                               mod(run.b, p.tint.b), 255);
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(target_, &r);
+    }
 }
 
 void Renderer::copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW,
@@ -485,6 +522,7 @@ void Renderer::fillRoundedBox(float x0, float y0, float x1, float y1, float radi
 }
 
 void Renderer::flush() {
+    if (pendingRows_.rows) fillRows();
     if (indices_.empty()) return;
     SDL_SetRenderDrawBlendMode(
         target_, batchOpaque_ || painting_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

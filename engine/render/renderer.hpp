@@ -106,6 +106,9 @@ private:
     // A translucent picture copied tile run by tile run: clear ones skipped, solid ones (when
     // `solidCopies`, no alpha is applied) without blending.
     void copyTiles(const ArtImage& img, const SDL_Rect& dst, bool solidCopies, int outW, int outH);
+    // An opaque picture of rows each one colour is put down as fills, at the next flush.
+    void queueRows(const std::shared_ptr<const ArtRows>& rows, const SDL_Rect& dst, SDL_Color tint);
+    void fillRows();
     void mix(const void* p, std::size_t n);
     void mark(const Vec2* points, std::size_t n);
     void mark(const std::vector<Vec2>& points) { mark(points.data(), points.size()); }
@@ -133,6 +136,12 @@ private:
     std::vector<int> strip_;
     std::vector<Vec2> corner_;
     bool batchOpaque_ = true;
+    struct RowFill {
+        std::shared_ptr<const ArtRows> rows;  // none: nothing waits
+        SDL_Rect dst;
+        SDL_Color tint;
+    };
+    RowFill pendingRows_;
     bool painting_ = false;  // drawing a stamp: colours are written, not blended
     StampCache stamps_;
     std::string stampKey_;

@@ -283,6 +283,30 @@ TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) 
     EXPECT_EQ(art.get("art/banded.svg", 64, 64).tiles, nullptr);
 }
 
+TEST_F(ArtCacheTest, AnOpaquePictureOfOneColourARowKeepsItsRunsOfRows) {
+    eng::ArtCache& art = make();
+    eng::ArtImage sky = art.get("art/gradient.svg", 30, 300);
+    ASSERT_NE(sky.rows, nullptr);
+    std::string text = readFile(fs::path(PAPERDOOR_TEST_DATA) / "render/art/gradient.svg");
+    SDL_Surface* drawn = eng::rasteriseSvg(text, 30, 300);
+    ASSERT_NE(drawn, nullptr);
+    // The runs follow one another from the top row to the bottom one, each the picture's colour.
+    int y = 0;
+    for (const eng::ArtRows::Run& run : sky.rows->runs) {
+        ASSERT_EQ(run.y0, y);
+        ASSERT_GT(run.y1, run.y0);
+        for (int r = run.y0; r < run.y1; r += std::max(1, (run.y1 - run.y0) / 3))
+            EXPECT_EQ(at(drawn, 17, r), rgba(run.r, run.g, run.b)) << r;
+        y = run.y1;
+    }
+    EXPECT_EQ(y, 300);
+    EXPECT_GT(sky.rows->runs.size(), 10u);  // a gradient, not a few bands
+    SDL_FreeSurface(drawn);
+    // Colours that change along a row, or see-through pixels: copied as ever.
+    EXPECT_EQ(art.get("art/quarters.svg", 40, 20).rows, nullptr);
+    EXPECT_EQ(art.get("art/banded.svg", 64, 64).rows, nullptr);
+}
+
 TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
     eng::ArtCache& art = make();
     EXPECT_EQ(art.get("art/missing.svg", 10, 10).texture, nullptr);
@@ -388,6 +412,40 @@ TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
         EXPECT_EQ(target.pixel(352 + 144 * copy + 30, 370), rgba(255, 0, 0)) << copy;
         EXPECT_EQ(target.pixel(352 + 144 * copy + 110, 370), rgba(0, 255, 0)) << copy;
     }
+}
+
+TEST(ArtSprite, ASkyOfOneColourARowIsPutDownAsTheCopiesWould) {
+    // The sky's copies are filled run by run: the same pixels, tinted the same, and what is
+    // drawn over them or between them stays where it is in the order.
+    fs::path assets = assetsWith("art-sky-assets", "gradient.svg");
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Sky","position":[-3,0],"components":[{"class":"Sprite","image":"gradient.svg","size":[4,6],"tile":1}]},
+        {"name":"Diamond","position":[-1,0],"rotation":45,"components":[{"class":"Sprite","colour":[1,1,1,1],"size":[1.4,1.4],"sortOrder":1}]},
+        {"name":"Later","position":[1,0],"components":[{"class":"Sprite","image":"gradient.svg","size":[4,6],"tile":1,"sortOrder":2}]})"),
+        nullptr, assets.string());
+    std::string text = readFile(assets / "art/gradient.svg");
+    SDL_Surface* copy = eng::rasteriseSvg(text, 72, 432);  // one copy: 1 x 6 units
+    ASSERT_NE(copy, nullptr);
+    eng::OffscreenTarget target(assets.string());
+    // The pictures run from x = 280 to 856 (the later one from 568) and y = 144 to 576.
+    for (float tint : {1.0f, 0.5f}) {
+        for (const char* name : {"Sky", "Later"})
+            engine->world().findByName(name)->get<eng::Sprite>()->colour = {1, tint, 1, 1};
+        target.draw(engine->world());
+        auto expected = [&](int x, int y) {  // the copy's pixel, its green tinted
+            std::uint32_t p = at(copy, (x - 280) % 72, y - 144);
+            std::uint32_t g = (p >> 16) & 0xff;
+            return (p & 0xff00ffff) | ((tint == 1 ? g : g * 128 / 255) << 16);
+        };
+        for (int x : {290, 400, 700, 850})
+            for (int y : {150, 300, 470, 500, 570})
+                EXPECT_EQ(target.pixel(x, y), expected(x, y)) << x << "," << y << " " << tint;
+        // The diamond is over the first sky and under the later one.
+        EXPECT_EQ(target.pixel(548, 360), rgba(255, 255, 255)) << tint;
+        EXPECT_EQ(target.pixel(588, 360), expected(588, 360)) << tint;
+    }
+    SDL_FreeSurface(copy);
 }
 
 }  // namespace
