@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -229,6 +230,32 @@ bool swapToFormat(SDL_Surface* s, Uint32 format) {
     return true;
 }
 
+// `svg` with its view box stretched over `w` × `h` pixels and mirrored as asked, turned by
+// `degrees` clockwise about the centre of a document `outW` × `outH`; empty when `svg` has no
+// view box or no body.
+std::string turnedDocument(std::string_view svg, int w, int h, bool flipX, double degrees,
+                           int outW, int outH) {
+    std::size_t end = rootTagEnd(svg);
+    float box[4];
+    if (end == std::string_view::npos || !viewBoxOf(svg.substr(0, end), box)) return {};
+    std::size_t open = svg.find('>', end), close = svg.rfind("</svg>");
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open)
+        return {};
+    char head[512];
+    std::snprintf(head, sizeof head,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\"><g transform=\""
+                  "translate(%.9g %.9g) rotate(%.9g) translate(%.9g %.9g)%s scale(%.9g %.9g) "
+                  "translate(%.9g %.9g)\">",
+                  outW, outH, outW * 0.5, outH * 0.5, degrees, -w * 0.5, -h * 0.5,
+                  flipX ? (" translate(" + std::to_string(w) + " 0) scale(-1 1)").c_str() : "",
+                  w / static_cast<double>(box[2]), h / static_cast<double>(box[3]),
+                  -static_cast<double>(box[0]), -static_cast<double>(box[1]));
+    std::string doc = head;
+    doc.append(svg.substr(open + 1, close - open - 1));
+    doc += "</g></svg>";
+    return doc;
+}
+
 // `svg` at `w` × `h` as bands of rows, top to bottom (none when it does not draw).
 std::vector<SDL_Surface*> rasteriseBands(std::string_view svg, int w, int h, int bands) {
     std::vector<SDL_Surface*> parts;
@@ -313,10 +340,21 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
 }
 
 ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h, bool flipX,
-                        bool flipY) {
+                        bool flipY, int turn) {
     // Rows top to bottom: a big picture comes in bands, each copied straight into the texture.
     std::vector<SDL_Surface*> parts;
-    if (src.svg) {
+    if (turn != 0) {
+        const double degrees = turn / 100.0, rad = degrees * 3.14159265358979 / 180;
+        const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+        const int outW = static_cast<int>(std::ceil(w * c + h * s)) + 2;
+        const int outH = static_cast<int>(std::ceil(w * s + h * c)) + 2;
+        std::string doc = turnedDocument(src.text, w, h, flipX, degrees, outW, outH);
+        if (!doc.empty()) parts = rasteriseBands(doc, outW, outH, 1);
+        if (parts.empty())
+            logError("render: cannot draw picture " + path + " turned at " + std::to_string(w) +
+                     "x" + std::to_string(h));
+        flipX = flipY = false;  // mirrored inside the drawing
+    } else if (src.svg) {
         parts = rasteriseBands(src.text, w, h, flipX || flipY ? 1 : 0);
         if (parts.empty())
             logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" +
@@ -379,6 +417,17 @@ SDL_Texture* ArtCache::upload(std::vector<SDL_Surface*>& parts, Uint32 format, i
 }
 
 ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool flipY) {
+    return lookup(path, w, h, flipX, flipY, 0);
+}
+
+ArtImage ArtCache::turned(const std::string& path, int w, int h, bool flipX, float degrees) {
+    if (!std::isfinite(degrees) || !endsWith(path, ".svg")) return {};
+    int turn = static_cast<int>(std::lround(std::fmod(degrees, 360.0f) * 100));
+    return lookup(path, w, h, flipX, false, turn);
+}
+
+ArtImage ArtCache::lookup(const std::string& path, int w, int h, bool flipX, bool flipY,
+                          int turn) {
     const Source& src = source(path);
     if (!src.readable) return {};
     if (!src.svg)
@@ -386,7 +435,7 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
     else if (w <= 0 || h <= 0)
         return {};
     key_ = path;
-    int parts[3] = {w, h, (flipX ? 1 : 0) | (flipY ? 2 : 0)};
+    int parts[4] = {w, h, (flipX ? 1 : 0) | (flipY ? 2 : 0), turn};
     key_.push_back('\0');
     key_.append(reinterpret_cast<const char*>(parts), sizeof parts);
     auto it = entries_.find(key_);
@@ -396,7 +445,7 @@ ArtImage ArtCache::get(const std::string& path, int w, int h, bool flipX, bool f
         return it->second.image;
     }
     if (entries_.size() >= kMaxEntries) clear();
-    ArtImage img = make(path, src, w, h, flipX, flipY);
+    ArtImage img = make(path, src, w, h, flipX, flipY, turn);
     // A failure is remembered too: reported once.
     entries_.emplace(key_, Entry{img, frame_, holding_ ? holdGeneration_ : ~std::uint64_t{0}});
     return img;

@@ -64,6 +64,10 @@ public:
     /// `path` (under the assets folder) at `w` × `h` pixels, mirrored as asked. Bitmaps keep
     /// their own size and are stretched when drawn. A file that cannot be read is reported once.
     ArtImage get(const std::string& path, int w, int h, bool flipX = false, bool flipY = false);
+    /// An SVG picture at `w` × `h`, mirrored as asked, then turned `degrees` clockwise about its
+    /// centre, inside the smallest picture that holds it (with a pixel to spare all round), so a
+    /// lean is copied with smooth edges instead of mapped pixel by pixel. None for a bitmap.
+    ArtImage turned(const std::string& path, int w, int h, bool flipX, float degrees);
     /// An SVG document made by the program (a shape of the UI) at `w` × `h`, cached by its text.
     ArtImage document(const std::string& svg, int w, int h);
     /// Drops sizes unused for a while; call once per drawn frame.
@@ -91,7 +95,10 @@ private:
         std::uint64_t held = ~std::uint64_t{0};  // the hold it belongs to
     };
     const Source& source(const std::string& path);
-    ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY);
+    // `turn` in hundredths of a degree.
+    ArtImage lookup(const std::string& path, int w, int h, bool flipX, bool flipY, int turn);
+    ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY,
+                  int turn);
     // The rows of `parts` (top to bottom, freed or kept as they come) as one texture.
     SDL_Texture* upload(std::vector<SDL_Surface*>& parts, std::uint32_t format, int w, int h);
     void clear();

@@ -21,6 +21,7 @@ constexpr float kMaxStamp = 512;  // pixels; bigger shapes are drawn directly
 constexpr int kMaxTiles = 256;    // copies of one tiled picture
 constexpr int kRedrawEvery = 60;  // frames: an unchanged picture is still drawn this often
 constexpr float kStretchSteps = 16;
+constexpr float kTurnStep = 0.5f;  // degrees: a lean rasterised turned is kept at these steps
 // Frames the world's first sprites must stay the same before they are drawn into one picture.
 constexpr int kStableFrames = 4;
 
@@ -210,7 +211,8 @@ bool Renderer::uprightRect(const Vec2 corners[4], SDL_Rect& r) const {
     return true;
 }
 
-void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint) {
+void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour tint,
+                       bool steadyTurn) {
     if (tint.a <= 0) return;
     if (hashing_) {
         // What is put down: whole pixels for an upright picture, so a slow sway that stays on
@@ -260,10 +262,33 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
     };
     int w = nearest(length(corners[0], corners[1])), h = nearest(length(corners[0], corners[3]));
     if (w <= 0 || h <= 0) return;
+    if (steadyTurn && software_ && copyTurned(path, corners, w, h, tint)) return;
     ArtImage img = art_.get(path, w, h);
     if (!img.texture) return;
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // the turned quad's corners show
     drawTexture(img.texture, corners, tint);
+}
+
+bool Renderer::copyTurned(const std::string& path, const Vec2 corners[4], int w, int h,
+                          Colour tint) {
+    // The picture's top edge as drawn; a mirrored quad runs it from the top-right corner.
+    Vec2 a = corners[0], b = corners[1], d = corners[3];
+    bool flipX = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x) < 0;
+    Vec2 top = flipX ? Vec2{a.x - b.x, a.y - b.y} : Vec2{b.x - a.x, b.y - a.y};
+    float degrees = std::atan2(top.y, top.x) / kDegToRad;  // clockwise: y runs down
+    degrees = std::round(degrees / kTurnStep) * kTurnStep;
+    ArtImage img = art_.turned(path, w, h, flipX, degrees);
+    if (!img.texture) return false;
+    Vec2 centre{(a.x + corners[2].x) * 0.5f, (a.y + corners[2].y) * 0.5f};
+    SDL_Rect dst{nearest(centre.x - static_cast<float>(img.w) * 0.5f),
+                 nearest(centre.y - static_cast<float>(img.h) * 0.5f), img.w, img.h};
+    flush();
+    SDL_Color c = toSdl(tint);
+    SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(img.texture, c.a);
+    SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // its corners are clear
+    SDL_RenderCopy(target_, img.texture, nullptr, &dst);
+    return true;
 }
 
 void Renderer::queueRows(const std::shared_ptr<const ArtRows>& rows, const SDL_Rect& dst,
@@ -848,7 +873,9 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
     // sizes are rasterised and kept instead of a new one each frame.
     Vec2 stretch{std::round(sprite.stretch.x * kStretchSteps) / kStretchSteps,
                  std::round(sprite.stretch.y * kStretchSteps) / kStretchSteps};
-    float tr = sprite.tilt * kDegToRad;
+    // A lean eases in and out: in steps it keeps a handful of turned rasters too.
+    float tilt = std::round(sprite.tilt / kTurnStep) * kTurnStep;
+    float tr = tilt * kDegToRad;
     float tc = std::cos(tr), ts = std::sin(tr);
     auto effect = [&](Vec2 l) {
         float x = (l.x - sprite.pivot.x) * stretch.x, y = (l.y - sprite.pivot.y) * stretch.y;
@@ -869,12 +896,14 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         if (sprite.tile > 0)
             copies = std::clamp(nearest(std::fabs(sprite.size.x) / sprite.tile), 1, kMaxTiles);
         artPath_ = "art/" + sprite.image;
+        // Only the sprite's own tilt turns it (the object stands upright): the angle is steady.
+        bool leaning = tilt != 0 && std::fabs(s) < 1e-5f;
         for (int i = 0; i < copies; ++i) {
             float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);
             float x1 = -hx + sprite.size.x * static_cast<float>(i + 1) / static_cast<float>(copies);
             Vec2 corners[4] = {toPixel({x0, hy}), toPixel({x1, hy}), toPixel({x1, -hy}),
                                toPixel({x0, -hy})};
-            drawArt(artPath_, corners, sprite.colour);
+            drawArt(artPath_, corners, sprite.colour, leaning);
         }
         return;
     }

@@ -64,8 +64,11 @@ public:
     ArtCache& art() { return art_; }
     /// A picture (path under the assets folder) over a quad given by its corners top-left,
     /// top-right, bottom-right, bottom-left in target pixels, rasterised for the size it covers.
-    /// Upright quads (mirrored or not) are copied pixel for pixel; turned ones are mapped.
-    void drawArt(const std::string& path, const Vec2 corners[4], Colour tint);
+    /// Upright quads (mirrored or not) are copied pixel for pixel; turned ones are mapped, or
+    /// with `steadyTurn` (an angle that changes seldom, a lean) on a software target rasterised
+    /// turned and copied: smooth edges, and far cheaper than mapping it every frame.
+    void drawArt(const std::string& path, const Vec2 corners[4], Colour tint,
+                 bool steadyTurn = false);
 
     // Drawing primitives in target pixels, batched until the next flush.
     void fillTriangles(const std::vector<Vec2>& points, const std::vector<int>& indices,
@@ -109,6 +112,8 @@ private:
     // An opaque picture of rows each one colour is put down as fills, at the next flush.
     void queueRows(const std::shared_ptr<const ArtRows>& rows, const SDL_Rect& dst, SDL_Color tint);
     void fillRows();
+    // A turned quad from a picture rasterised turned; false when there is none to be had.
+    bool copyTurned(const std::string& path, const Vec2 corners[4], int w, int h, Colour tint);
     void mix(const void* p, std::size_t n);
     void mark(const Vec2* points, std::size_t n);
     void mark(const std::vector<Vec2>& points) { mark(points.data(), points.size()); }

@@ -414,6 +414,46 @@ TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
     }
 }
 
+TEST(ArtSprite, ALeaningPictureIsTurnedWithSmoothEdgesAndKeepsItsRasters) {
+    fs::path assets = assetsWith("art-lean-assets", "quarters.svg");
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Pic","components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]})"),
+        nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    eng::GameObject& pic = *engine->world().findByName("Pic");
+    eng::Sprite& sprite = *pic.get<eng::Sprite>();
+    // 30 degrees anticlockwise about the centre (640, 360), 72 pixels a unit; the tilt turns the
+    // picture before its mirroring, so a mirrored one leans the other way.
+    struct Case {
+        float scaleX;
+        int redX, redY, greenX, greenY, blueX, blueY;
+    } cases[] = {{1, 578, 396, 702, 324, 611, 310}, {-1, 702, 396, 578, 324, 669, 310}};
+    for (const Case& k : cases) {
+        pic.setLocalScale(eng::Vec3{k.scaleX, 1, 1});
+        sprite.tilt = 30.1f;
+        target.draw(engine->world());
+        EXPECT_EQ(target.pixel(k.redX, k.redY), rgba(255, 0, 0)) << k.scaleX;
+        EXPECT_EQ(target.pixel(k.greenX, k.greenY), rgba(0, 255, 0)) << k.scaleX;
+        EXPECT_EQ(target.pixel(k.blueX, k.blueY), rgba(0, 0, 255)) << k.scaleX;
+        EXPECT_EQ(target.pixel(783, 277), rgba(0, 0, 0)) << k.scaleX;  // past its end
+        // Across its slanted lower edge the colour fades into the black: it is not stair-stepped.
+        int between = 0;
+        for (int x = 600; x < 680; x += 8)
+            for (int y = 380; y < 480; ++y) {
+                std::uint32_t p = target.pixel(x, y);
+                int most = static_cast<int>(std::max({p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff}));
+                between += most > 40 && most < 215;
+            }
+        EXPECT_GE(between, 5) << k.scaleX;
+        // A lean a little different falls on the same step: nothing new is rasterised.
+        auto before = target.renderer().art().rasterised();
+        sprite.tilt = 29.9f;
+        target.draw(engine->world());
+        EXPECT_EQ(target.renderer().art().rasterised(), before) << k.scaleX;
+    }
+}
+
 TEST(ArtSprite, ASkyOfOneColourARowIsPutDownAsTheCopiesWould) {
     // The sky's copies are filled run by run: the same pixels, tinted the same, and what is
     // drawn over them or between them stays where it is in the order.
