@@ -233,8 +233,8 @@ bool swapToFormat(SDL_Surface* s, Uint32 format) {
 // `svg` with its view box stretched over `w` × `h` pixels and mirrored as asked, turned by
 // `degrees` clockwise about the centre of a document `outW` × `outH`; empty when `svg` has no
 // view box or no body.
-std::string turnedDocument(std::string_view svg, int w, int h, bool flipX, double degrees,
-                           int outW, int outH) {
+std::string turnedDocument(std::string_view svg, int w, int h, bool flipX, double degrees, int outW,
+                           int outH) {
     std::size_t end = rootTagEnd(svg);
     float box[4];
     if (end == std::string_view::npos || !viewBoxOf(svg.substr(0, end), box)) return {};
@@ -426,8 +426,7 @@ ArtImage ArtCache::turned(const std::string& path, int w, int h, bool flipX, flo
     return lookup(path, w, h, flipX, false, turn);
 }
 
-ArtImage ArtCache::lookup(const std::string& path, int w, int h, bool flipX, bool flipY,
-                          int turn) {
+ArtImage ArtCache::lookup(const std::string& path, int w, int h, bool flipX, bool flipY, int turn) {
     const Source& src = source(path);
     if (!src.readable) return {};
     if (!src.svg)

@@ -22,14 +22,15 @@ namespace {
 // then, as if just plugged); the window comes first.
 constexpr Uint32 kFirst = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
-// The window's own pixels of the frame just drawn (before it is presented).
+// The window's own pixels of the frame just drawn (before it is presented), without the spare
+// byte the window's pixels may hold.
 bool saveWindowFrame(SDL_Renderer* r, const std::string& path) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok =
-        s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-        IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    bool ok = s &&
+              SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "paperdoor: cannot write %s: %s\n", path.c_str(), SDL_GetError());
     if (s) SDL_FreeSurface(s);
     return ok;
@@ -160,6 +161,7 @@ Platform::Events SdlPlatform::pollEvents() {
     if (!running_) return Events::Quit;
     if (suspended_) return Events::Skip;
 
+    window_->beginFrame();
     int pw, ph, w, h;
     window_->sizes(pw, ph, w, h);
     input_.setWindowSize(pw, ph, w, h);

@@ -39,6 +39,22 @@ std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std
 Window::Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    beginFrame();
+}
+
+void Window::beginFrame() {
+    // At 24 bits a pixel the window's pixels are XRGB, the pictures ARGB: SDL would convert
+    // every pixel of a copy, even where nothing is blended (the hills' solid tiles). The
+    // display ignores the spare byte, so the pixels are declared ARGB instead and those copies
+    // are plain row copies. A resize makes new pixels; the renderer takes them when it next
+    // draws, and this runs before it does.
+    if (!software_) return;
+    SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+    if (!pixels || pixels->format->format != SDL_PIXELFORMAT_RGB888) return;
+    if (SDL_PixelFormat* argb = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_FreeFormat(pixels->format);
+        pixels->format = argb;
+    }
 }
 
 void Window::present(const SDL_Rect& area) {

@@ -24,6 +24,8 @@ public:
     /// Between a borderless fullscreen on the desktop's resolution and the window as it was.
     void toggleFullscreen();
     bool fullscreen() const;
+    /// Before each frame is drawn (and after the events, a resize among them).
+    void beginFrame();
     void present() { SDL_RenderPresent(renderer_); }
     /// Shows only `area` (pixels) of the frame just drawn where the renderer draws into the
     /// window's own pixels (software); the whole frame otherwise.
