@@ -896,14 +896,16 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         if (sprite.tile > 0)
             copies = std::clamp(nearest(std::fabs(sprite.size.x) / sprite.tile), 1, kMaxTiles);
         artPath_ = "art/" + sprite.image;
-        // Only the sprite's own tilt turns it (the object stands upright): the angle is steady.
-        bool leaning = tilt != 0 && std::fabs(s) < 1e-5f;
+        // A turn that holds from frame to frame (a lean, which comes in steps, or an object set
+        // at an angle) is rasterised turned: smooth edges, one copy. One that keeps turning is
+        // mapped: a raster a frame would cost more.
+        bool steady = !hashing_ && (sprite.heldRotation(o.rotation()) || std::fabs(s) < 1e-5f);
         for (int i = 0; i < copies; ++i) {
             float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);
             float x1 = -hx + sprite.size.x * static_cast<float>(i + 1) / static_cast<float>(copies);
             Vec2 corners[4] = {toPixel({x0, hy}), toPixel({x1, hy}), toPixel({x1, -hy}),
                                toPixel({x0, -hy})};
-            drawArt(artPath_, corners, sprite.colour, leaning);
+            drawArt(artPath_, corners, sprite.colour, steady);
         }
         return;
     }

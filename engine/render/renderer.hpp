@@ -65,8 +65,8 @@ public:
     /// A picture (path under the assets folder) over a quad given by its corners top-left,
     /// top-right, bottom-right, bottom-left in target pixels, rasterised for the size it covers.
     /// Upright quads (mirrored or not) are copied pixel for pixel; turned ones are mapped, or
-    /// with `steadyTurn` (an angle that changes seldom, a lean) on a software target rasterised
-    /// turned and copied: smooth edges, and far cheaper than mapping it every frame.
+    /// with `steadyTurn` (an angle that changes seldom: a lean, a set angle) on a software target
+    /// rasterised turned and copied: smooth edges, and far cheaper than mapping it every frame.
     void drawArt(const std::string& path, const Vec2 corners[4], Colour tint,
                  bool steadyTurn = false);
 

@@ -43,9 +43,15 @@ class Sprite : public Behaviour {
         drawnRotation_ = degrees;
         return same;
     }
+    /// The same, but a sprite drawn for the first time holds its rotation too.
+    bool heldRotation(float degrees) const {
+        bool first = drawnRotation_ == kNeverDrawn;
+        return sameRotation(degrees) || first;
+    }
 
 private:
-    mutable float drawnRotation_ = -1e30f;
+    static constexpr float kNeverDrawn = -1e30f;
+    mutable float drawnRotation_ = kNeverDrawn;
     struct Key {
         ShapeKind shape = ShapeKind::Rectangle;
         Vec2 size;

@@ -414,6 +414,19 @@ TEST(ArtSprite, TiledPictureRepeatsInWholeCopies) {
     }
 }
 
+// Pixels part way between the black background and the picture's colours, across its lower
+// edge below the centre of 1280 x 720: a smooth edge has some, a stair-stepped one none.
+int softEdgePixels(eng::OffscreenTarget& target) {
+    int between = 0;
+    for (int x = 600; x < 680; x += 8)
+        for (int y = 380; y < 480; ++y) {
+            std::uint32_t p = target.pixel(x, y);
+            int most = static_cast<int>(std::max({p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff}));
+            between += most > 40 && most < 215;
+        }
+    return between;
+}
+
 TEST(ArtSprite, ALeaningPictureIsTurnedWithSmoothEdgesAndKeepsItsRasters) {
     fs::path assets = assetsWith("art-lean-assets", "quarters.svg");
     auto engine = engineWith(
@@ -438,20 +451,33 @@ TEST(ArtSprite, ALeaningPictureIsTurnedWithSmoothEdgesAndKeepsItsRasters) {
         EXPECT_EQ(target.pixel(k.blueX, k.blueY), rgba(0, 0, 255)) << k.scaleX;
         EXPECT_EQ(target.pixel(783, 277), rgba(0, 0, 0)) << k.scaleX;  // past its end
         // Across its slanted lower edge the colour fades into the black: it is not stair-stepped.
-        int between = 0;
-        for (int x = 600; x < 680; x += 8)
-            for (int y = 380; y < 480; ++y) {
-                std::uint32_t p = target.pixel(x, y);
-                int most = static_cast<int>(std::max({p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff}));
-                between += most > 40 && most < 215;
-            }
-        EXPECT_GE(between, 5) << k.scaleX;
+        EXPECT_GE(softEdgePixels(target), 5) << k.scaleX;
         // A lean a little different falls on the same step: nothing new is rasterised.
         auto before = target.renderer().art().rasterised();
         sprite.tilt = 29.9f;
         target.draw(engine->world());
         EXPECT_EQ(target.renderer().art().rasterised(), before) << k.scaleX;
     }
+}
+
+TEST(ArtSprite, APictureSetAtAnAngleIsTurnedSmoothlyAndOneThatSpinsIsMapped) {
+    fs::path assets = assetsWith("art-angle-assets", "quarters.svg");
+    auto engine = engineWith(
+        artScene(
+            R"({"name":"Pic","rotation":20,"components":[{"class":"Sprite","image":"quarters.svg","size":[4,2]}]})"),
+        nullptr, assets.string());
+    eng::OffscreenTarget target(assets.string());
+    eng::GameObject& pic = *engine->world().findByName("Pic");
+    target.draw(engine->world());
+    EXPECT_GE(softEdgePixels(target), 5);
+    EXPECT_EQ(target.pixel(640 - 68, 360 + 25), rgba(255, 0, 0));  // the left half, turned
+    // Turning a little every frame: mapped, not rasterised again and again.
+    auto before = target.renderer().art().rasterised();
+    for (int frame = 1; frame <= 10; ++frame) {
+        pic.setLocalRotation(20.0f + 3.0f * static_cast<float>(frame));
+        target.draw(engine->world());
+    }
+    EXPECT_LE(target.renderer().art().rasterised(), before + 1);
 }
 
 TEST(ArtSprite, ASkyOfOneColourARowIsPutDownAsTheCopiesWould) {
