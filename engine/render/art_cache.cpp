@@ -346,8 +346,9 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     if (turn != 0) {
         const double degrees = turn / 100.0, rad = degrees * 3.14159265358979 / 180;
         const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
-        const int outW = static_cast<int>(std::ceil(w * c + h * s)) + 2;
-        const int outH = static_cast<int>(std::ceil(w * s + h * c)) + 2;
+        // A right angle gives the sides swapped exactly, not a pixel more for a rounding error.
+        const int outW = static_cast<int>(std::ceil(w * c + h * s - 1e-6)) + 2;
+        const int outH = static_cast<int>(std::ceil(w * s + h * c - 1e-6)) + 2;
         std::string doc = turnedDocument(src.text, w, h, flipX, degrees, outW, outH);
         if (!doc.empty()) parts = rasteriseBands(doc, outW, outH, 1);
         if (parts.empty())

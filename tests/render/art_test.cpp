@@ -307,6 +307,26 @@ TEST_F(ArtCacheTest, AnOpaquePictureOfOneColourARowKeepsItsRunsOfRows) {
     EXPECT_EQ(art.get("art/banded.svg", 64, 64).rows, nullptr);
 }
 
+TEST_F(ArtCacheTest, TurnedPicturesSitInTheSmallestPictureThatHoldsThem) {
+    eng::ArtCache& art = make();
+    // Sides swapped at a right angle, a pixel to spare all round; longer sides turned between.
+    struct Case {
+        float degrees;
+        int w, h;
+    } cases[] = {{90, 22, 42}, {-90, 22, 42}, {180, 42, 22}, {30, 47, 40}};
+    for (const Case& k : cases) {
+        eng::ArtImage img = art.turned("art/quarters.svg", 40, 20, false, k.degrees);
+        ASSERT_NE(img.texture, nullptr) << k.degrees;
+        EXPECT_EQ(img.w, k.w) << k.degrees;
+        EXPECT_EQ(img.h, k.h) << k.degrees;
+        EXPECT_FALSE(img.opaque) << k.degrees;  // its spare pixels are clear
+    }
+    EXPECT_EQ(art.turned("art/quarters.svg", 40, 20, false, 90.0f).texture,
+              art.turned("art/quarters.svg", 40, 20, false, 90.0f).texture);
+    EXPECT_NE(art.turned("art/quarters.svg", 40, 20, true, 90.0f).texture,
+              art.turned("art/quarters.svg", 40, 20, false, 90.0f).texture);
+}
+
 TEST_F(ArtCacheTest, UnreadableOrBlankPicturesDrawNothing) {
     eng::ArtCache& art = make();
     EXPECT_EQ(art.get("art/missing.svg", 10, 10).texture, nullptr);
