@@ -96,9 +96,11 @@ std::shared_ptr<const ArtTiles> classifyTiles(const std::vector<SDL_Surface*>& p
     return tiles;
 }
 
-// The runs of an opaque picture whose rows are each of one colour; none otherwise.
-// `parts` are the picture's bands of rows, top to bottom.
+// The runs of an opaque picture whose rows are each of one colour; none otherwise, or when the
+// runs are short: a fill costs about what copying ten rows of a window does, so a gradient is
+// only filled where it is stretched tall (a zoomed sky).
 std::shared_ptr<const ArtRows> uniformRows(const std::vector<SDL_Surface*>& parts) {
+    constexpr int kMinRowsPerRun = 10;
     auto rows = std::make_shared<ArtRows>();
     int y = 0;
     for (const SDL_Surface* s : parts)
@@ -115,6 +117,7 @@ std::shared_ptr<const ArtRows> uniformRows(const std::vector<SDL_Surface*>& part
             else
                 rows->runs.push_back(run);
         }
+    if (static_cast<std::size_t>(y) < rows->runs.size() * kMinRowsPerRun) return nullptr;
     return rows;
 }
 

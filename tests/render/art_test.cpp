@@ -285,10 +285,10 @@ TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) 
 
 TEST_F(ArtCacheTest, AnOpaquePictureOfOneColourARowKeepsItsRunsOfRows) {
     eng::ArtCache& art = make();
-    eng::ArtImage sky = art.get("art/gradient.svg", 30, 300);
+    eng::ArtImage sky = art.get("art/gradient.svg", 30, 400);
     ASSERT_NE(sky.rows, nullptr);
     std::string text = readFile(fs::path(PAPERDOOR_TEST_DATA) / "render/art/gradient.svg");
-    SDL_Surface* drawn = eng::rasteriseSvg(text, 30, 300);
+    SDL_Surface* drawn = eng::rasteriseSvg(text, 30, 400);
     ASSERT_NE(drawn, nullptr);
     // The runs follow one another from the top row to the bottom one, each the picture's colour.
     int y = 0;
@@ -299,10 +299,12 @@ TEST_F(ArtCacheTest, AnOpaquePictureOfOneColourARowKeepsItsRunsOfRows) {
             EXPECT_EQ(at(drawn, 17, r), rgba(run.r, run.g, run.b)) << r;
         y = run.y1;
     }
-    EXPECT_EQ(y, 300);
+    EXPECT_EQ(y, 400);
     EXPECT_GT(sky.rows->runs.size(), 10u);  // a gradient, not a few bands
     SDL_FreeSurface(drawn);
-    // Colours that change along a row, or see-through pixels: copied as ever.
+    // Runs a few rows tall (the same sky squeezed), colours that change along a row, or
+    // see-through pixels: copied as ever.
+    EXPECT_EQ(art.get("art/gradient.svg", 30, 40).rows, nullptr);
     EXPECT_EQ(art.get("art/quarters.svg", 40, 20).rows, nullptr);
     EXPECT_EQ(art.get("art/banded.svg", 64, 64).rows, nullptr);
 }
