@@ -898,8 +898,10 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         artPath_ = "art/" + sprite.image;
         // A turn that holds from frame to frame (a lean, which comes in steps, or an object set
         // at an angle) is rasterised turned: smooth edges, one copy. One that keeps turning is
-        // mapped: a raster a frame would cost more.
-        bool steady = !hashing_ && (sprite.heldRotation(o.rotation()) || std::fabs(s) < 1e-5f);
+        // mapped: a raster a frame would cost more. So is a lean while the picture stretches (a
+        // landing, appearing): every size at every angle would be a raster of its own.
+        bool held = !hashing_ && sprite.heldRotation(o.rotation());
+        bool steady = (held || std::fabs(s) < 1e-5f) && stretch == Vec2{1, 1};
         for (int i = 0; i < copies; ++i) {
             float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);
             float x1 = -hx + sprite.size.x * static_cast<float>(i + 1) / static_cast<float>(copies);
