@@ -226,6 +226,7 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         bool upright = uprightRect(corners, r);
         if (upright) mixValue(r);
         mixValue(tint);
+        mixValue(steadyTurn);
         mark(corners, 4);
         return noteCover(path, upright ? &r : nullptr, corners[0].x > corners[1].x,
                          corners[0].y > corners[3].y, tint);
@@ -900,7 +901,10 @@ void Renderer::drawSprite(const Sprite& sprite, const CameraView& view) {
         // at an angle) is rasterised turned: smooth edges, one copy. One that keeps turning is
         // mapped: a raster a frame would cost more. So is a lean while the picture stretches (a
         // landing, appearing): every size at every angle would be a raster of its own.
-        bool held = !hashing_ && sprite.heldRotation(o.rotation());
+        // The walk that hashes the frame asks the same without remembering: a picture mapped
+        // while it turned and copied turned once it holds still is a change to draw.
+        bool held =
+            hashing_ ? sprite.holdsRotation(o.rotation()) : sprite.heldRotation(o.rotation());
         bool steady = (held || std::fabs(s) < 1e-5f) && stretch == Vec2{1, 1};
         for (int i = 0; i < copies; ++i) {
             float x0 = -hx + sprite.size.x * static_cast<float>(i) / static_cast<float>(copies);

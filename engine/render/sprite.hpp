@@ -45,8 +45,13 @@ class Sprite : public Behaviour {
     }
     /// The same, but a sprite drawn for the first time holds its rotation too.
     bool heldRotation(float degrees) const {
-        bool first = drawnRotation_ == kNeverDrawn;
-        return sameRotation(degrees) || first;
+        bool held = holdsRotation(degrees);
+        drawnRotation_ = degrees;
+        return held;
+    }
+    /// What heldRotation would say, remembering nothing.
+    bool holdsRotation(float degrees) const {
+        return degrees == drawnRotation_ || drawnRotation_ == kNeverDrawn;
     }
 
 private:

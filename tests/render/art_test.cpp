@@ -500,6 +500,10 @@ TEST(ArtSprite, APictureSetAtAnAngleIsTurnedSmoothlyAndOneThatSpinsIsMapped) {
         target.draw(engine->world());
     }
     EXPECT_LE(target.renderer().art().rasterised(), before + 1);
+    EXPECT_EQ(softEdgePixels(target), 0);  // mapped: stair steps
+    // Still again: the next frame copies it turned, though its place has not changed.
+    target.draw(engine->world());
+    EXPECT_GE(softEdgePixels(target), 5);
 }
 
 TEST(ArtSprite, ASkyOfOneColourARowIsPutDownAsTheCopiesWould) {
