@@ -45,11 +45,18 @@ std::size_t rootTagEnd(std::string_view svg) {
     return end;
 }
 
+// Row `y` of a surface of 32-bit pixels.
+const Uint32* rowOf(const SDL_Surface* s, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+}
+Uint32* rowOf(SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+}
+
 bool allOpaque(const SDL_Surface* s) {
     if (!s->format->Amask) return true;
     for (int y = 0; y < s->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const Uint32* row = rowOf(s, y);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] & s->format->Amask) != s->format->Amask) return false;
     }
@@ -75,8 +82,7 @@ std::shared_ptr<const ArtTiles> classifyTiles(const std::vector<SDL_Surface*>& p
     int y = 0;
     for (const SDL_Surface* s : parts)
         for (int r = 0; r < s->h; ++r, ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                              r * s->pitch);
+            const Uint32* row = rowOf(s, r);
             std::size_t base = static_cast<std::size_t>(y / T) * tiles->cols;
             for (int x = 0; x < w; ++x) {
                 Uint32 a = row[x] & amask;
@@ -105,8 +111,7 @@ std::shared_ptr<const ArtRows> uniformRows(const std::vector<SDL_Surface*>& part
     int y = 0;
     for (const SDL_Surface* s : parts)
         for (int r = 0; r < s->h; ++r, ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                              r * s->pitch);
+            const Uint32* row = rowOf(s, r);
             if (std::any_of(row + 1, row + s->w, [&](Uint32 p) { return p != row[0]; }))
                 return nullptr;
             ArtRows::Run run{y, y + 1, 0, 0, 0};
@@ -122,16 +127,14 @@ std::shared_ptr<const ArtRows> uniformRows(const std::vector<SDL_Surface*>& part
 }
 
 void mirror(SDL_Surface* s, bool flipX, bool flipY) {
-    auto* px = static_cast<Uint8*>(s->pixels);
     if (flipX)
         for (int y = 0; y < s->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(px + y * s->pitch);
+            Uint32* row = rowOf(s, y);
             std::reverse(row, row + s->w);
         }
     if (flipY)
         for (int y = 0; y < s->h / 2; ++y)
-            std::swap_ranges(px + y * s->pitch, px + y * s->pitch + s->w * 4,
-                             px + (s->h - 1 - y) * s->pitch);
+            std::swap_ranges(rowOf(s, y), rowOf(s, y) + s->w, rowOf(s, s->h - 1 - y));
 }
 }  // namespace
 
@@ -224,7 +227,7 @@ bool swapToFormat(SDL_Surface* s, Uint32 format) {
         (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888))
         return false;
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        Uint32* row = rowOf(s, y);
         for (int x = 0; x < s->w; ++x) {
             const Uint32 p = row[x];
             row[x] = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);

@@ -249,29 +249,32 @@ void Renderer::drawArt(const std::string& path, const Vec2 corners[4], Colour ti
         if (!img.texture) return;
         SDL_Color c = toSdl(tint);
         if (img.rows && software_ && c.a == 255) return queueRows(img.rows, dst, c);
-        flush();
-        SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(img.texture, c.a);
-        if (img.tiles && software_) return copyTiles(img, dst, c.a == 255, outW, outH);
-        if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(target_, img.texture, nullptr, &dst);
-        if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
-        return;
+        return copyArt(img, dst, c, outW, outH);
     }
     auto length = [](Vec2 a, Vec2 b) {
         return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     };
     int w = nearest(length(corners[0], corners[1])), h = nearest(length(corners[0], corners[3]));
     if (w <= 0 || h <= 0) return;
-    if (steadyTurn && software_ && copyTurned(path, corners, w, h, tint)) return;
+    if (steadyTurn && software_ && copyTurned(path, corners, w, h, tint, outW, outH)) return;
     ArtImage img = art_.get(path, w, h);
     if (!img.texture) return;
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // the turned quad's corners show
     drawTexture(img.texture, corners, tint);
 }
 
-bool Renderer::copyTurned(const std::string& path, const Vec2 corners[4], int w, int h,
-                          Colour tint) {
+void Renderer::copyArt(const ArtImage& img, const SDL_Rect& dst, SDL_Color c, int outW, int outH) {
+    flush();
+    SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(img.texture, c.a);
+    if (img.tiles && software_) return copyTiles(img, dst, c.a == 255, outW, outH);
+    if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(target_, img.texture, nullptr, &dst);
+    if (img.opaque && c.a < 255) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
+}
+
+bool Renderer::copyTurned(const std::string& path, const Vec2 corners[4], int w, int h, Colour tint,
+                          int outW, int outH) {
     // The picture's top edge as drawn; a mirrored quad runs it from the top-right corner.
     Vec2 a = corners[0], b = corners[1], d = corners[3];
     bool flipX = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x) < 0;
@@ -283,12 +286,7 @@ bool Renderer::copyTurned(const std::string& path, const Vec2 corners[4], int w,
     Vec2 centre{(a.x + corners[2].x) * 0.5f, (a.y + corners[2].y) * 0.5f};
     SDL_Rect dst{nearest(centre.x - static_cast<float>(img.w) * 0.5f),
                  nearest(centre.y - static_cast<float>(img.h) * 0.5f), img.w, img.h};
-    flush();
-    SDL_Color c = toSdl(tint);
-    SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(img.texture, c.a);
-    SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);  // its corners are clear
-    SDL_RenderCopy(target_, img.texture, nullptr, &dst);
+    copyArt(img, dst, toSdl(tint), outW, outH);
     return true;
 }
 

@@ -112,8 +112,12 @@ private:
     // An opaque picture of rows each one colour is put down as fills, at the next flush.
     void queueRows(const std::shared_ptr<const ArtRows>& rows, const SDL_Rect& dst, SDL_Color tint);
     void fillRows();
+    // A rasterised picture copied to `dst`, tinted: tile by tile where it has tiles, blended
+    // only where it must be.
+    void copyArt(const ArtImage& img, const SDL_Rect& dst, SDL_Color c, int outW, int outH);
     // A turned quad from a picture rasterised turned; false when there is none to be had.
-    bool copyTurned(const std::string& path, const Vec2 corners[4], int w, int h, Colour tint);
+    bool copyTurned(const std::string& path, const Vec2 corners[4], int w, int h, Colour tint,
+                    int outW, int outH);
     void mix(const void* p, std::size_t n);
     void mark(const Vec2* points, std::size_t n);
     void mark(const std::vector<Vec2>& points) { mark(points.data(), points.size()); }
