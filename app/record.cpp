@@ -12,9 +12,9 @@
 #include "app/script_devices.hpp"
 #include "app/script_parse.hpp"
 #include "app/script_run.hpp"
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/game_settings.hpp"
 
