@@ -7,12 +7,12 @@
 #include "app/paths.hpp"
 #include "app/record.hpp"
 #include "app/soak.hpp"
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
-#include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/game_settings.hpp"
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/log.hpp"
-#include "engine/platform/threads.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/threads.hpp"
 #include "engine/render/texture_ageing.hpp"
 
 namespace eng {
