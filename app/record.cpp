@@ -95,18 +95,17 @@ std::string assetsDigest(const std::string& dir) {
 }
 
 std::string ReplayAccount::text() const {
-    std::string out;
+    std::ostringstream out;
     for (const Item& i : items) {
         switch (i.kind) {
-            case Item::Start: out += "start " + std::to_string(i.level); break;
-            case Item::Clear:
-                out += "clear " + std::to_string(i.level) + " " + std::to_string(i.frames);
-                break;
-            case Item::Skip: out += "skip " + std::to_string(i.level); break;
+            case Item::Start: out << "start " << i.level; break;
+            case Item::Clear: out << "clear " << i.level << " " << i.frames; break;
+            case Item::Skip: out << "skip " << i.level; break;
         }
-        out += " " + std::to_string(i.frame) + "\n";
+        out << " " << i.frame << "\n";
     }
-    return out + "frames " + std::to_string(frames) + "\n";
+    out << "frames " << frames << "\n";
+    return out.str();
 }
 
 std::uint64_t stateHash(eng::Engine& engine) {
