@@ -1,11 +1,14 @@
 #include "app/record.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -20,8 +23,15 @@
 #include "classes/classes.hpp"
 #include "engine/base/file_read.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
+#include "game/run_timer.hpp"
+
+#ifndef PAPERDOOR_VERSION
+#define PAPERDOOR_VERSION "0"
+#endif
 
 namespace app {
 
@@ -60,6 +70,49 @@ std::string hexFloat(float v) {
 
 }  // namespace
 
+const char* gameVersion() {
+    return PAPERDOOR_VERSION;
+}
+
+std::string assetsDigest(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            names.push_back(fs::relative(it->path(), dir, ec).generic_string());
+    if (ec || names.empty()) return "";
+    std::sort(names.begin(), names.end());
+    Hasher h;
+    std::vector<char> buf(1 << 16);
+    for (const std::string& name : names) {
+        h.text(name);
+        std::ifstream in(fs::path(dir) / name, std::ios::binary);
+        if (!in) return "";
+        long long size = 0;
+        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+            h.bytes(buf.data(), static_cast<std::size_t>(in.gcount()));
+            size += in.gcount();
+        }
+        h.num(size);
+    }
+    return hex(h.h);
+}
+
+std::string ReplayAccount::text() const {
+    std::ostringstream out;
+    for (const Item& i : items) {
+        switch (i.kind) {
+            case Item::Start: out << "start " << i.level; break;
+            case Item::Clear: out << "clear " << i.level << " " << i.frames; break;
+            case Item::Skip: out << "skip " << i.level; break;
+        }
+        out << " " << i.frame << "\n";
+    }
+    out << "frames " << frames << "\n";
+    return out.str();
+}
+
 std::uint64_t stateHash(eng::Engine& engine) {
     Hasher h;
     h.num(engine.activeScene());
@@ -84,7 +137,8 @@ std::uint64_t stateHash(eng::Engine& engine) {
 
 Recorder::Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed)
     : engine_(engine), out_(path, std::ios::trunc) {
-    out_ << kHeader << "\nseed " << seed << "\n";
+    out_ << kHeader << "\nversion " << gameVersion() << "\nassets "
+         << assetsDigest(engine.config().assets) << "\nseed " << seed << "\n";
     for (const auto& [key, value] : engine.prefs().values())
         out_ << "pref " << eng::quoteText(key) << " " << value << "\n";
     engine_.input().tap = [this](const eng::InputEvent& e) { input(e); };
@@ -384,7 +438,6 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
     const LineForm prefForm{"pref", Event::Key, {{Arg::Text}, {Arg::Whole, kIntMin, kIntMax}}};
     const LineForm markForm{"hash", Event::Key, {{Arg::Frame}, {Arg::Hash}}};
     const LineForm endForm{"end", Event::Key, {{Arg::Frame}, {Arg::Hash}}};
-    const LineForm nameForm{"version", Event::Key, {{Arg::Text}}};
     long lastFrame = 0;    // frames only go forward through the file
     bool started = false;  // a frame line was read: the session's start lines are over
     std::size_t pos = 0;
@@ -428,8 +481,10 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
             if (!startLine() || !check(prefForm, 1)) return false;
             r.prefs.emplace_back(v.text[0], static_cast<int>(v.whole[0]));
         } else if (first == "version" || first == "assets") {
-            if (!startLine() || !check(nameForm, 1)) return false;
-            (first == "version" ? r.version : r.assets) = v.text[0];
+            // An empty value (a digest that could not be made) is left unchecked.
+            const LineForm form{first.c_str(), Event::Key, {{Arg::Text}}};
+            if (!startLine() || (w.size() > 1 && !check(form, 1))) return false;
+            (first == "version" ? r.version : r.assets) = w.size() > 1 ? v.text[0] : "";
         } else if (first == "hash" || first == "end") {
             if (!check(first == "end" ? endForm : markForm, 1)) return false;
             long frame = static_cast<long>(v.whole[0]);
@@ -551,14 +606,69 @@ private:
     std::unique_ptr<script::Devices> devices_;
 };
 
+// Watches a replay for what it produces: level starts (the leaderboard reports of the level
+// start), clears and skips (the run timer's level going up, as the timer tells them apart).
+class AccountKeeper {
+public:
+    AccountKeeper(eng::Engine& engine, ReplayAccount* account)
+        : account_(account),
+          sdks_(account && engine.hasSdks() ? dynamic_cast<eng::sdk::LocalSdks*>(&engine.sdks())
+                                            : nullptr) {}
+
+    void afterFrame(long frame) {
+        if (!account_) return;
+        account_->frames = frame;
+        if (sdks_) {
+            const auto& calls = sdks_->calls();
+            for (; seen_ < calls.size(); ++seen_)
+                if (calls[seen_].rfind("report ", 0) == 0)
+                    add(ReplayAccount::Item::Start,
+                        std::atoi(calls[seen_].c_str() + std::strlen("report ")), 0, frame);
+        }
+        const game::RunTimer* t = game::RunTimer::instance.get();
+        if (!t) return;
+        if (t->level != level_ && level_ > 0 && level_ < 30 && t->level == level_ + 1)
+            add(game::GameManager::isSkip ? ReplayAccount::Item::Skip : ReplayAccount::Item::Clear,
+                level_, game::GameManager::isSkip ? 0 : levelFrames_, frame);
+        level_ = t->level;
+        levelFrames_ = t->levelFrames;
+    }
+
+private:
+    void add(ReplayAccount::Item::Kind kind, int level, long frames, long frame) {
+        account_->items.push_back({kind, level, frames, frame});
+    }
+
+    ReplayAccount* account_;
+    eng::sdk::LocalSdks* sdks_;
+    std::size_t seen_ = 0;
+    int level_ = 0;
+    long levelFrames_ = 0;
+};
+
 }  // namespace
 
-int replay(const std::string& path, const std::string& assets) {
+int replay(const std::string& path, const std::string& assets, ReplayAccount* account) {
     Recording rec;
     std::string error;
     if (!readRecording(path, rec, error)) {
         std::fprintf(stderr, "replay: %s: %s\n", path.c_str(), error.c_str());
         return 2;
+    }
+    // A session plays the same only on the game and the data it was made with.
+    if (!rec.version.empty() && rec.version != gameVersion()) {
+        std::fprintf(stderr, "replay: %s: recorded with version %s, this is version %s\n",
+                     path.c_str(), rec.version.c_str(), gameVersion());
+        return 2;
+    }
+    if (!rec.assets.empty()) {
+        std::string have = assetsDigest(assets);
+        if (rec.assets != have) {
+            std::fprintf(stderr,
+                         "replay: %s: recorded with other assets (digest %s), these are %s\n",
+                         path.c_str(), rec.assets.c_str(), have.c_str());
+            return 2;
+        }
     }
     eng::registerEngineClasses();
     game::registerGameClasses();
@@ -592,12 +702,14 @@ int replay(const std::string& path, const std::string& assets) {
                      path.c_str(), frame, (frame - 1) / 60 + 1, want.c_str(), got.c_str());
         return 1;
     };
+    AccountKeeper keeper(engine, account);
     std::size_t next = 0, nextHash = 0;
     for (long frame = 0; frame < rec.end; ++frame) {
         float dt = kFrame;
         for (; next < rec.events.size() && rec.events[next].frame == frame; ++next)
             player.apply(rec.events[next], dt);
         engine.frame(dt);
+        keeper.afterFrame(frame + 1);
         if (nextHash < rec.hashes.size() && rec.hashes[nextHash].first == frame + 1) {
             const std::string& want = rec.hashes[nextHash++].second;
             std::string got = hex(stateHash(engine));
