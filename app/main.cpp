@@ -4,8 +4,8 @@
 
 #include "app/options.hpp"
 #include "app/runner.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 
 namespace {
 

@@ -1,17 +1,18 @@
 #include "app/runner.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "app/paths.hpp"
 #include "app/record.hpp"
 #include "app/soak.hpp"
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
-#include "engine/systems.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/game_settings.hpp"
 
@@ -32,7 +33,18 @@ int run(const Options& o) {
             return 2;
         }
     }
-    if (!o.replay.empty()) return replay(o.replay, config.assets);
+    if (!o.replay.empty()) {
+        if (o.account.empty()) return replay(o.replay, config.assets);
+        ReplayAccount account;
+        int status = replay(o.replay, config.assets, &account);
+        std::ofstream out(o.account, std::ios::trunc);
+        out << account.text();
+        if (!out.flush()) {
+            std::fprintf(stderr, "paperdoor: cannot write the account %s\n", o.account.c_str());
+            return 2;
+        }
+        return status;
+    }
     config.seed = o.seed;
     if (o.prefsGiven)
         config.prefsPath = o.prefs;

@@ -2,11 +2,11 @@
 // page's frame callback (see engine/platform/web/).
 #include <cstdio>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
-#include "engine/systems.hpp"
 #include "game/game_settings.hpp"
 
 int main() {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/object/world.hpp"
-#include "engine/systems.hpp"
 
 namespace benchgame {
 

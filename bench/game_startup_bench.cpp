@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/offscreen.hpp"
 #include "engine/render/art_cache.hpp"
-#include "engine/systems.hpp"
 
 namespace {
 

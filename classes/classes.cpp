@@ -1,8 +1,8 @@
 #include "classes/classes.hpp"
 
 #include "camera/adjust_screen.hpp"
+#include "camera/camera_follow.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
 #include "game/laser_cue.hpp"
 #include "game/pause_keys.hpp"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/reflect.hpp"
 
 namespace game {
 
@@ -39,6 +40,14 @@ template <class T>
 eng::Handle<T> handleOf(eng::Ref obj) {
     eng::GameObject* o = obj.get();
     return eng::Handle<T>(o ? o->get<T>() : nullptr);
+}
+
+/// Adds the behaviour registered under the class name `cls`, as a scene file names it: the level
+/// rules add the camera's behaviour this way, as the camera's layer sits above theirs.
+inline void addBehaviourNamed(eng::Ref obj, std::string_view cls) {
+    const eng::ClassInfo* info = eng::Registry::instance().find(cls);
+    if (!info || !info->create) throw eng::MissingObject("no class " + std::string(cls));
+    obj->addBehaviour(info->create());
 }
 
 inline void logInfo(std::string_view s) {

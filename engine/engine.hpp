@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.hpp"
+#include "engine/base/platform.hpp"
+#include "engine/base/prefs.hpp"
+#include "engine/base/random.hpp"
+#include "engine/base/sdk/sdks.hpp"
+#include "engine/base/services.hpp"
 #include "engine/input/input.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/platform/platform.hpp"
-#include "engine/platform/prefs.hpp"
-#include "engine/platform/random.hpp"
-#include "engine/platform/services.hpp"
 #include "engine/scene/resources.hpp"
-#include "engine/sdk/sdks.hpp"
 #include "engine/time/clock.hpp"
 
 namespace eng {
@@ -146,8 +146,5 @@ enum class FrameResult { Drawn, Skipped, Stop };
 /// One frame of the game on `platform`: events in, simulate, draw, present. Every platform's
 /// loop (or a browser's frame callback) calls it once per frame. Stop once the game is to end.
 FrameResult frameStep(Engine& engine, Platform& platform);
-
-/// Registers every behaviour class the engine layers provide (defined in the engine library).
-void registerEngineClasses();
 
 }  // namespace eng

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_loader.hpp"
-#include "engine/systems.hpp"
 #include "fuzz/json_mutator.hpp"
 #include "game/game_settings.hpp"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/script_parse.hpp"
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"

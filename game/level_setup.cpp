@@ -5,7 +5,6 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/axis_touch_button.hpp"
-#include "game/camera_follow.hpp"
 #include "game/game_manager.hpp"
 #include "game/laser_cue.hpp"
 
@@ -81,7 +80,7 @@ void GameManager::UpdateLevelObjects() {
             break;
         }
         case 20:
-            findTag("MainCamera")->add<CameraFollow>();
+            addBehaviourNamed(findTag("MainCamera"), "CameraFollow");
             mainCamera(*this).orthographicSize = 3;
             break;
         case 21: letResumeMoveRight(); break;
@@ -100,7 +99,7 @@ void GameManager::UpdateLevelObjects() {
             addStairsAndGrave();
             break;
         case 29:
-            findTag("MainCamera")->add<CameraFollow>();
+            addBehaviourNamed(findTag("MainCamera"), "CameraFollow");
             clearFlashAndRedButton();
             addTower();
             break;

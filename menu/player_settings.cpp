@@ -1,8 +1,8 @@
 #include "menu/player_settings.hpp"
 
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 #include "engine/input/keys.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/engine_access.hpp"
+#include "engine/base/sdk/ad_network.hpp"
+#include "engine/base/sdk/placement_ads.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/sdk/ad_network.hpp"
-#include "engine/sdk/placement_ads.hpp"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "common/engine_access.hpp"
-#include "engine/sdk/game_services.hpp"
+#include "engine/base/sdk/game_services.hpp"
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
 #define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Fails when the source folders include each other in a circle.
 
-Each folder is a layer (engine/object, engine/platform/sdl, game, menu, ...); a file directly in
-engine/ is a layer of its own (engine/engine.hpp with engine.cpp, engine/systems, ...). An include
-of one layer's file by another is an arrow between them; the arrows must never close a circle, so
-every folder's dependencies run one way. Tests, benchmarks and tools are left out.
+It reads the includes twice. Finely, each folder is a layer (engine/object, engine/platform/sdl,
+game, menu, ...) and a file directly in engine/ is a layer of its own (engine/engine.hpp with
+engine.cpp). Coarsely, each top folder (game, app, ...) and each engine/<layer> is one layer with
+all its subfolders (engine/platform holds sdl/, headless/ and web/), and the files directly in
+engine/ are the layer "engine". An include of one layer's file by another is an arrow between
+them; in neither view may the arrows close a circle, so every folder's dependencies run one way.
+Tests, benchmarks and tools are left out.
 
     tools/include_layers.py [ROOT]   exit 0 when there is no circle, 1 (listing them) otherwise
 """
@@ -12,7 +15,8 @@ import os
 import re
 import sys
 
-SOURCE_DIRS = ("engine", "app", "game", "player", "camera", "menu", "services", "common", "classes")
+SOURCE_DIRS = ("engine", "app", "game", "player", "camera", "menu", "services", "common", "classes",
+               "server")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -23,7 +27,14 @@ def layer_of(path):
     return folder
 
 
-def read_arrows(root):
+def coarse_layer_of(path):
+    parts = path.split("/")
+    if parts[0] == "engine":
+        return "engine" if len(parts) == 2 else "engine/" + parts[1]
+    return parts[0]
+
+
+def read_arrows(root, layer_of):
     arrows = {}  # (from layer, to layer) -> one include that makes it
     for top in SOURCE_DIRS:
         for folder, _, files in os.walk(os.path.join(root, top)):
@@ -80,14 +91,16 @@ def circles(arrows):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    arrows = read_arrows(root)
-    groups = circles(arrows)
-    for group in groups:
-        print("these folders include each other in a circle: " + ", ".join(group))
-        for (a, b), where in sorted(arrows.items()):
-            if a in group and b in group:
-                print(f"  {a} -> {b}: {where}")
-    return 1 if groups else 0
+    failed = False
+    for view, layer in (("folders", layer_of), ("folders with their subfolders", coarse_layer_of)):
+        arrows = read_arrows(root, layer)
+        for group in circles(arrows):
+            failed = True
+            print(f"these {view} include each other in a circle: " + ", ".join(group))
+            for (a, b), where in sorted(arrows.items()):
+                if a in group and b in group:
+                    print(f"  {a} -> {b}: {where}")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

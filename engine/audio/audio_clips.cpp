@@ -6,8 +6,8 @@
 
 #include "engine/audio/sound_book.hpp"
 #include "engine/audio/wav_reader.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/platform/threads.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/threads.hpp"
 
 namespace eng {
 

@@ -8,8 +8,8 @@
 #include "engine/audio/audio_clips.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/silent_backend.hpp"
+#include "engine/base/platform.hpp"
 #include "engine/engine.hpp"
-#include "engine/platform/platform.hpp"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 
 #include "engine/audio/loudness.hpp"
 #include "engine/audio/synth.hpp"
-#include "engine/platform/read_file.hpp"
+#include "engine/base/file_read.hpp"
 
 namespace eng {
 
@@ -499,7 +499,8 @@ std::vector<AudioClip> buildSoundBookEntry(const json& book, const std::string& 
 std::shared_ptr<const json> readSoundBook(const std::string& path,
                                           std::vector<std::string>& problems) {
     std::string text;
-    if (!readWholeFile(path, text)) {
+    std::string why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
         problems.push_back(path + ": cannot read the file");
         return nullptr;
     }

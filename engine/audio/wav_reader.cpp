@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/platform/read_file.hpp"
+#include "engine/base/file_read.hpp"
 
 namespace eng {
 
@@ -137,7 +137,8 @@ bool readWav(const std::vector<std::uint8_t>& bytes, AudioClip& clip, std::strin
 
 bool loadWavFile(const std::string& path, AudioClip& clip, std::string& error) {
     std::string text;
-    if (!readWholeFile(path, text)) {
+    std::string why;
+    if (!readWholeFile(path, kMaxSoundBytes, text, why)) {
         error = "cannot be read";
         return false;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/log.hpp"
 #include "engine/object/game_object.hpp"
-#include "engine/platform/log.hpp"
 
 namespace eng {
 

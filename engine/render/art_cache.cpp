@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/log.hpp"
-#include "engine/platform/read_file.hpp"
-#include "engine/platform/threads.hpp"
+#include "engine/base/file_read.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/threads.hpp"
 #include "engine/render/texture_ageing.hpp"
 
 namespace eng {
@@ -335,7 +335,9 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
     Source src;
     src.svg = endsWith(path, ".svg");
     if (src.svg) {
-        src.readable = readWholeFile(assets_ + "/" + path, src.text) && !src.text.empty();
+        std::string why;
+        src.readable = readWholeFile(assets_ + "/" + path, kMaxPictureBytes, src.text, why) &&
+                       !src.text.empty();
     } else {
         src.readable = true;  // a bitmap is read when it is first drawn
     }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/file_read.hpp"
+
 namespace eng {
 
 namespace {
@@ -35,15 +37,11 @@ bool integer(std::string_view s, long& out) {
 }  // namespace
 
 std::unique_ptr<OutlineFont> OutlineFont::load(const std::string& path, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
+    std::string text, why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
         error = path + ": cannot be read";
         return nullptr;
     }
-    std::string text;
-    char buf[16384];
-    for (std::size_t n; (n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0;) text.append(buf, n);
-    SDL_RWclose(rw);
     auto font = parse(text, error);
     if (!font) error = path + ": " + error;
     return font;

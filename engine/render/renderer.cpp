@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/ui_draw.hpp"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 #include "engine/render/outline_font.hpp"
 #include "engine/render/texture_ageing.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/base/log.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/scene/scene_loader.hpp"
 
 namespace eng {

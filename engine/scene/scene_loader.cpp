@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/base/file_read.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/read_file.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/resources.hpp"
 
@@ -513,7 +513,8 @@ Ref SceneLoader::loadTemplate(const json& doc, const std::string& file,
 
 json SceneLoader::readFile(const std::string& path, std::vector<std::string>& errors) {
     std::string text;
-    if (!readWholeFile(path, text)) {
+    std::string why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
         errors.push_back(path + ": cannot be read");
         return nullptr;
     }

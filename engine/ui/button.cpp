@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/log.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/log.hpp"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio_clips.hpp"
 #include "engine/audio/sound_book.hpp"
-#include "engine/platform/platform.hpp"
+#include "engine/base/platform.hpp"
 #include "tests/audio/audio_fixture.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio_clips.hpp"
 #include "engine/audio/wav_reader.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace {
 

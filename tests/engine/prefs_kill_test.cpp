@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 
 namespace {
 

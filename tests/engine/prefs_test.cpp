@@ -1,4 +1,4 @@
-#include "engine/platform/prefs.hpp"
+#include "engine/base/prefs.hpp"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace fs = std::filesystem;
 using eng::Log;

@@ -1,5 +1,5 @@
 // The camera trailing the character on levels 20 and 29, and the screen set-up of both scenes.
-#include "game/camera_follow.hpp"
+#include "camera/camera_follow.hpp"
 
 #include <gtest/gtest.h>
 

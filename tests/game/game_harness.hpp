@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
-#include "engine/systems.hpp"
 #include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"

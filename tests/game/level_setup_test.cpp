@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "camera/camera_follow.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/camera.hpp"
@@ -12,7 +13,6 @@
 #include "engine/ui/axis_touch_button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/camera_follow.hpp"
 #include "tests/game/game_harness.hpp"
 
 namespace game::test {

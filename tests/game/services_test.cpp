@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/engine.hpp"
 #include "engine/sdk/local/local_sdks.hpp"
-#include "engine/systems.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_settings.hpp"
 #include "game_harness.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace {
 

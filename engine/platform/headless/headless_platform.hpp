@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/platform/platform.hpp"
+#include "engine/base/platform.hpp"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/base/log.hpp"
 #include "engine/engine.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
 #include "engine/platform/sdl/window_place.hpp"

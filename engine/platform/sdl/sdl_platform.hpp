@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/platform/platform.hpp"
+#include "engine/base/platform.hpp"
 #include "engine/platform/sdl/frame_pacer.hpp"
 #include "engine/platform/sdl/pointers.hpp"
 #include "engine/platform/sdl/sdl_input.hpp"

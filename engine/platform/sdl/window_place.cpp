@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 #include "engine/platform/sdl/window.hpp"
 
 namespace eng {

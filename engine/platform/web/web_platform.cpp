@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/base/log.hpp"
 #include "engine/engine.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/platform/sdl/open_link.hpp"
 #include "engine/platform/sdl/sdl_mixer_backend.hpp"
 #include "engine/ui/label.hpp"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/platform.hpp"
-#include "engine/platform/prefs.hpp"
+#include "engine/base/platform.hpp"
+#include "engine/base/prefs.hpp"
 #include "engine/platform/sdl/pointers.hpp"
 #include "engine/platform/sdl/sdl_input.hpp"
 #include "engine/render/render_system.hpp"

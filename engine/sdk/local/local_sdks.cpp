@@ -9,10 +9,10 @@
 #include <map>
 #include <utility>
 
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 #include "engine/input/input.hpp"
 #include "engine/object/world.hpp"
-#include "engine/platform/log.hpp"
-#include "engine/platform/prefs.hpp"
 #include "engine/sdk/local/sdk_screens.hpp"
 #include "engine/ui/label.hpp"
 

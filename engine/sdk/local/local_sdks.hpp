@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdk/sdks.hpp"
+#include "engine/base/sdk/sdks.hpp"
 
 namespace eng {
 class World;

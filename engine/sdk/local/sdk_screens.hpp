@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/sdk/ad_network.hpp"
 #include "engine/object/ref.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/sdk/ad_network.hpp"
 #include "engine/ui/control.hpp"
 
 namespace eng {

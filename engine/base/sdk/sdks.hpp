@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/sdk/ad_network.hpp"
-#include "engine/sdk/game_services.hpp"
-#include "engine/sdk/placement_ads.hpp"
+#include "engine/base/sdk/ad_network.hpp"
+#include "engine/base/sdk/game_services.hpp"
+#include "engine/base/sdk/placement_ads.hpp"
 
 namespace eng::sdk {
 

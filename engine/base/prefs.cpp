@@ -1,4 +1,4 @@
-#include "engine/platform/prefs.hpp"
+#include "engine/base/prefs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

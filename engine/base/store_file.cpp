@@ -1,4 +1,4 @@
-#include "engine/platform/store_file.hpp"
+#include "engine/base/store_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/platform/log.hpp"
+#include "engine/base/log.hpp"
 
 namespace eng {
 

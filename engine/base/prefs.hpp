@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/store_file.hpp"
+#include "engine/base/store_file.hpp"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/sdk/game_services.hpp"
+#include "engine/base/sdk/game_services.hpp"
 
 namespace eng::sdk {
 

@@ -1,3 +1,4 @@
+#include "app/systems.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/engine.hpp"

@@ -1,4 +1,4 @@
-#include "engine/systems.hpp"
+#include "app/systems.hpp"
 
 #include "engine/anim/anim_system.hpp"
 #include "engine/audio/audio_system.hpp"

@@ -1,4 +1,4 @@
-#include "game/camera_follow.hpp"
+#include "camera/camera_follow.hpp"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@ namespace eng {
 class AudioBackend;
 
 /// What one platform gives the game: frames shown, the player's input, the pace of frames, a
-/// sound device and links opened. One backend per platform lives in a folder beside this file:
-/// sdl/ (the desktop window) and headless/ (the script runner and benchmarks). Each drives its
-/// frames through `frameStep` (engine.hpp).
+/// sound device and links opened. One backend per platform lives in engine/platform/: sdl/ (the
+/// desktop window), headless/ (the script runner and benchmarks) and web/ (the browser page, over
+/// sdl/). Each drives its frames through `frameStep` (engine.hpp).
 class Platform {
 public:
     enum class Events { Run, Skip, Quit };

@@ -9,4 +9,7 @@ class Engine;
 /// platform opens its device). Drawing is the platform's: a window's renderer, or screenshots.
 void makeStandardSystems(Engine& engine);
 
+/// Registers every behaviour class the engine layers provide, each layer's in turn.
+void registerEngineClasses();
+
 }  // namespace eng
