@@ -4,6 +4,7 @@
 
 #include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/level_ranges.hpp"
 
 namespace eng {
 class Label;
