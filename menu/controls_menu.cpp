@@ -162,7 +162,8 @@ void ControlsMenu::refresh() {
     const eng::Ref* labels[] = {&keyLeft, &keyRight, &keyJump, &keyBack, &keyPause};
     for (int i = 0; i < eng::kActionCount; ++i) {
         auto a = static_cast<eng::Action>(i);
-        write(*labels[i], title(a) + ": " + (capturing_ == i ? std::string("press a key...") : b.describe(a)));
+        write(*labels[i],
+              title(a) + ": " + (capturing_ == i ? std::string("press a key...") : b.describe(a)));
     }
     PlayerSettings s = readSettings(prefs());
     write(flashing, std::string("Reduced flashing: ") + (s.reducedFlashing ? "On" : "Off"));
