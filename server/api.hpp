@@ -34,11 +34,11 @@ private:
 };
 
 struct ApiConfig {
-    double readRate = 200, readBurst = 400;      // board and session reads, per address
-    double uploadRate = 0.5, uploadBurst = 20;   // per player (and 4x that per address)
-    double writeRate = 2, writeBurst = 20;       // names and reports, per player
+    double readRate = 200, readBurst = 400;         // board and session reads, per address
+    double uploadRate = 0.5, uploadBurst = 20;      // per player (and 4x that per address)
+    double writeRate = 2, writeBurst = 20;          // names and reports, per player
     double registerRate = 0.2, registerBurst = 10;  // per address
-    bool behindProxy = false;  // the address is the proxy's X-Real-IP header
+    bool behindProxy = false;                       // the address is the proxy's X-Real-IP header
 };
 
 class Api {

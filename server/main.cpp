@@ -32,6 +32,7 @@ const char* kUsage =
     "  --scratch DIR       the verifier's scratch folder (default a new temporary one)\n"
     "  --cpu-seconds N     CPU time one replay may take (default 30)\n"
     "  --read-rate N       board reads a second per address (default 200; 0: no limit)\n"
+    "  --upload-burst N    uploads one player may make at once (default 20; then 1 per 2 s)\n"
     "  --behind-proxy      take the client's address from the proxy's X-Real-IP header\n"
     "  --help\n";
 
@@ -58,16 +59,29 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--db") db = value();
-        else if (a == "--listen") listen = value();
-        else if (a == "--verifiers") verifiers = std::atoi(value().c_str());
-        else if (a == "--no-api") api = false;
-        else if (a == "--assets") assets = value();
-        else if (a == "--verify-program") program = value();
-        else if (a == "--scratch") scratch = value();
-        else if (a == "--cpu-seconds") cpuSeconds = std::atoi(value().c_str());
-        else if (a == "--read-rate") apiConfig.readRate = std::atof(value().c_str()), apiConfig.readBurst = apiConfig.readRate * 2;
-        else if (a == "--behind-proxy") apiConfig.behindProxy = true;
+        if (a == "--db")
+            db = value();
+        else if (a == "--listen")
+            listen = value();
+        else if (a == "--verifiers")
+            verifiers = std::atoi(value().c_str());
+        else if (a == "--no-api")
+            api = false;
+        else if (a == "--assets")
+            assets = value();
+        else if (a == "--verify-program")
+            program = value();
+        else if (a == "--scratch")
+            scratch = value();
+        else if (a == "--cpu-seconds")
+            cpuSeconds = std::atoi(value().c_str());
+        else if (a == "--read-rate")
+            apiConfig.readRate = std::atof(value().c_str()),
+            apiConfig.readBurst = apiConfig.readRate * 2;
+        else if (a == "--upload-burst")
+            apiConfig.uploadBurst = std::atof(value().c_str());
+        else if (a == "--behind-proxy")
+            apiConfig.behindProxy = true;
         else if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -77,7 +91,8 @@ int main(int argc, char** argv) {
         }
     }
     namespace fs = std::filesystem;
-    if (program.empty()) program = (fs::canonical("/proc/self/exe").parent_path() / "paperdoor-verify").string();
+    if (program.empty())
+        program = (fs::canonical("/proc/self/exe").parent_path() / "paperdoor-verify").string();
     if (scratch.empty()) {
         std::string t = (fs::temp_directory_path() / "paperdoor-board-XXXXXX").string();
         if (!mkdtemp(t.data())) {
@@ -88,6 +103,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::create_directories(scratch, ec);
+    if (!assets.empty()) assets = fs::absolute(assets).string();
+    program = fs::absolute(program).string();
     board::VerifierConfig vc{program, assets, fs::absolute(scratch).string(), cpuSeconds};
     std::string error;
     board::BuildInfo build = board::probeBuild(vc, error);

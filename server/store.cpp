@@ -135,8 +135,7 @@ void Store::createSchema() {
         "PRIMARY KEY (board, player))");
     db->run("CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, score, at, player)");
     db->run("CREATE INDEX IF NOT EXISTS entries_player ON entries (player, board)");
-    db->run(
-        "CREATE TABLE IF NOT EXISTS board_sizes (board TEXT PRIMARY KEY, n BIGINT NOT NULL)");
+    db->run("CREATE TABLE IF NOT EXISTS board_sizes (board TEXT PRIMARY KEY, n BIGINT NOT NULL)");
     db->commit();
 }
 
@@ -160,7 +159,8 @@ std::optional<std::string> Store::secretHash(const std::string& id) {
 
 std::optional<Player> Store::player(const std::string& id) {
     auto db = lease();
-    auto rows = db->run("SELECT id, name, reached, reported, created FROM players WHERE id = ?", {id});
+    auto rows =
+        db->run("SELECT id, name, reached, reported, created FROM players WHERE id = ?", {id});
     if (rows.empty()) return std::nullopt;
     const Row& r = rows[0];
     return Player{text(r[0]), text(r[1]), static_cast<int>(num(r[2])), static_cast<int>(num(r[3])),
@@ -289,9 +289,9 @@ void Store::countVerified(Db& db, const std::string& player) {
 
 void Store::applySession(Db& db, const std::string& player, long session, long uploaded,
                          const Account& a) {
-    auto rows = db.run(
-        "SELECT reached, chain_next, chain_frames, chain_sessions FROM players WHERE id = ?",
-        {player});
+    auto rows =
+        db.run("SELECT reached, chain_next, chain_frames, chain_sessions FROM players WHERE id = ?",
+               {player});
     if (rows.empty()) throw std::runtime_error("a session of an unknown player");
     int reached = static_cast<int>(num(rows[0][0]));
     int chainNext = static_cast<int>(num(rows[0][1]));
@@ -375,8 +375,8 @@ void Store::applySession(Db& db, const std::string& player, long session, long u
     db.run("UPDATE sessions SET counted = ? WHERE id = ?", {ll(progress ? 1 : 0), ll(session)});
 }
 
-void Store::offer(Db& db, const std::string& board, const std::string& player, long score,
-                  long at, const std::string& detail) {
+void Store::offer(Db& db, const std::string& board, const std::string& player, long score, long at,
+                  const std::string& detail) {
     auto rows = db.run("SELECT score FROM entries WHERE board = ? AND player = ?", {board, player});
     if (rows.empty()) {
         db.run("INSERT INTO entries (board, player, score, at, detail) VALUES (?, ?, ?, ?, ?)",
@@ -403,8 +403,7 @@ Entry Store::entryOf(const Row& r, long rank) {
     return e;
 }
 
-BoardAnswer Store::board(const std::string& board, int top, const std::string& player,
-                         int around) {
+BoardAnswer Store::board(const std::string& board, int top, const std::string& player, int around) {
     auto db = lease();
     BoardAnswer out;
     const std::string columns =
@@ -425,8 +424,8 @@ BoardAnswer Store::board(const std::string& board, int top, const std::string& p
                 "(e.score < ? OR (e.score = ? AND (e.at < ? OR (e.at = ? AND e.player < ?))))",
                 {board, ll(you.value), ll(you.value), ll(you.at), ll(you.at), you.player});
             you.rank = num(count.at(0)[0]) + 1;
-            std::vector<Value> p{board, ll(you.value), ll(you.value), ll(you.at), ll(you.at),
-                                 you.player, ll(around)};
+            std::vector<Value> p{board,      ll(you.value), ll(you.value), ll(you.at),
+                                 ll(you.at), you.player,    ll(around)};
             auto above = db->run(columns +
                                      "AND (e.score < ? OR (e.score = ? AND (e.at < ? OR (e.at = "
                                      "? AND e.player < ?)))) ORDER BY e.score DESC, e.at DESC, "

@@ -28,7 +28,8 @@ std::optional<std::vector<std::string>> words(std::string_view line) {
                     break;
                 }
                 if (c == '\\') {
-                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) return std::nullopt;
+                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\'))
+                        return std::nullopt;
                     c = line[i++];
                 }
                 if (c < 0x20 || c > 0x7e) return std::nullopt;
@@ -111,7 +112,8 @@ UploadCheck checkUpload(std::string_view text, const BuildInfo& build) {
         auto at = [&](const std::string& why) {
             return "line " + std::to_string(lineNo) + ": " + why;
         };
-        if (line.size() > Limits::kMaxLineBytes) return refuse("bad-line", at("the line is too long"));
+        if (line.size() > Limits::kMaxLineBytes)
+            return refuse("bad-line", at("the line is too long"));
         if (lineNo == 1) {
             if (line != "paperdoor-record 1")
                 return refuse("not-a-recording", "the first line is not 'paperdoor-record 1'");
@@ -161,7 +163,8 @@ UploadCheck checkUpload(std::string_view text, const BuildInfo& build) {
             continue;
         }
         long f = 0;
-        if (!whole(first, f) || f < 0 || n < 2) return refuse("bad-line", at("not a line of a recording"));
+        if (!whole(first, f) || f < 0 || n < 2)
+            return refuse("bad-line", at("not a line of a recording"));
         if (f > Limits::kMaxFrames)
             return refuse("too-long", at("the session is longer than " +
                                          std::to_string(Limits::kMaxFrames) + " frames"));
@@ -173,8 +176,7 @@ UploadCheck checkUpload(std::string_view text, const BuildInfo& build) {
         int i1 = 0, i2 = 0;
         bool good = false;
         if (kind == "script") {
-            return refuse("script-line",
-                          at("a script line: a player's session holds inputs only"));
+            return refuse("script-line", at("a script line: a player's session holds inputs only"));
         } else if (kind == "key") {
             good = n == 4 && whole(arg(2), i1) && i1 >= 0 && i1 < 512 && bit(arg(3));
         } else if (kind == "axis") {

@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,7 +155,8 @@ BuildInfo probeBuild(const VerifierConfig& c, std::string& error) {
         if (word == "assets") in >> b.assets;
     }
     if (r.status != 0 || b.version.empty() || b.assets.empty())
-        error = "the verifier program " + c.program + " could not tell its build: " + lastLine(r.err);
+        error =
+            "the verifier program " + c.program + " could not tell its build: " + lastLine(r.err);
     return b;
 }
 
@@ -187,7 +188,8 @@ Verdict verify(const VerifierConfig& c, const BuildInfo& build, const Job& job) 
     if (r.signal != 0)
         return refused("crashed", "the replay stopped on signal " + std::to_string(r.signal));
     std::string why = lastLine(r.err);
-    if (auto p = why.find(name + ": "); p != std::string::npos) why = why.substr(p + name.size() + 2);
+    if (auto p = why.find(name + ": "); p != std::string::npos)
+        why = why.substr(p + name.size() + 2);
     if (r.status == 1) return refused("diverged", why);
     if (r.status != 0) return refused("unplayable", why.empty() ? "the replay failed" : why);
     auto account = Account::parse(r.out);

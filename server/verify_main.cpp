@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     if (std::string(argv[1]) == "--build") {
         std::string digest = app::assetsDigest(assets);
         if (digest.empty()) {
-            std::fprintf(stderr, "paperdoor-verify: cannot read the assets in %s\n", assets.c_str());
+            std::fprintf(stderr, "paperdoor-verify: cannot read the assets in %s\n",
+                         assets.c_str());
             return 2;
         }
         std::printf("version %s\nassets %s\n", app::gameVersion(), digest.c_str());
