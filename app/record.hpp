@@ -4,6 +4,7 @@
 // directly) with the frame it came before, the seed, the starting store, the real seconds of any
 // frame that was not 1/60 s, and a state hash every 60 frames; `--replay FILE` plays it headless,
 // checks each hash and prints the final one. The format is in docs/scripting.md.
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -62,6 +63,10 @@ private:
     std::ofstream out_;
     long frames_ = 0;
 };
+
+/// The biggest recording a replay reads; a recording runs at most script::kMaxFramesInAll
+/// frames.
+constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
 
 /// Replays the recording at `path` headless (assets from `assets`); prints `hash HEX` at the
 /// end. 0: every hash matched; 1: a divergence (the first differing second is named); 2: the
