@@ -81,8 +81,7 @@ def split_comment(text):
 
 
 class Row:
-    def __init__(self, switch, labels, line):
-        self.switch = switch
+    def __init__(self, labels, line):
         self.default = None in labels
         self.labels = sorted(l for l in labels if l is not None)  # the levels it names
         self.line = line      # 1-based line of its first label
@@ -100,8 +99,7 @@ class Row:
         return comment and "// " + comment
 
     def does_something(self):
-        code = self.first_line().split("//")[0].strip()
-        return code not in ("break;", "return;", "")
+        return split_comment(self.first_line())[0].strip() not in ("break;", "return;", "")
 
 
 class Switch:
@@ -188,7 +186,7 @@ def parse(files, constants):
                 else:
                     start = number
                 if rest.strip():
-                    current.rows.append(Row(current, labels, start))
+                    current.rows.append(Row(labels, start))
                     current.rows[-1].body.append((number, rest))
                     pending = None
                 else:
@@ -196,7 +194,7 @@ def parse(files, constants):
             elif current is not None and depth >= current.depth and \
                     not (depth == current.depth and stripped.startswith("}")):
                 if pending:
-                    current.rows.append(Row(current, pending[0], pending[1]))
+                    current.rows.append(Row(pending[0], pending[1]))
                     pending = None
                 if current.rows:
                     current.rows[-1].body.append((number, text.strip()))
@@ -280,10 +278,10 @@ def render(root):
            "per-level rule, run `python3 tools/levels_doc.py` and commit the result (CI runs it with",
            "`--check`).", "",
            "Every level-specific rule is a row of the switch on the level in the operation it concerns;",
-           "levels sharing a rule share one row. For each level: its title and hint, every row that names",
-           "it (with the levels sharing the row), the runs of levels it belongs to",
-           "(`%s`), the places named after it, and the default rows it falls to in" % RANGES_HEADER,
-           "the operations that have no row for it (a default that only breaks or returns is left out).", "",
+           "levels sharing a rule share one row. For each level: its title and hint; every row that names",
+           "it, with the other levels of the row (or the run of levels, from `%s`," % RANGES_HEADER,
+           "when the rule is one); the places named after it; the default rows it falls to where an",
+           "operation has no row for it (a default that only breaks or returns is left out).", "",
            "Levels: " + " · ".join("[%d](#level-%d)" % (n, n) for n in LEVELS), ""]
 
     out += ["## Runs of levels", "", "| run | levels | |", "|---|---|---|"]
@@ -298,7 +296,7 @@ def render(root):
         out.append("")
         out.append("Hint: " + (" / ".join(hints.get(n, [])) or "(none)"))
         out.append("")
-        out += ["| operation | where | row | shared with |", "|---|---|---|---|"]
+        out += ["| operation | where | row | with |", "|---|---|---|---|"]
         entries = []
         for sw in switches:
             for row in sw.rows:
@@ -307,7 +305,7 @@ def render(root):
                     entries.append((sw.path, row.line, sw.op, row.first_line(), others))
         for name, levels, op, path, line, text in uses:
             if n in levels:
-                entries.append((path, line, op, text, "%s (`%s`)" % (runs(levels), name)))
+                entries.append((path, line, op, text, "`%s` (%s)" % (name, runs(levels))))
         for path, line, op, text, others in sorted(entries):
             out.append("| `%s` | %s | %s | %s |" % (op, where(path, line), cell(text), others))
         out.append("")
