@@ -8,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/ui_draw.hpp"
+#include "engine/ui/canvas.hpp"
 
 namespace eng {
 
@@ -750,7 +751,7 @@ void Renderer::drawAll(const World& world) {
             if (a <= reach) reach = std::max(reach, b);
         skipClear_ = reach >= vp.x + vp.w;
         markClip_ = {0, 0, w, h};
-        drawCanvases(*this, world, PixelRect{0, 0, w, h});
+        drawCanvases(*this, world, PixelRect{0, 0, w, h}, uiElements_);
         return;
     }
     // A partial frame keeps every pixel outside its area: clears become fills clipped to it.
@@ -778,7 +779,7 @@ void Renderer::drawAll(const World& world) {
     }
     // The canvases cover the whole target: the controls sit at its edges, bars or not.
     SDL_RenderSetClipRect(target_, partial_ ? &area : nullptr);
-    drawCanvases(*this, world, PixelRect{0, 0, w, h});
+    drawCanvases(*this, world, PixelRect{0, 0, w, h}, uiElements_);
     flush();
 }
 
