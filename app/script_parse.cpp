@@ -476,6 +476,7 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
     std::set<std::string> held;  // targets a press holds down
     CommandList& list = script.commands;
     std::set<int> touching;  // ids a touch down holds down
+    long frames = 0;         // the most the commands so far can run
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -504,6 +505,11 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         if ((c.kind == Kind::TouchMove || c.kind == Kind::TouchUp) && !touching.count(c.number))
             return fail("touch " + id + " is not down (no touch down " + id + " before)");
         if (c.kind == Kind::TouchUp) touching.erase(c.number);
+        if (c.kind == Kind::Frames) frames += c.number;
+        if (c.kind == Kind::WaitLoad) frames += kWaitLoadFrames + kWaitLoadBeatFrames;
+        if (frames > kMaxFramesInAll)
+            return fail("the script runs more than " + std::to_string(kMaxFramesInAll) +
+                        " frames in all");
         list.spots_.push_back(
             {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), lineNo});
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace eng {
@@ -20,12 +20,11 @@ void put(std::vector<char>& out, const char* tag) {
 
 namespace {
 bool save(const std::string& path, const std::vector<char>& out, std::string& error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f.write(out.data(), static_cast<std::streamsize>(out.size())) || !f.flush()) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write " + path;
+    return ok;
 }
 
 void header(std::vector<char>& out, const AudioClip& clip, std::uint32_t code, std::uint32_t width,
