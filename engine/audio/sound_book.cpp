@@ -9,6 +9,7 @@
 
 #include "engine/audio/loudness.hpp"
 #include "engine/audio/synth.hpp"
+#include "engine/base/file_read.hpp"
 
 namespace eng {
 
@@ -493,12 +494,12 @@ std::vector<AudioClip> buildSoundBookEntry(const json& book, const std::string& 
 
 std::shared_ptr<const json> readSoundBook(const std::string& path,
                                           std::vector<std::string>& problems) {
-    std::ifstream in(path);
-    if (!in) {
-        problems.push_back(path + ": cannot read the file");
+    std::string text, why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
+        problems.push_back(fileError(path, why));
         return nullptr;
     }
-    auto book = std::make_shared<json>(json::parse(in, nullptr, false));
+    auto book = std::make_shared<json>(json::parse(text, nullptr, false));
     if (book->is_discarded()) {
         problems.push_back(path + ": not valid JSON");
         return nullptr;
