@@ -107,6 +107,7 @@ const Entry kEntries[] = {
     {"expect static", Kind::ExpectStatic, "expect static CLASS.FIELD VALUE", 2, kMany},
     {"expect timescale", Kind::ExpectTimescale, "expect timescale X", 1, 1},
     {"expect playing", Kind::ExpectPlaying, "expect playing TARGET yes|no", 2, 2},
+    {"expect quit", Kind::ExpectQuit, "expect quit yes|no", 1, 1},
     {"expect log", Kind::ExpectLog, "expect log \"TEXT\"", 1, 1},
     {"expect nolog", Kind::ExpectNolog, "expect nolog \"TEXT\"", 1, 1},
     {"mark log", Kind::MarkLog, "mark log", 0, 0},
@@ -325,6 +326,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             return true;
         }
         case Kind::ExpectTimescale: return a.number(0, c.x);
+        case Kind::ExpectQuit: return a.yesNo(0, c.yes);
         case Kind::Tap: return a.number(0, c.x) && a.number(1, c.y);
         case Kind::TouchDown:
         case Kind::TouchMove: return a.integer(0, c.number) && a.number(1, c.x) && a.number(2, c.y);

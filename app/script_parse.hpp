@@ -96,6 +96,7 @@ enum class Kind {
     ExpectStatic,
     ExpectTimescale,
     ExpectPlaying,
+    ExpectQuit,
     ExpectLog,
     ExpectNolog,
     MarkLog,

@@ -530,6 +530,11 @@ int Player::expect(const Command& c) {
             if (near(have, c.x)) return Held;
             return fail(c, "timescale " + numText(c.x), numText(have));
         }
+        case Kind::ExpectQuit: {
+            const bool asked = engine_.quitRequested();
+            if (asked == c.yes) return Held;
+            return fail(c, std::string("quit ") + yesNo(c.yes), yesNo(asked));
+        }
         case Kind::ExpectPlaying: {
             eng::GameObject* obj = find(c.target);
             std::string what = "playing " + c.target.written + " " + yesNo(c.yes);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/loudness.hpp"
 #include "engine/audio/synth.hpp"
@@ -58,9 +56,15 @@ std::string line(const json& j, const char* key, const std::string& where) {
 }
 
 std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t i = 0; i < s.size();) {
+        while (i < s.size() && space(s[i])) ++i;
+        std::size_t j = i;
+        while (j < s.size() && !space(s[j])) ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
     return out;
 }
 

@@ -1,8 +1,7 @@
 #include "engine/audio/wav_reader.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "engine/base/file_read.hpp"
 

@@ -8,10 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <locale>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -160,10 +158,14 @@ bool viewBoxOf(std::string_view root, float box[4]) {
         if (close == std::string_view::npos) return false;
         std::string list(root.substr(open + 1, close - open - 1));
         std::replace(list.begin(), list.end(), ',', ' ');
-        std::istringstream in(list);
-        in.imbue(std::locale::classic());
-        for (int i = 0; i < 4; ++i)
-            if (!(in >> box[i])) return false;
+        // The program never leaves the C locale: a decimal point is a point.
+        const char* at = list.c_str();
+        for (int i = 0; i < 4; ++i) {
+            char* end = nullptr;
+            box[i] = std::strtof(at, &end);
+            if (end == at) return false;
+            at = end;
+        }
         return box[2] > 0 && box[3] > 0;
     }
     return false;
