@@ -32,7 +32,8 @@ const char* kUsage =
     "  --scratch DIR       the verifier's scratch folder (default a new temporary one)\n"
     "  --cpu-seconds N     CPU time one replay may take (default 30)\n"
     "  --read-rate N       board reads a second per address (default 200; 0: no limit)\n"
-    "  --upload-burst N    uploads one player may make at once (default 20; then 1 per 2 s)\n"
+    "  --upload-burst N    uploads one player may make at once (default 20)\n"
+    "  --upload-rate N     uploads a second one player may make after that (default 0.5)\n"
     "  --behind-proxy      take the client's address from the proxy's X-Real-IP header\n"
     "  --help\n";
 
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
             apiConfig.readBurst = apiConfig.readRate * 2;
         else if (a == "--upload-burst")
             apiConfig.uploadBurst = std::atof(value().c_str());
+        else if (a == "--upload-rate")
+            apiConfig.uploadRate = std::atof(value().c_str());
         else if (a == "--behind-proxy")
             apiConfig.behindProxy = true;
         else if (a == "--help") {
