@@ -45,6 +45,13 @@ void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner
 }
 }  // namespace
 
+// The page has no font engine: its font is the same face as outlines (web/font_outlines.py).
+#ifdef PAPERDOOR_NO_TTF
+constexpr const char* kFontFile = "/fonts/DejaVuSans.outlines";
+#else
+constexpr const char* kFontFile = "/fonts/DejaVuSans.ttf";
+#endif
+
 SDL_Color toSdl(Colour c) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255 + 0.5f);
@@ -55,7 +62,7 @@ SDL_Color toSdl(Colour c) {
 Renderer::Renderer(SDL_Renderer* target, std::string assets)
     : target_(target),
       assets_(std::move(assets)),
-      text_(target, assets_ + "/fonts/DejaVuSans.ttf"),
+      text_(target, assets_ + kFontFile),
       art_(target, assets_),
       stamps_(target) {
     SDL_RendererInfo info;

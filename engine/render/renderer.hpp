@@ -24,7 +24,7 @@ struct UiElement;
 /// sprites through the main camera, letterboxed to its aspect, then every active canvas.
 class Renderer {
 public:
-    /// `assets` is the folder holding art/ and fonts/DejaVuSans.ttf.
+    /// `assets` is the folder holding art/ and fonts/DejaVuSans.ttf (.outlines in the page).
     Renderer(SDL_Renderer* target, std::string assets);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
