@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev clang-format-14
   librsvg2-bin desktop-file-utils appstream lintian
   # The browser build and its test (scripts/web.sh, tests/web/).
-  emscripten chromium python3-fonttools
+  emscripten chromium python3-fonttools brotli
 )
 # Node (for the browser test's driver) may come from elsewhere than Debian; only add it if absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
