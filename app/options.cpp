@@ -20,6 +20,7 @@ const char* usage() {
            "  --version           print the version\n"
            "  --record FILE       record every input, the seed and state hashes to FILE\n"
            "  --replay FILE       play a recording headless and print its final state hash\n"
+           "  --account FILE      with --replay: write the levels it started, cleared, skipped\n"
            "  --soak SECONDS      play randomly (seeded by --seed) for SECONDS of game, headless\n"
            "  --help              this text\n";
 }
@@ -51,6 +52,7 @@ bool toolOption(const std::string& a, const std::string& v, Options& o, std::str
     }
     if (a == "--record") o.record = v;
     if (a == "--replay") o.replay = v;
+    if (a == "--account") o.account = v;
     if (a == "--soak") {
         char* end = nullptr;
         o.soakSeconds = std::strtod(v.c_str(), &end);
@@ -125,13 +127,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--assets") o.assets = *v;
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--render-audio") o.renderAudio = *v;
-        } else if (a == "--record" || a == "--replay" || a == "--soak") {
+        } else if (a == "--record" || a == "--replay" || a == "--account" || a == "--soak") {
             auto* v = value(a == "--soak" ? "a number of seconds" : "a path");
             if (!v || !toolOption(a, *v, o, error)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (!o.account.empty() && o.replay.empty()) {
+        error = "--account needs --replay";
+        return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {
         error = "--script needs --headless";

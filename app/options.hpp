@@ -26,6 +26,7 @@ struct Options {
     // Reliability tools (app/record.hpp, app/soak.hpp).
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
+    std::string account;      // --account FILE: what the replay produced (levels started, cleared)
     double soakSeconds = -1;  // --soak SECONDS (simulated), -1: no soak
 };
 

@@ -1,6 +1,7 @@
 #include "app/runner.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "app/paths.hpp"
@@ -32,7 +33,18 @@ int run(const Options& o) {
             return 2;
         }
     }
-    if (!o.replay.empty()) return replay(o.replay, config.assets);
+    if (!o.replay.empty()) {
+        if (o.account.empty()) return replay(o.replay, config.assets);
+        ReplayAccount account;
+        int status = replay(o.replay, config.assets, &account);
+        std::ofstream out(o.account, std::ios::trunc);
+        out << account.text();
+        if (!out.flush()) {
+            std::fprintf(stderr, "paperdoor: cannot write the account %s\n", o.account.c_str());
+            return 2;
+        }
+        return status;
+    }
     config.seed = o.seed;
     if (o.prefsGiven)
         config.prefsPath = o.prefs;

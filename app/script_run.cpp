@@ -22,7 +22,6 @@ namespace app::script {
 namespace {
 
 constexpr float kTolerance = 0.001f;
-constexpr int kWaitLoadFrames = 10 * 60;
 // The physics accumulator one frame after a script's first `load`: 1/60 s of a 1/50 s step.
 constexpr float kLoadBeat = (1.0f / 60.0f) / 0.02f;
 
@@ -353,8 +352,9 @@ int Player::step(const Command& c) {
                 if (!now || now->gameObject().ref() == was) continue;
                 // Then onto the beat of physics steps a script's `load` starts on (one frame of
                 // 1/60 s held, no step yet), so a recorded solution traces the same path.
-                for (int k = 0;
-                     k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
+                for (int k = 0; k < kWaitLoadBeatFrames &&
+                                std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f;
+                     ++k)
                     runFrames(1);
                 return Held;
             }
@@ -528,6 +528,11 @@ int Player::expect(const Command& c) {
             float have = engine_.clock().timeScale;
             if (near(have, c.x)) return Held;
             return fail(c, "timescale " + numText(c.x), numText(have));
+        }
+        case Kind::ExpectQuit: {
+            const bool asked = engine_.quitRequested();
+            if (asked == c.yes) return Held;
+            return fail(c, std::string("quit ") + yesNo(c.yes), yesNo(asked));
         }
         case Kind::ExpectPlaying: {
             eng::GameObject* obj = find(c.target);

@@ -20,6 +20,7 @@ int main() {
     // Everything lives for as long as the page: the frame callback keeps using it after main().
     auto* engine = new eng::Engine(config);
     game::applyGameSettings(*engine);
+    engine->services().quitOffered = false;  // a page does not quit: the menu offers no Quit
     eng::makeStandardSystems(*engine);
     eng::webMark("systems");
     std::vector<std::string> errors;

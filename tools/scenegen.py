@@ -666,6 +666,13 @@ def level_scene():
 SIDE_PANEL_WIDTH = 400
 
 
+def quit_button():
+    b = text_button("Quit", (0, 1), (150, 64), (24, -24), "Quit", "quit", "Quit", colour="#e5e5e5",
+                    oid="quit")
+    b["components"].append(comp("QuitControl"))
+    return b
+
+
 def menu_ui():
     gm = "gm"
     def skin(i, x, character):
@@ -713,7 +720,9 @@ def menu_ui():
             "transitions": [{"from": "Rest", "to": "Shown", "when": {"donateslide": True}},
                             {"from": "Shown", "to": "Rest", "when": {"donateslide": False}}]}
     main = ui("Panel", (0.5, 0.5), (0, 0), oid="panel", stretch=True, comps=[animator(side)],
-              children=[column, side_panel])
+              # The desktop's way out, in the screen's top-left corner (it stays there while the
+              # column slides); a browser page cannot quit, so there it hides itself.
+              children=[column, side_panel, quit_button()])
     # The options fill the screen (the controls page covers all of it); their own buttons keep
     # to the middle 16:9 area.
     options = ui("Option Panel", (0.5, 0.5), (0, 0), oid="options", stretch=True,

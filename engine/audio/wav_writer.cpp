@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 namespace eng {
@@ -40,12 +40,11 @@ bool writeWav16(const std::string& path, const AudioClip& clip, std::string& err
         const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
         put(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) & 0xFFFF, 2);
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f.write(out.data(), static_cast<std::streamsize>(out.size())) || !f.flush()) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write " + path;
+    return ok;
 }
 
 }  // namespace eng

@@ -8,14 +8,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <locale>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/base/file_read.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/threads.hpp"
 #include "engine/render/texture_ageing.hpp"
@@ -159,10 +158,14 @@ bool viewBoxOf(std::string_view root, float box[4]) {
         if (close == std::string_view::npos) return false;
         std::string list(root.substr(open + 1, close - open - 1));
         std::replace(list.begin(), list.end(), ',', ' ');
-        std::istringstream in(list);
-        in.imbue(std::locale::classic());
-        for (int i = 0; i < 4; ++i)
-            if (!(in >> box[i])) return false;
+        // The program never leaves the C locale: a decimal point is a point.
+        const char* at = list.c_str();
+        for (int i = 0; i < 4; ++i) {
+            char* end = nullptr;
+            box[i] = std::strtof(at, &end);
+            if (end == at) return false;
+            at = end;
+        }
         return box[2] > 0 && box[3] > 0;
     }
     return false;
@@ -332,12 +335,9 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
     Source src;
     src.svg = endsWith(path, ".svg");
     if (src.svg) {
-        std::ifstream in(assets_ + "/" + path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        src.text = text.str();
-        src.readable = in.good() || in.eof();
-        src.readable = src.readable && !src.text.empty();
+        std::string why;
+        src.readable = readWholeFile(assets_ + "/" + path, kMaxPictureBytes, src.text, why) &&
+                       !src.text.empty();
     } else {
         src.readable = true;  // a bitmap is read when it is first drawn
     }

@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/base/file_read.hpp"
 #include "engine/object/world.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/resources.hpp"
@@ -513,15 +512,14 @@ Ref SceneLoader::loadTemplate(const json& doc, const std::string& file,
 }
 
 json SceneLoader::readFile(const std::string& path, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::string why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
         errors.push_back(path + ": cannot be read");
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-        return json::parse(ss.str());
+        return json::parse(text);
     } catch (const json::parse_error& e) {
         errors.push_back(path + ": not valid JSON: " + withoutJsonPrefix(e.what()));
         return nullptr;
