@@ -17,7 +17,8 @@ inline constexpr const char* kControlSize = "controlsize";          // percent, 
 inline constexpr const char* kControlOpacity = "controlopacity";    // percent, 20..100
 inline constexpr const char* kControlShow = "controlshow";          // ControlShow
 inline constexpr const char* kTimer = "timer";                      // 1 = shown
-inline constexpr const char* kFullScreen = "fullscreen";  // 1 = Play asks for it (the page reads it)
+// 1 = a tap on Play asks for full screen (the page reads it)
+inline constexpr const char* kFullScreen = "fullscreen";
 // The window's place is the desktop's own (engine/platform/sdl/window_place.hpp), the keys
 // "key_<action>" below, the best times "best_<level>" (game/run_timer.hpp).
 }  // namespace setting
