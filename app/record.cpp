@@ -416,12 +416,9 @@ bool checkArgs(const std::vector<script::Word>& words, std::size_t first,
     return true;
 }
 
-bool readRecording(const std::string& path, Recording& r, std::string& error) {
-    std::string text, why;
-    if (!eng::readWholeFile(path, kMaxRecordingBytes, text, why)) {
-        error = "cannot read the recording: " + why;
-        return false;
-    }
+// Reads a recording's text, checking every line.
+bool readRecording(std::string_view text, long maxFrames, Recording& r, std::string& error) {
+    std::string why;
     int lineNo = 0;
     auto bad = [&](const std::string& reason) {
         error = "line " + std::to_string(lineNo) + ": " + reason;
@@ -564,6 +561,9 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
         }
     }
     if (r.end < 0) return bad("no end line: the recording was cut short");
+    if (r.end > maxFrames)
+        return bad("the recording runs " + std::to_string(r.end) + " frames, more than the " +
+                   std::to_string(maxFrames) + " this replay allows");
     return true;
 }
 
@@ -649,9 +649,20 @@ private:
 }  // namespace
 
 int replay(const std::string& path, const std::string& assets, ReplayAccount* account) {
+    std::string text, why;
+    if (!eng::readWholeFile(path, kMaxRecordingBytes, text, why)) {
+        std::fprintf(stderr, "replay: %s: cannot read the recording: %s\n", path.c_str(),
+                     why.c_str());
+        return 2;
+    }
+    return replayText(text, path, assets, account);
+}
+
+int replayText(std::string_view text, const std::string& path, const std::string& assets,
+               ReplayAccount* account, long maxFrames) {
     Recording rec;
     std::string error;
-    if (!readRecording(path, rec, error)) {
+    if (!readRecording(text, maxFrames, rec, error)) {
         std::fprintf(stderr, "replay: %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 
 namespace app {
@@ -73,5 +75,9 @@ constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
 /// file cannot be read, or was made with another version or other assets. With `account`, what
 /// the replay produced is kept there (also when it diverges).
 int replay(const std::string& path, const std::string& assets, ReplayAccount* account = nullptr);
+/// `replay` of a recording's text (`path` names it in messages); one of more than `maxFrames`
+/// frames is refused (2) before anything plays.
+int replayText(std::string_view text, const std::string& path, const std::string& assets,
+               ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/game_lookup.hpp"
 #include "app/script_services.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/base/file_read.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -598,29 +599,13 @@ int Player::expect(const Command& c) {
 }
 
 bool readWhole(const std::string& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "cannot read the script: it is a folder";
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::string("cannot read the script: ") + std::strerror(errno);
-        return false;
-    }
-    char buf[4096];
-    std::size_t n;
-    // An endless file (/dev/zero) stops at the cap like a big one.
-    while (text.size() <= kMaxScriptBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) error = "cannot read the script: a read error";
-    if (text.size() > kMaxScriptBytes) {
+    std::string why;
+    if (eng::readWholeFile(path, kMaxScriptBytes, text, why)) return true;
+    if (why.rfind("larger than", 0) == 0)
         error = "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-        return false;
-    }
-    return !bad;
+    else
+        error = "cannot read the script: " + why;
+    return false;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The browser build's entry point: the same engine and game as the desktop, driven by the
 // page's frame callback (see engine/platform/web/).
+#include <emscripten.h>
+
 #include <cstdio>
 
 #include "app/systems.hpp"
@@ -8,6 +10,16 @@
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
 #include "game/game_settings.hpp"
+
+namespace {
+
+// The page's failure screen (web/shell.html), in place of a blank canvas; null: its own words
+// for a download that did not arrive whole.
+void showFailure(const char* why) {
+    EM_ASM({ paperdoorFailed($0 ? UTF8ToString($0) : undefined); }, why);
+}
+
+}  // namespace
 
 int main() {
     eng::webMark("main");
@@ -26,6 +38,7 @@ int main() {
     std::vector<std::string> errors;
     if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        showFailure(nullptr);  // the packed files are what the build made: these came short
         return 2;
     }
     eng::webMark("scene");
@@ -35,6 +48,8 @@ int main() {
     auto platform = eng::WebPlatform::open(*engine, error);
     if (!platform) {
         std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
+        showFailure(
+            "paperdoor could not start in this browser: it found no way to draw on the page.");
         return 2;
     }
     eng::webMark("canvas");

@@ -39,7 +39,7 @@ bool integer(std::string_view s, long& out) {
 std::unique_ptr<OutlineFont> OutlineFont::load(const std::string& path, std::string& error) {
     std::string text, why;
     if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
-        error = path + ": cannot be read";
+        error = fileError(path, why);
         return nullptr;
     }
     auto font = parse(text, error);

@@ -20,8 +20,13 @@ if (!siteArg || !out) {
 }
 fs.mkdirSync(out, { recursive: true });
 
-// The page with everything it loads, gzipped, at most this many bytes.
-const SIZE_BUDGET = 700 * 1000;
+// The page with everything it loads, compressed as a server sends it, at most this many bytes:
+// gzip, brotli, and the program alone in brotli.
+const SIZE_BUDGET = { gzip: 520 * 1000, br: 415 * 1000, wasmBr: 340 * 1000 };
+// First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
+const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
+// A slow phone network: 1.6 Mbit/s down, 150 ms latency.
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 };
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const LANDSCAPE = { width: 844, height: 390 };
 const PORTRAIT = { width: 390, height: 844 };
@@ -34,7 +39,7 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const { url, served, offline: serverOffline, close: closeServer } = await serve(site);
+const { url, sizes, offline: serverOffline, close: closeServer } = await serve(site);
 
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
@@ -311,10 +316,19 @@ try {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: Number(process.env.CPU) });
   }
-  figures.firstFrameMs = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
-  const bytes = [...served.values()].reduce((a, b) => a + b, 0);
-  figures.gzipBytes = Object.fromEntries(served);
-  check(bytes <= SIZE_BUDGET, `page and what it loads: ${bytes} bytes sent compressed (budget ${SIZE_BUDGET})`);
+  // (The browser's first page: its own caches are cold. The figure below is a later page's.)
+  figures.firstFrameMsColdBrowser = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
+  figures.bytes = Object.fromEntries(sizes);
+  // What the page loads to play; the icons, manifest and service worker come for installing.
+  const forInstalling = /^(icon-.*\.png|manifest\.webmanifest|sw\.js)$/;
+  const total = (enc) => [...sizes.entries()].filter(([f]) => !forInstalling.test(f)).reduce((a, [, s]) => a + s[enc], 0);
+  figures.pageBytes = { raw: total('raw'), gzip: total('gzip'), br: total('br') };
+  for (const f of Object.keys(figures.bytes).sort())
+    console.log(`     ${f.padEnd(11)} ${String(sizes.get(f).raw).padStart(8)} raw ${String(sizes.get(f).gzip).padStart(7)} gzip ${String(sizes.get(f).br).padStart(7)} brotli`);
+  check(total('gzip') <= SIZE_BUDGET.gzip, `page and what it loads: ${total('gzip')} bytes gzipped (budget ${SIZE_BUDGET.gzip})`);
+  check(total('br') <= SIZE_BUDGET.br, `page and what it loads: ${total('br')} bytes in brotli (budget ${SIZE_BUDGET.br})`);
+  const wasmBr = sizes.get('index.wasm')?.br ?? Infinity;
+  check(wasmBr <= SIZE_BUDGET.wasmBr, `the program: ${wasmBr} bytes in brotli (budget ${SIZE_BUDGET.wasmBr})`);
   const shape = await ui(page);
   check(shape.canvas[0] >= LANDSCAPE.width * 2 && shape.canvas[1] >= LANDSCAPE.height * 2,
     `canvas drawn at ${shape.canvas.join('×')} pixels on an ${LANDSCAPE.width}×${LANDSCAPE.height} 3× screen`);
@@ -540,15 +554,57 @@ try {
     'and the log says once that progress will not be kept');
   await noStore.close();
 
-  // --- first frame with the CPU four times slower ----------------------------------------------
-  const slow = await phone(LANDSCAPE);
-  const slowPage = await slow.newPage();
-  const cdp = await slow.newCDPSession(slowPage);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  await slowPage.goto(url);
-  await slowPage.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
-  figures.firstFrameMs4xSlower = Math.round(await slowPage.evaluate(() => Module.paperdoorFirstFrameMs));
-  await slow.close();
+  // --- a download that does not arrive whole: the page says so and offers a reload ------------
+  // A program that does not compile, a download that breaks off, data cut short.
+  const bad = [
+    ['a program that does not compile', '**/index.wasm', (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('not a program') })],
+    ['a program whose download breaks off', '**/index.wasm', (r) => r.abort('connectionreset')],
+    ['data cut short', '**/index.data', async (r) => {
+      const full = await r.fetch();
+      const body = await full.body();
+      await r.fulfill({ response: full, body: body.subarray(0, body.length >> 1) });
+    }],
+    ['a data download that breaks off', '**/index.data', (r) => r.abort('connectionreset')],
+  ];
+  for (const [what, pattern, handler] of bad) {
+    const ctx = await browser.newContext({ viewport: LANDSCAPE, serviceWorkers: 'block' });
+    const p = await ctx.newPage();
+    await p.route(pattern, handler);
+    await p.goto(url);
+    const said = await p.waitForSelector('#failed:not([hidden])', { timeout: 20000 }).then(
+      async () => (await p.textContent('#failed-why')).trim(), () => '');
+    const reload = said && (await p.isVisible('#reload'));
+    check(said.length > 10 && reload, `${what}: the page says so ("${said}") and offers a reload`);
+    if (what === 'data cut short') {
+      await p.unroute(pattern);
+      await p.click('#reload');
+      const back = await p.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 })
+        .then(() => true, () => false);
+      check(back, 'and the reload starts the game once the files arrive whole');
+    }
+    await ctx.close();
+  }
+
+  // --- first frame with the CPU four times slower, and on a slow phone network ----------------
+  async function firstFrame(prepare) {
+    const ctx = await phone(LANDSCAPE);
+    const p = await ctx.newPage();
+    await prepare(await ctx.newCDPSession(p));
+    await p.goto(url);
+    await p.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
+    const ms = Math.round(await p.evaluate(() => Module.paperdoorFirstFrameMs));
+    await ctx.close();
+    return ms;
+  }
+  figures.firstFrameMs = await firstFrame(async () => {});
+  figures.firstFrameMs4xSlower = await firstFrame((cdp) => cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 }));
+  figures.firstFrameMsSlow4g = await firstFrame(async (cdp) => {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
+  });
+  console.log(`     first frame: ${figures.firstFrameMs} ms on loopback (target ${FIRST_FRAME_TARGETS.loopback}), ` +
+    `${figures.firstFrameMs4xSlower} ms with the CPU 4× slower (target ${FIRST_FRAME_TARGETS.cpu4x}), ` +
+    `${figures.firstFrameMsSlow4g} ms on slow 4G with brotli (target ${FIRST_FRAME_TARGETS.slow4g})`);
   fs.writeFileSync(path.join(out, 'landscape-log.txt'), log.join('\n'));
 
   // --- portrait phone: the menu and a level fit, a tap works ----------------------------------
