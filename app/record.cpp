@@ -619,11 +619,17 @@ public:
         if (!account_) return;
         account_->frames = frame;
         if (sdks_) {
+            // The stand-ins keep only their last calls; a frame makes far fewer than that.
             const auto& calls = sdks_->calls();
-            for (; seen_ < calls.size(); ++seen_)
-                if (calls[seen_].rfind("report ", 0) == 0)
+            const std::size_t made = sdks_->callsMade();
+            for (; seen_ < made; ++seen_) {
+                const std::size_t back = made - seen_;
+                if (back > calls.size()) continue;
+                const std::string& call = calls[calls.size() - back];
+                if (call.rfind("report ", 0) == 0)
                     add(ReplayAccount::Item::Start,
-                        std::atoi(calls[seen_].c_str() + std::strlen("report ")), 0, frame);
+                        std::atoi(call.c_str() + std::strlen("report ")), 0, frame);
+            }
         }
         const game::RunTimer* t = game::RunTimer::instance.get();
         if (!t) return;

@@ -61,7 +61,7 @@ async function open(context, log) {
 }
 
 const ui = (page) =>
-  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
+  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
 
 async function reload(page) {
   await page.reload();
