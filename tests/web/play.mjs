@@ -145,7 +145,7 @@ const pref = (text, key) => {
 async function rollingThumbs(page, shape) {
   const f = new Fingers(page);
   const x = () => page.evaluate(() => Module._paperdoor_player_x());
-  const y = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())).player?.[1]);
+  const y = () => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())).player?.[1]);
   const left = centre(await find(page, 'Left'));
   const right = centre(await find(page, 'Right'));
   const jump = centre(await find(page, 'JumpButton'));
