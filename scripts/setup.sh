@@ -13,7 +13,7 @@ packages=(
   # The online board (server/): HTTP, its two databases, hashing of secrets.
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql-15 libssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).
-  emscripten chromium python3-fonttools
+  emscripten chromium python3-fonttools brotli
 )
 # The board's benchmark (bench/board_bench.sh) drives it with wrk; CI does not run it.
 [ "${PAPERDOOR_BENCH_TOOLS:-0}" = 1 ] && packages+=(wrk)
