@@ -126,7 +126,8 @@ int run(const Options& o) {
         return 2;
     }
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
-    if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
+    if (o.soakSeconds > 0)
+        return soak(engine, o.soakSeconds, o.seed, recorder ? &*recorder : nullptr);
     if (!o.script.empty() && !o.mixOut.empty())
         return scriptWithMix(engine, o, recorder ? &*recorder : nullptr);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
