@@ -136,7 +136,7 @@ std::uint64_t stateHash(eng::Engine& engine) {
 }
 
 Recorder::Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed)
-    : engine_(engine), out_(path, std::ios::trunc) {
+    : engine_(engine), path_(path), out_(path, std::ios::trunc) {
     out_ << kHeader << "\nversion " << gameVersion() << "\nassets "
          << assetsDigest(engine.config().assets) << "\nseed " << seed << "\n";
     for (const auto& [key, value] : engine.prefs().values())
@@ -197,6 +197,14 @@ void Recorder::frameEnded() {
     ++frames_;
     if (frames_ % kHashEvery == 0)
         out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
+    if (afterFrame) afterFrame();
+}
+
+std::string Recorder::snapshot() {
+    out_.flush();
+    std::string text, why;
+    if (!eng::readWholeFile(path_, kMaxRecordingBytes, text, why)) return {};
+    return text + "end " + std::to_string(frames_) + " " + hex(stateHash(engine_)) + "\n";
 }
 
 namespace {
@@ -416,12 +424,9 @@ bool checkArgs(const std::vector<script::Word>& words, std::size_t first,
     return true;
 }
 
-bool readRecording(const std::string& path, Recording& r, std::string& error) {
-    std::string text, why;
-    if (!eng::readWholeFile(path, kMaxRecordingBytes, text, why)) {
-        error = "cannot read the recording: " + why;
-        return false;
-    }
+// Reads a recording's text, checking every line.
+bool readRecording(std::string_view text, long maxFrames, Recording& r, std::string& error) {
+    std::string why;
     int lineNo = 0;
     auto bad = [&](const std::string& reason) {
         error = "line " + std::to_string(lineNo) + ": " + reason;
@@ -564,6 +569,9 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
         }
     }
     if (r.end < 0) return bad("no end line: the recording was cut short");
+    if (r.end > maxFrames)
+        return bad("the recording runs " + std::to_string(r.end) + " frames, more than the " +
+                   std::to_string(maxFrames) + " this replay allows");
     return true;
 }
 
@@ -619,11 +627,17 @@ public:
         if (!account_) return;
         account_->frames = frame;
         if (sdks_) {
+            // The stand-ins keep only their last calls; a frame makes far fewer than that.
             const auto& calls = sdks_->calls();
-            for (; seen_ < calls.size(); ++seen_)
-                if (calls[seen_].rfind("report ", 0) == 0)
+            const std::size_t made = sdks_->callsMade();
+            for (; seen_ < made; ++seen_) {
+                const std::size_t back = made - seen_;
+                if (back > calls.size()) continue;
+                const std::string& call = calls[calls.size() - back];
+                if (call.rfind("report ", 0) == 0)
                     add(ReplayAccount::Item::Start,
-                        std::atoi(calls[seen_].c_str() + std::strlen("report ")), 0, frame);
+                        std::atoi(call.c_str() + std::strlen("report ")), 0, frame);
+            }
         }
         const game::RunTimer* t = game::RunTimer::instance.get();
         if (!t) return;
@@ -649,9 +663,20 @@ private:
 }  // namespace
 
 int replay(const std::string& path, const std::string& assets, ReplayAccount* account) {
+    std::string text, why;
+    if (!eng::readWholeFile(path, kMaxRecordingBytes, text, why)) {
+        std::fprintf(stderr, "replay: %s: cannot read the recording: %s\n", path.c_str(),
+                     why.c_str());
+        return 2;
+    }
+    return replayText(text, path, assets, account);
+}
+
+int replayText(std::string_view text, const std::string& path, const std::string& assets,
+               ReplayAccount* account, long maxFrames) {
     Recording rec;
     std::string error;
-    if (!readRecording(path, rec, error)) {
+    if (!readRecording(text, maxFrames, rec, error)) {
         std::fprintf(stderr, "replay: %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 
 namespace app {
@@ -50,6 +53,13 @@ public:
     Recorder(const Recorder&) = delete;
 
     bool ok() const { return static_cast<bool>(out_); }
+    /// The recording so far as a whole one: what is written, and an `end` line for the frames
+    /// played until now with the state hash now (call it between frames).
+    std::string snapshot();
+    /// Runs after every recorded frame (the board's uploads watch the level clears).
+    std::function<void()> afterFrame;
+    long frames() const { return frames_; }
+    const std::string& path() const { return path_; }
     /// A script line that changes the game without an input (call, place, pref, load).
     void scriptLine(const std::string& line);
 
@@ -60,6 +70,7 @@ private:
     void input(const eng::InputEvent& e);
 
     eng::Engine& engine_;
+    std::string path_;
     std::ofstream out_;
     long frames_ = 0;
 };
@@ -73,5 +84,9 @@ constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
 /// file cannot be read, or was made with another version or other assets. With `account`, what
 /// the replay produced is kept there (also when it diverges).
 int replay(const std::string& path, const std::string& assets, ReplayAccount* account = nullptr);
+/// `replay` of a recording's text (`path` names it in messages); one of more than `maxFrames`
+/// frames is refused (2) before anything plays.
+int replayText(std::string_view text, const std::string& path, const std::string& assets,
+               ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
 
 }  // namespace app

@@ -16,7 +16,7 @@ namespace {
 // The page's failure screen (web/shell.html), in place of a blank canvas; null: its own words
 // for a download that did not arrive whole.
 void showFailure(const char* why) {
-    EM_ASM({ paperdoorFailed($0 ? UTF8ToString($0) : undefined); }, why);
+    EM_ASM({ window['paperdoorFailed']($0 ? UTF8ToString($0) : undefined); }, why);
 }
 
 }  // namespace

@@ -153,6 +153,33 @@ def read_ranges(root):
     return constants, predicates
 
 
+def definitions(files):
+    """Where each function of these files is defined, by its own name (names defined more than
+    once, like the behaviours' onStart, are left out)."""
+    found = {}
+    for path, lines in files:
+        for number, text in enumerate(lines, 1):
+            if text.startswith((" ", "\t", "}", "#", "/")):
+                continue
+            code, _ = code_of(text, False)
+            m = FUNCTION.match(code)
+            if m and not code.rstrip().endswith(";"):
+                found.setdefault(m.group(1).split("::")[-1], []).append((path, number))
+    return {name: at[0] for name, at in found.items() if len(at) == 1}
+
+
+def calls(row, defined, op):
+    """The functions of these files a row calls, in order, each once."""
+    seen = []
+    for _, text in row.body:
+        code, _ = code_of(text, False)
+        for m in re.finditer(r"\b(\w+)\(", code):
+            name = m.group(1)
+            if name in defined and name != op.split("::")[-1] and name not in seen:
+                seen.append(name)
+    return seen
+
+
 def parse(files, constants):
     """The level switches with their rows, the places named after a level."""
     switches, places = [], []
@@ -263,6 +290,7 @@ def render(root):
     files = read_sources(root)
     switches, places = parse(files, constants)
     uses = range_uses(files, predicates)
+    defined = definitions(files)
 
     titles, hints = {}, {}
     for sw in switches:
@@ -280,8 +308,9 @@ def render(root):
            "Every level-specific rule is a row of the switch on the level in the operation it concerns;",
            "levels sharing a rule share one row. For each level: its title and hint; every row that names",
            "it, with the other levels of the row (or the run of levels, from `%s`," % RANGES_HEADER,
-           "when the rule is one); the places named after it; the default rows it falls to where an",
-           "operation has no row for it (a default that only breaks or returns is left out).", "",
+           "when the rule is one) and the functions the row calls; the places named after it; the",
+           "default rows it falls to where an operation has no row for it (a default that only",
+           "breaks or returns is left out).", "",
            "Levels: " + " · ".join("[%d](#level-%d)" % (n, n) for n in LEVELS), ""]
 
     out += ["## Runs of levels", "", "| run | levels | |", "|---|---|---|"]
@@ -296,18 +325,21 @@ def render(root):
         out.append("")
         out.append("Hint: " + (" / ".join(hints.get(n, [])) or "(none)"))
         out.append("")
-        out += ["| operation | where | row | with |", "|---|---|---|---|"]
+        out += ["| operation | where | row | with | calls |", "|---|---|---|---|---|"]
         entries = []
         for sw in switches:
             for row in sw.rows:
                 if n in row.labels:
                     others = runs([l for l in row.labels if l != n])
-                    entries.append((sw.path, row.line, sw.op, row.first_line(), others))
+                    called = ", ".join("[%s](../%s#L%d)" % ((f,) + defined[f])
+                                       for f in calls(row, defined, sw.op))
+                    entries.append((sw.path, row.line, sw.op, row.first_line(), others, called))
         for name, levels, op, path, line, text in uses:
             if n in levels:
-                entries.append((path, line, op, text, "`%s` (%s)" % (name, runs(levels))))
-        for path, line, op, text, others in sorted(entries):
-            out.append("| `%s` | %s | %s | %s |" % (op, where(path, line), cell(text), others))
+                entries.append((path, line, op, text, "`%s` (%s)" % (name, runs(levels)), ""))
+        for path, line, op, text, others, called in sorted(entries):
+            out.append("| `%s` | %s | %s | %s | %s |" % (op, where(path, line), cell(text), others,
+                                                         called))
         out.append("")
         mine = [p for p in places if p[0] == n]
         if mine:

@@ -498,10 +498,9 @@ std::vector<AudioClip> buildSoundBookEntry(const json& book, const std::string& 
 
 std::shared_ptr<const json> readSoundBook(const std::string& path,
                                           std::vector<std::string>& problems) {
-    std::string text;
-    std::string why;
+    std::string text, why;
     if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
-        problems.push_back(path + ": cannot read the file");
+        problems.push_back(fileError(path, why));
         return nullptr;
     }
     auto book = std::make_shared<json>(json::parse(text, nullptr, false));

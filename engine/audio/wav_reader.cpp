@@ -137,12 +137,10 @@ bool readWav(const std::vector<std::uint8_t>& bytes, AudioClip& clip, std::strin
 
 bool loadWavFile(const std::string& path, AudioClip& clip, std::string& error) {
     std::string text;
-    std::string why;
-    if (!readWholeFile(path, kMaxSoundBytes, text, why)) {
-        error = "cannot be read";
-        return false;
-    }
+    if (!readWholeFile(path, kMaxSoundBytes, text, error)) return false;
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    text.clear();
+    text.shrink_to_fit();
     return readWav(bytes, clip, error);
 }
 

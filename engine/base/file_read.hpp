@@ -23,7 +23,7 @@ std::string sizeText(std::size_t bytes);
 
 /// The caps the game reads with; each far above what any of its own files needs.
 inline constexpr std::size_t kMaxSceneBytes = std::size_t{16} << 20;
-inline constexpr std::size_t kMaxPictureBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxSoundBytes = std::size_t{64} << 20;
 
 }  // namespace eng

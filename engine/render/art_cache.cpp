@@ -336,12 +336,13 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
     src.svg = endsWith(path, ".svg");
     if (src.svg) {
         std::string why;
-        src.readable = readWholeFile(assets_ + "/" + path, kMaxPictureBytes, src.text, why) &&
-                       !src.text.empty();
-    } else {
-        src.readable = true;  // a bitmap is read when it is first drawn
+        src.readable = readWholeFile(assets_ + "/" + path, kMaxPictureBytes, src.text, why);
+        if (src.readable && src.text.empty()) src.readable = false, why = "empty";
+        if (!src.readable)
+            logError("render: cannot read picture " + fileError(assets_ + "/" + path, why));
+        return sources_.emplace(path, std::move(src)).first->second;
     }
-    if (!src.readable) logError("render: cannot read picture " + assets_ + "/" + path);
+    src.readable = true;  // a bitmap is read when it is first drawn
     return sources_.emplace(path, std::move(src)).first->second;
 }
 
@@ -367,14 +368,24 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
             logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" +
                      std::to_string(h));
     } else {
-        std::string file = assets_ + "/" + path;
-        SDL_Surface* loaded = IMG_Load(file.c_str());
+        std::string file = assets_ + "/" + path, bytes, why;
+        SDL_Surface* loaded = nullptr;
+        if (readWholeFile(file, kMaxPictureBytes, bytes, why)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+            if (!loaded) why = IMG_GetError();
+        }
+        if (loaded && (loaded->w > kMaxSide || loaded->h > kMaxSide)) {
+            why = "larger than " + std::to_string(kMaxSide) + " pixels a side";
+            SDL_FreeSurface(loaded);
+            loaded = nullptr;
+        }
         if (loaded) {
             if (SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0))
                 parts.push_back(s);
             SDL_FreeSurface(loaded);
         }
-        if (parts.empty()) logError("render: cannot load image " + file + ": " + IMG_GetError());
+        if (parts.empty()) logError("render: cannot load image " + fileError(file, why));
     }
     ArtImage img;
     if (parts.empty()) return img;

@@ -512,18 +512,25 @@ Ref SceneLoader::loadTemplate(const json& doc, const std::string& file,
 }
 
 json SceneLoader::readFile(const std::string& path, std::vector<std::string>& errors) {
-    std::string text;
-    std::string why;
+    std::string text, why;
     if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
-        errors.push_back(path + ": cannot be read");
+        errors.push_back(fileError(path, why));
         return nullptr;
     }
+    return parseText(text, path, errors);
+}
+
+json SceneLoader::parseText(std::string_view text, const std::string& file,
+                            std::vector<std::string>& errors) {
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
-        errors.push_back(path + ": not valid JSON: " + withoutJsonPrefix(e.what()));
-        return nullptr;
+        errors.push_back(file + ": not valid JSON: " + withoutJsonPrefix(e.what()));
+    } catch (const json::exception& e) {
+        // A number too large for a double (1e999) is an out_of_range error, not a parse error.
+        errors.push_back(file + ": not a usable JSON document: " + withoutJsonPrefix(e.what()));
     }
+    return nullptr;
 }
 
 }  // namespace eng

@@ -155,7 +155,7 @@ TEST(OutlineText, BadFilesAreRefusedWithTheLine) {
     }
     std::string error;
     EXPECT_EQ(eng::OutlineFont::load("/nonexistent.outlines", error), nullptr);
-    EXPECT_EQ(error, "/nonexistent.outlines: cannot be read");
+    EXPECT_EQ(error, "/nonexistent.outlines: No such file or directory");
 }
 
 // Characters the face lacks and broken UTF-8 are drawn as the missing glyph, never skipped

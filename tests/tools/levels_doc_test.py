@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tools/levels_doc.py on a small source tree: rows with several labels, a row opening a block,
-a switch inside a row, a default that does something, a run of levels, a place, titles and hints;
---check tells a stale docs/levels.md from a current one."""
+a switch inside a row, a default that does something, a run of levels, a place, titles and hints,
+the function a row calls; --check tells a stale docs/levels.md from a current one."""
 import os
 import subprocess
 import sys
@@ -66,7 +66,10 @@ void GameManager::setUp() {
 }
 
 }  // namespace game
+void GameManager::both() {
+}
 """
+BOTH_AT = FLOW.count("\n") - 1  # the line of both()'s definition
 
 
 def run(root, *args):
@@ -105,8 +108,10 @@ def main():
         expect("the run's row under levels 1 and 2, not 3",
                "flow.cpp:27" in one and "`early` (1-2)" in two and "flow.cpp:27" not in three)
         expect("a row of two labels, under both, first line from the second label's line",
-               "flow.cpp:29](../game/flow.cpp#L29) | `both(); break;` | 3 |" in two
+               "flow.cpp:29](../game/flow.cpp#L29) | `both(); break;` | 3 | [both]" in two
                and "| `both(); break;` | 2 |" in three)
+        expect("the row links the function it calls",
+               "[both](../game/flow.cpp#L%d)" % BOTH_AT in two)
         expect("a row opening a block shows the block's first line",
                "`last();`" in section(doc, 30))
         expect("the outer and the inner row of level 4",

@@ -58,7 +58,8 @@ struct LocalSdks::State {
         std::function<void()> fn;
     };
     std::vector<Due> due;
-    std::vector<std::string> calls;
+    std::deque<std::string> calls;  // the last kKeptCalls
+    std::size_t callsMade = 0;
     std::optional<std::int64_t> lastScore;
     bool signedIn = false;
 
@@ -79,6 +80,7 @@ struct LocalSdks::State {
     };
     std::optional<Overlay> overlay;
 
+    std::function<Ref(World&, std::function<void()>)> boardScreen;
     std::unique_ptr<LocalAdNetwork> ads;
     std::unique_ptr<LocalPlacements> placements;
     std::unique_ptr<LocalGameServices> games;
@@ -89,7 +91,11 @@ struct LocalSdks::State {
         double wait = isAnswer && answer == Answer::Delay ? delay : 0;
         due.push_back({now + wait, std::move(fn)});
     }
-    void note(std::string s) { calls.push_back(std::move(s)); }
+    void note(std::string s) {
+        calls.push_back(std::move(s));
+        ++callsMade;
+        if (calls.size() > LocalSdks::kKeptCalls) calls.pop_front();
+    }
 
     bool openAd(const std::string& what, const std::string& title, const std::string& detail,
                 float seconds, std::function<void()> onWatched, std::function<void(AdEnd)> onEnd);
@@ -383,9 +389,11 @@ void LocalSdks::State::openLeaderboard() {
     }
     Overlay o;
     o.what = "leaderboard";
-    o.root = makeLeaderboardScreen(world, rows, signedIn, [this] {
+    auto onClose = [this] {
         if (overlay) close(AdEnd::Skip);
-    });
+    };
+    o.root = boardScreen ? boardScreen(world, onClose)
+                         : makeLeaderboardScreen(world, rows, signedIn, onClose);
     overlay = std::move(o);
 }
 
@@ -518,12 +526,24 @@ bool LocalSdks::endOverlay(AdEnd how) {
 std::optional<std::int64_t> LocalSdks::lastScore() const {
     return s_->lastScore;
 }
-const std::vector<std::string>& LocalSdks::calls() const {
+const std::deque<std::string>& LocalSdks::calls() const {
     return s_->calls;
+}
+
+std::size_t LocalSdks::callsMade() const {
+    return s_->callsMade;
 }
 
 std::optional<std::pair<std::int64_t, int>> LocalSdks::best(const std::string& id) const {
     return s_->best(id);
+}
+
+void LocalSdks::setLeaderboardScreen(std::function<Ref(World&, std::function<void()>)> make) {
+    s_->boardScreen = std::move(make);
+}
+
+bool LocalSdks::leaderboardShown() const {
+    return s_->overlay && s_->overlay->what == "leaderboard";
 }
 
 std::string LocalSdks::leaderboardPathFor(const std::string& prefsPath) {

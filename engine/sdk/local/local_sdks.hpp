@@ -1,11 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/sdk/sdks.hpp"
+#include "engine/object/ref.hpp"
 
 namespace eng {
 class World;
@@ -55,11 +59,20 @@ public:
     bool endOverlay(AdEnd how);
     /// The score of the last report asked for, whether or not it went through.
     std::optional<std::int64_t> lastScore() const;
-    /// Every request the game made, in order ("interstitial load", "placement show rewardvideo",
-    /// "report 12 BOARD", ...), for tests.
-    const std::vector<std::string>& calls() const;
+    /// The last kKeptCalls requests the game made, oldest first ("interstitial load",
+    /// "placement show rewardvideo", "report 12 BOARD", ...), for tests and the replay's
+    /// account. Older ones are dropped, so a long session does not grow by them.
+    const std::deque<std::string>& calls() const;
+    /// How many requests the game has made in all (kept or dropped).
+    std::size_t callsMade() const;
+    static constexpr std::size_t kKeptCalls = 1000;
     /// The board's best score and the day it was reached (yyyymmdd), if any.
     std::optional<std::pair<std::int64_t, int>> best(const std::string& leaderboardId) const;
+
+    /// The leaderboard screen is built by `make` from now on (empty: the local board's own).
+    void setLeaderboardScreen(std::function<Ref(World&, std::function<void()>)> make);
+    /// Whether the leaderboard screen is up.
+    bool leaderboardShown() const;
 
     /// The board's file for a preference file: beside it, `<name>-leaderboard<ext>`; empty for
     /// an in-memory store.
