@@ -136,7 +136,7 @@ std::uint64_t stateHash(eng::Engine& engine) {
 }
 
 Recorder::Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed)
-    : engine_(engine), out_(path, std::ios::trunc) {
+    : engine_(engine), path_(path), out_(path, std::ios::trunc) {
     out_ << kHeader << "\nversion " << gameVersion() << "\nassets "
          << assetsDigest(engine.config().assets) << "\nseed " << seed << "\n";
     for (const auto& [key, value] : engine.prefs().values())
@@ -197,6 +197,14 @@ void Recorder::frameEnded() {
     ++frames_;
     if (frames_ % kHashEvery == 0)
         out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
+    if (afterFrame) afterFrame();
+}
+
+std::string Recorder::snapshot() {
+    out_.flush();
+    std::string text, why;
+    if (!eng::readWholeFile(path_, kMaxRecordingBytes, text, why)) return {};
+    return text + "end " + std::to_string(frames_) + " " + hex(stateHash(engine_)) + "\n";
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,13 @@ public:
     Recorder(const Recorder&) = delete;
 
     bool ok() const { return static_cast<bool>(out_); }
+    /// The recording so far as a whole one: what is written, and an `end` line for the frames
+    /// played until now with the state hash now (call it between frames).
+    std::string snapshot();
+    /// Runs after every recorded frame (the board's uploads watch the level clears).
+    std::function<void()> afterFrame;
+    long frames() const { return frames_; }
+    const std::string& path() const { return path_; }
     /// A script line that changes the game without an input (call, place, pref, load).
     void scriptLine(const std::string& line);
 
@@ -62,6 +70,7 @@ private:
     void input(const eng::InputEvent& e);
 
     eng::Engine& engine_;
+    std::string path_;
     std::ofstream out_;
     long frames_ = 0;
 };

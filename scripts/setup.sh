@@ -12,6 +12,8 @@ packages=(
   devscripts
   # The online board (server/): HTTP, its two databases, hashing of secrets.
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql-15 libssl-dev
+  # The game's side of the board (engine/sdk/board/).
+  libcurl4-openssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).
   emscripten chromium python3-fonttools brotli
 )

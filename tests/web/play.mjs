@@ -21,8 +21,9 @@ if (!siteArg || !out) {
 fs.mkdirSync(out, { recursive: true });
 
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
-// gzip, brotli, and the program alone in brotli.
-const SIZE_BUDGET = { gzip: 520 * 1000, br: 415 * 1000, wasmBr: 340 * 1000 };
+// gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
+// (about 2 %); the aim is 360 KB, 300 KB and 240 KB.
+const SIZE_BUDGET = { gzip: 490 * 1000, br: 392 * 1000, wasmBr: 336 * 1000 };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
@@ -63,7 +64,14 @@ async function open(context, log) {
 const ui = (page) =>
   page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
 
+// The largest the program's memory grew to on any page (it never shrinks).
+const heap = async (page) => {
+  const bytes = await page.evaluate(() => (window.Module && Module.paperdoorHeapBytes) || 0).catch(() => 0);
+  figures.heapBytes = Math.max(figures.heapBytes || 0, bytes);
+};
+
 async function reload(page) {
+  await heap(page);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
 }
@@ -484,6 +492,7 @@ try {
     `the sound switch is still off after a reload ("${await soundLabel()}")`);
   await page.screenshot({ path: path.join(out, 'landscape-options.png') });
   void before;
+  await heap(page);
   await page.close();
 
   // --- back gesture on level 13 -----------------------------------------------------------------
@@ -506,6 +515,7 @@ try {
   check(pref(await prefs(page13), 'levels') === 14, 'and stores level 14');
   check(page13.url() === url, 'the page stays open after the back gesture');
   await page13.screenshot({ path: path.join(out, 'landscape-level14.png') });
+  await heap(page13);
   await page13.close();
 
   // --- the back gesture in the menu ends the game; the page offers to start again ------------

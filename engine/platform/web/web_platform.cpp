@@ -122,10 +122,12 @@ EM_JS(void, paperdoor_audio, (int on), {
     if (!ctx) return;
     if (on) ctx.resume(); else ctx.suspend();
 });
-// Counts drawn frames and notes when the first one was shown, for the page's own checks.
+// Counts drawn frames and notes when the first one was shown and how large the program's memory
+// is (it only grows), for the page's own checks.
 EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module['paperdoorFrames']) Module['paperdoorFirstFrameMs'] = performance.now();
     Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
+    Module['paperdoorHeapBytes'] = HEAP8.length;
 });
 // Notes when start-up reached a step (performance.now(), in ms since the page was opened).
 EM_JS(void, paperdoor_mark, (const char* what), {
