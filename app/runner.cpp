@@ -127,7 +127,8 @@ int run(const Options& o) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
+    if (o.soakSeconds > 0)
+        return soak(engine, o.soakSeconds, o.seed, recorder ? &*recorder : nullptr);
     if (!o.script.empty() && !o.mixOut.empty())
         return scriptWithMix(engine, o, recorder ? &*recorder : nullptr);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);

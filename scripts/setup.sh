@@ -15,7 +15,7 @@ packages=(
   # The game's side of the board (engine/sdk/board/).
   libcurl4-openssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).
-  emscripten chromium python3-fonttools
+  emscripten chromium python3-fonttools brotli
 )
 # The board's benchmark (bench/board_bench.sh) drives it with wrk; CI does not run it.
 [ "${PAPERDOOR_BENCH_TOOLS:-0}" = 1 ] && packages+=(wrk)

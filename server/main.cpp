@@ -152,6 +152,13 @@ int main(int argc, char** argv) {
         });
     std::printf("paperdoor-board: verifying with version %s, assets %s\n", build.version.c_str(),
                 build.assets.c_str());
+    if (int landlock = board::landlockVersion())
+        std::printf("paperdoor-board: replays write only in %s (Landlock %d)\n", vc.scratch.c_str(),
+                    landlock);
+    else
+        std::printf(
+            "paperdoor-board: this kernel has no Landlock: replays cannot write to files but are "
+            "not kept from removing them (run it under the systemd unit's ProtectSystem=strict)\n");
     std::fflush(stdout);
     std::unique_ptr<board::Api> server;
     std::thread http;

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -44,7 +45,9 @@ class Board:
             [self.program, "--db", self.db, "--listen", "127.0.0.1:0", "--assets", self.assets,
              "--scratch", scratch, "--verifiers", "2", "--upload-burst", "100"] + self.extra,
             stdout=subprocess.PIPE, stderr=self.log, text=True)
+        self.banner = ""
         for line in self.proc.stdout:
+            self.banner += line
             m = re.search(r"listening on (http://[0-9.:]+)/v1/", line)
             if m:
                 self.base = m.group(1)
@@ -128,8 +131,8 @@ class Postgres:
     def __init__(self, work):
         bindir = "/usr/lib/postgresql/15/bin"
         self.data = os.path.join(work, "pg")
-        self.sock = os.path.join(work, "pgsock")
-        os.makedirs(self.sock, exist_ok=True)
+        # A socket's path is limited to about 100 bytes: a short folder of its own.
+        self.sock = tempfile.mkdtemp(prefix="pdb")
         self.user = None
         if os.getuid() == 0:
             # PostgreSQL refuses to run as root: the cluster belongs to 'nobody'.
@@ -150,3 +153,4 @@ class Postgres:
 
     def stop(self):
         self.run([os.path.join(self.bindir, "pg_ctl"), "-D", self.data, "-m", "fast", "-w", "stop"])
+        shutil.rmtree(self.sock, ignore_errors=True)
