@@ -126,6 +126,8 @@ void Recorder::input(const eng::InputEvent& e) {
             break;
         case K::PointerCancel: out_ << "cancel " << e.code; break;
         case K::WindowSize: out_ << "window " << e.code << " " << static_cast<int>(e.y); break;
+        case K::Nav: out_ << "nav " << e.code; break;
+        case K::Captured: out_ << "capture " << e.code; break;
     }
     out_ << "\n";
 }
@@ -230,6 +232,14 @@ public:
             ui_.pointerCancel(integer(1));
         } else if (kind == "window") {
             ui_.setWindowSize(integer(1), integer(2));
+        } else if (kind == "nav") {
+            int n = integer(1);
+            if (n >= 0 && n <= static_cast<int>(eng::Nav::Confirm))
+                in.pushNav(static_cast<eng::Nav>(n));
+        } else if (kind == "capture") {
+            eng::Key slot;
+            bool held;
+            in.physicalKey(integer(1), true, slot, held);
         } else if (kind == "script") {
             std::string error;
             auto s = script::parseScript(w.at(1).text, file_, error);
