@@ -5,10 +5,14 @@
 //   CPU=4 node tests/web/play.mjs ...   (the landscape page with the CPU four times slower)
 //
 // SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
-// is served from 127.0.0.1 only. Exits 0 when every check holds.
+// is served from 127.0.0.1 only. Exits 0 when every check holds. The touch play of level 1 is
+// recorded and replayed by the desktop build (PAPERDOOR_NATIVE, default
+// build/release/app/paperdoor), and the desktop's baseline recordings replay in the page.
 import { chromium } from 'playwright-core';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 
 const [siteArg, out] = process.argv.slice(2);
@@ -24,6 +28,8 @@ const SIZE_BUDGET = 700 * 1000;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const LANDSCAPE = { width: 844, height: 390 };
 const PORTRAIT = { width: 390, height: 844 };
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const NATIVE = path.resolve(process.env.PAPERDOOR_NATIVE || path.join(ROOT, 'build/release/app/paperdoor'));
 
 let failures = 0;
 function check(ok, what) {
@@ -45,11 +51,11 @@ function phone(viewport) {
   return browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 }
 
-async function open(context, log) {
+async function open(context, log, query = '') {
   const page = await context.newPage();
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
-  await page.goto(url);
+  await page.goto(url + query);
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
   return page;
 }
@@ -126,12 +132,45 @@ const pref = (text, key) => {
   return m ? Number(m[1]) : 0;
 };
 
+// The touch session just played (from the page's last load) replays on the desktop build to
+// every hash it recorded, and the desktop's baseline recordings replay in the page to theirs.
+async function sameReplayOnBothBuilds(context, page) {
+  const recording = await page.evaluate(() => UTF8ToString(Module._paperdoor_recording()));
+  const file = path.join(out, 'level1-touch.rec');
+  fs.writeFileSync(file, recording);
+  const hashes = (recording.match(/^hash /gm) || []).length;
+  const r = spawnSync(NATIVE, ['--replay', file, '--assets', path.join(ROOT, 'assets')], { encoding: 'utf8' });
+  check(r.status === 0 && hashes > 0, `level 1 touched here replays on the desktop build to its ${hashes} hashes and end ` +
+    `(${r.error ? r.error.message : `status ${r.status}: ${(r.stderr || '').split('\n').filter((l) => l.startsWith('replay')).join(' ') || r.stdout.trim()}`})`);
+
+  const rlog = [];
+  const rpage = await context.newPage();
+  rpage.on('console', (m) => rlog.push(m.text()));
+  await rpage.goto(`${url}?replay`);
+  await rpage.waitForFunction(() => window.Module && Module.paperdoorMarks && Module.paperdoorMarks.replay, null, { timeout: 30000 });
+  const dir = path.join(ROOT, 'tests/replay/baseline');
+  const failed = [];
+  const start = Date.now();
+  const names = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort();
+  for (const name of names) {
+    const status = await rpage.evaluate((text) => {
+      Module.paperdoorReplayText = text;
+      return Module._paperdoor_replay();
+    }, fs.readFileSync(path.join(dir, name), 'utf8'));
+    if (status !== 0) failed.push(name);
+  }
+  figures.baselineReplaysInPageMs = Date.now() - start;
+  check(names.length > 0 && failed.length === 0, `the desktop's ${names.length} baseline recordings replay in the page to their hashes` +
+    (failed.length ? ` (not ${failed.join(', ')}: ${rlog.filter((l) => l.startsWith('replay:')).join(' ')})` : ''));
+  await rpage.close();
+}
+
 const figures = {};
 try {
   // --- landscape phone: start, size, first frame ---------------------------------------------
   const log = [];
   const context = await phone(LANDSCAPE);
-  const page = await open(context, log);
+  const page = await open(context, log, '?record'); // level 1's touch play is replayed below
   // CPU=N plays the landscape part (level 1 included) with the CPU N times slower.
   if (process.env.CPU) {
     const cdp = await context.newCDPSession(page);
@@ -247,6 +286,7 @@ try {
   if (!won) await page.screenshot({ path: path.join(out, 'landscape-level1-lost.png') });
   check(won, `level 1 won by touch (stored level ${await levels()})`);
   check(await waitForText(page, 'GameLevelText', /^2\. /, 8000) !== null, 'level 2 follows');
+  await sameReplayOnBothBuilds(context, page);
 
   // --- reload: the stored level and the mute switch survive -----------------------------------
   await reload(page);
