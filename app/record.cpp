@@ -203,7 +203,7 @@ bool readRecording(const std::string& path, Recording& r, std::string& error) {
 class Replayer {
 public:
     Replayer(eng::Engine& engine, eng::UiSystem& ui, const std::string& file)
-        : engine_(engine), ui_(ui), file_(file), devices_(script::engineDevices(engine)) {}
+        : engine_(engine), ui_(ui), file_(file) {}
 
     void apply(const std::vector<script::Word>& w) {
         auto& in = engine_.input();
@@ -241,10 +241,18 @@ public:
             bool held;
             in.physicalKey(integer(1), true, slot, held);
         } else if (kind == "script") {
+#ifdef __EMSCRIPTEN__
+            // The page has no script runner (a player's session has no script lines): a
+            // recording made by a script replays on the desktop build.
+            std::fprintf(stderr, "replay: %s: script lines replay only on the desktop build\n",
+                         file_.c_str());
+#else
             std::string error;
             auto s = script::parseScript(w.at(1).text, file_, error);
             std::ostringstream out;
+            if (!devices_) devices_ = script::engineDevices(engine_);
             if (s) script::play(engine_, *s, *devices_, out, std::cerr);
+#endif
         }
     }
 

@@ -5,7 +5,7 @@
 // `index.html?record` records the session from the start, and the page's
 // `Module._paperdoor_recording()` ends it and returns its text; `index.html?replay` starts no
 // game, and `Module._paperdoor_replay()` replays the text in `Module.paperdoorReplayText`
-// headless, as `paperdoor --replay` does, returning its exit status.
+// headless, as `paperdoor --replay` does (without script lines), returning its exit status.
 #include <emscripten.h>
 
 #include <cstdio>

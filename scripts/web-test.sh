@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser version and plays it in Debian's chromium as a phone (tests/web/play.mjs):
 # size budget, start-up, level 1 by touch, stored progress, back gesture, sound switch, game
-# ended screen, lost WebGL context, no storage; and the same replays on both builds (level 1's
-# touch play recorded here and replayed by the desktop build, the desktop's baseline recordings
-# replayed in the page). Screenshots and figures go to build/web/test.
+# ended screen, lost WebGL context, no storage; and the same replays on both builds (the touch
+# play of level 1 recorded in the page and replayed by the desktop build, the desktop's baseline
+# player sessions replayed in the page). Screenshots and figures go to build/web/test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web.sh

@@ -7,7 +7,7 @@
 // SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
 // is served from 127.0.0.1 only. Exits 0 when every check holds. The touch play of level 1 is
 // recorded and replayed by the desktop build (PAPERDOOR_NATIVE, default
-// build/release/app/paperdoor), and the desktop's baseline recordings replay in the page.
+// build/release/app/paperdoor), and the desktop's baseline player sessions replay in the page.
 import { chromium } from 'playwright-core';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -133,7 +133,7 @@ const pref = (text, key) => {
 };
 
 // The touch session just played (from the page's last load) replays on the desktop build to
-// every hash it recorded, and the desktop's baseline recordings replay in the page to theirs.
+// every hash it recorded, and the desktop's baseline player sessions replay in the page to theirs.
 async function sameReplayOnBothBuilds(context, page) {
   const recording = await page.evaluate(() => UTF8ToString(Module._paperdoor_recording()));
   const file = path.join(out, 'level1-touch.rec');
@@ -148,19 +148,24 @@ async function sameReplayOnBothBuilds(context, page) {
   rpage.on('console', (m) => rlog.push(m.text()));
   await rpage.goto(`${url}?replay`);
   await rpage.waitForFunction(() => window.Module && Module.paperdoorMarks && Module.paperdoorMarks.replay, null, { timeout: 30000 });
+  // The page replays a player's inputs; recordings made by a script (with script lines) replay
+  // only on the desktop build.
   const dir = path.join(ROOT, 'tests/replay/baseline');
+  const sessions = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort()
+    .map((name) => ({ name, text: fs.readFileSync(path.join(dir, name), 'utf8') }))
+    .filter((r) => !/^\d+ script /m.test(r.text));
   const failed = [];
   const start = Date.now();
-  const names = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort();
-  for (const name of names) {
-    const status = await rpage.evaluate((text) => {
-      Module.paperdoorReplayText = text;
+  for (const { name, text } of sessions) {
+    const status = await rpage.evaluate((t) => {
+      Module.paperdoorReplayText = t;
       return Module._paperdoor_replay();
-    }, fs.readFileSync(path.join(dir, name), 'utf8'));
+    }, text);
     if (status !== 0) failed.push(name);
   }
   figures.baselineReplaysInPageMs = Date.now() - start;
-  check(names.length > 0 && failed.length === 0, `the desktop's ${names.length} baseline recordings replay in the page to their hashes` +
+  check(sessions.length > 0 && failed.length === 0,
+    `the desktop's baseline player sessions (${sessions.map((r) => r.name).join(', ')}) replay in the page to their hashes` +
     (failed.length ? ` (not ${failed.join(', ')}: ${rlog.filter((l) => l.startsWith('replay:')).join(' ')})` : ''));
   await rpage.close();
 }
