@@ -16,10 +16,14 @@ const char* usage() {
            "  --window W H        the headless screen in pixels (default 1280 720)\n"
            "  --screenshot PATH   write the last frame as a PNG of that size\n"
            "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
+           "  --mix-out WAV       with --script: write the mix as the sound device gets it\n"
+           "  --ads test          show the visible stand-in ads in the window\n"
+           "  --verbose           echo the game's information lines on standard error\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
            "  --record FILE       record every input, the seed and state hashes to FILE\n"
            "  --replay FILE       play a recording headless and print its final state hash\n"
+           "  --account FILE      with --replay: write the levels it started, cleared, skipped\n"
            "  --soak SECONDS      play randomly (seeded by --seed) for SECONDS of game, headless\n"
            "  --help              this text\n";
 }
@@ -51,6 +55,7 @@ bool toolOption(const std::string& a, const std::string& v, Options& o, std::str
     }
     if (a == "--record") o.record = v;
     if (a == "--replay") o.replay = v;
+    if (a == "--account") o.account = v;
     if (a == "--soak") {
         char* end = nullptr;
         o.soakSeconds = std::strtod(v.c_str(), &end);
@@ -64,8 +69,56 @@ bool toolOption(const std::string& a, const std::string& v, Options& o, std::str
 
 }  // namespace
 
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+namespace {
+bool takesValue(const std::string& a) {
+    for (const char* v :
+         {"--frames", "--seed", "--window", "--script", "--prefs", "--assets", "--screenshot",
+          "--render-audio", "--mix-out", "--record", "--replay", "--account", "--soak", "--ads"})
+        if (a == v) return true;
+    return false;
+}
+
+// `--opt=value` becomes `--opt value` (`--window=WxH` its two numbers); `--` ends the options.
+std::optional<std::vector<std::string>> spelled(const std::vector<std::string>& args,
+                                                std::string& error) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            if (i + 1 < args.size()) {
+                error = "unexpected argument '" + args[i + 1] + "' (the game takes no files)";
+                return std::nullopt;
+            }
+            break;
+        }
+        const auto eq = a.find('=');
+        if (a.rfind("--", 0) != 0 || eq == std::string::npos) {
+            out.push_back(a);
+            continue;
+        }
+        std::string name = a.substr(0, eq), value = a.substr(eq + 1);
+        if (!takesValue(name)) {
+            error = name + " takes no value";
+            return std::nullopt;
+        }
+        out.push_back(name);
+        const auto x = value.find('x');
+        if (name == "--window" && x != std::string::npos) {
+            out.push_back(value.substr(0, x));
+            out.push_back(value.substr(x + 1));
+        } else {
+            out.push_back(value);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& given, std::string& error) {
     Options o;
+    auto words = spelled(given, error);
+    if (!words) return std::nullopt;
+    const std::vector<std::string>& args = *words;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -83,6 +136,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.version = true;
         } else if (a == "--new-game") {
             o.newGame = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--ads") {
+            auto* v = value("a mode (test)");
+            if (!v) return std::nullopt;
+            if (*v != "test") {
+                error = "--ads: '" + *v + "' is not a mode (test)";
+                return std::nullopt;
+            }
+            o.testAds = true;
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             if (!v) return std::nullopt;
@@ -113,7 +176,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
         } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot" ||
-                   a == "--render-audio") {
+                   a == "--render-audio" || a == "--mix-out") {
             auto* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -125,7 +188,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--assets") o.assets = *v;
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--render-audio") o.renderAudio = *v;
-        } else if (a == "--record" || a == "--replay" || a == "--soak") {
+            if (a == "--mix-out") o.mixOut = *v;
+        } else if (a == "--record" || a == "--replay" || a == "--account" || a == "--soak") {
             auto* v = value(a == "--soak" ? "a number of seconds" : "a path");
             if (!v || !toolOption(a, *v, o, error)) return std::nullopt;
         } else {
@@ -133,8 +197,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (!o.account.empty() && o.replay.empty()) {
+        error = "--account needs --replay";
+        return std::nullopt;
+    }
     if (!o.script.empty() && !o.headless) {
         error = "--script needs --headless";
+        return std::nullopt;
+    }
+    if (!o.mixOut.empty() && o.script.empty()) {
+        error = "--mix-out needs --script";
         return std::nullopt;
     }
     return o;

@@ -20,16 +20,22 @@ struct Options {
     std::string screenshot;
     int windowW = 1280, windowH = 720;  // the headless screen, window pixels
     std::string renderAudio;            // a folder: write every clip there as WAV and stop
+    std::string mixOut;                 // --mix-out WAV: the script's mix as the device gets it
+    bool verbose = false;               // information lines echoed on standard error too
+    bool testAds = false;               // --ads test: the visible stand-in ads in a window
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit
     // Reliability tools (app/record.hpp, app/soak.hpp).
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
+    std::string account;      // --account FILE: what the replay produced (levels started, cleared)
     double soakSeconds = -1;  // --soak SECONDS (simulated), -1: no soak
 };
 
-/// Parses the command line; on a bad flag or value returns nothing and sets `error`.
+/// Parses the command line; on a bad flag or value returns nothing and sets `error`. A value
+/// may follow its option as the next word or after `=` (`--seed=7`, `--window=800x600`); `--`
+/// ends the options (the game takes no other arguments).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usage();
 /// `--help`: the usage and where this user's progress and settings are kept.

@@ -4,10 +4,14 @@
 // directly) with the frame it came before, the seed, the starting store, the real seconds of any
 // frame that was not 1/60 s, and a state hash every 60 frames; `--replay FILE` plays it headless,
 // checks each hash and prints the final one. The format is in docs/scripting.md.
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 
 namespace app {
@@ -15,6 +19,28 @@ namespace app {
 /// A hash of what a session changes: scene, level, time scale, the character's pose and every
 /// preference. Positions count to 1/1000 of a unit.
 std::uint64_t stateHash(eng::Engine& engine);
+
+/// A digest of every file under the assets folder `dir` (names and contents, in name order), 16
+/// hex digits: two builds with the same digest play from the same data. "" when unreadable.
+std::string assetsDigest(const std::string& dir);
+/// The game's version, as `--version` prints it after the name.
+const char* gameVersion();
+
+/// What a replay produced, in the order it happened: each level started (as the level start
+/// reports it to the leaderboard), each level cleared by play with the frames the run timer
+/// counted for it, each level skipped. `frame` is the replayed frame it happened in.
+struct ReplayAccount {
+    struct Item {
+        enum Kind { Start, Clear, Skip } kind;
+        int level;
+        long frames;  // Clear: the level's time in frames; otherwise 0
+        long frame;
+    };
+    std::vector<Item> items;
+    long frames = 0;  // frames replayed
+    /// One line per item (`start L F`, `clear L N F`, `skip L F`), then `frames F`.
+    std::string text() const;
+};
 
 /// Writes the recording of the running engine's session to `path` until destroyed.
 class Recorder : public eng::FrameObserver {
@@ -40,9 +66,18 @@ private:
     long frames_ = 0;
 };
 
+/// The biggest recording a replay reads; a recording runs at most script::kMaxFramesInAll
+/// frames.
+constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
+
 /// Replays the recording at `path` headless (assets from `assets`); prints `hash HEX` at the
 /// end. 0: every hash matched; 1: a divergence (the first differing second is named); 2: the
-/// file cannot be read.
-int replay(const std::string& path, const std::string& assets);
+/// file cannot be read, or was made with another version or other assets. With `account`, what
+/// the replay produced is kept there (also when it diverges).
+int replay(const std::string& path, const std::string& assets, ReplayAccount* account = nullptr);
+/// `replay` of a recording's text (`path` names it in messages); one of more than `maxFrames`
+/// frames is refused (2) before anything plays.
+int replayText(std::string_view text, const std::string& path, const std::string& assets,
+               ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
 
 }  // namespace app

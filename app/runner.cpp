@@ -1,6 +1,7 @@
 #include "app/runner.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "app/paths.hpp"
@@ -9,16 +10,66 @@
 #include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/wav_writer.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
+#include "engine/platform/sdl/offline_mix.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/game_settings.hpp"
 
 namespace app {
 
+namespace {
+
+// A windowless platform whose sound device is the desktop's mix, rendered offline.
+class MixOutPlatform : public eng::HeadlessPlatform {
+public:
+    explicit MixOutPlatform(std::unique_ptr<eng::OfflineMix> mix) : mix_(std::move(mix)) {}
+    std::unique_ptr<eng::AudioBackend> openAudioDevice(std::string& error) override {
+        if (!mix_) error = "the offline mix is open already";
+        return std::move(mix_);
+    }
+
+private:
+    std::unique_ptr<eng::OfflineMix> mix_;
+};
+
+// `--mix-out WAV`: the script plays as ever, heard through the desktop's mixer and its master
+// stage on a pipe instead of a device; the sound is written when the script ends.
+int scriptWithMix(eng::Engine& engine, const Options& o, Recorder* recorder) {
+    std::string error;
+    auto mix = eng::OfflineMix::open(error);
+    if (!mix) {
+        std::fprintf(stderr, "paperdoor: --mix-out: %s\n", error.c_str());
+        return 2;
+    }
+    eng::OfflineMix* heard = mix.get();
+    MixOutPlatform platform(std::move(mix));
+    if (!engine.system<eng::AudioSystem>()->openDevice(platform)) return 2;
+    const int status = runScript(engine, o, recorder);
+    if (!heard->ok()) {
+        std::fprintf(stderr, "paperdoor: --mix-out: the mixer fell out of step\n");
+        return 2;
+    }
+    eng::AudioClip out;
+    out.name = "mix";
+    out.rate = heard->rate();
+    out.channels = heard->channels();
+    out.samples = heard->samples();
+    if (!eng::writeWavFloat(o.mixOut, out, error)) {
+        std::fprintf(stderr, "paperdoor: %s\n", error.c_str());
+        return 2;
+    }
+    return status;
+}
+
+}  // namespace
+
 int run(const Options& o) {
-    eng::Log::instance().setEcho(true);
+    // Information lines stay in the log (the runner and tests read it there); --verbose echoes
+    // them on standard error beside the errors.
+    eng::Log::instance().setEcho(true, o.verbose);
     eng::registerEngineClasses();
     game::registerGameClasses();
     eng::EngineConfig config;
@@ -32,7 +83,18 @@ int run(const Options& o) {
             return 2;
         }
     }
-    if (!o.replay.empty()) return replay(o.replay, config.assets);
+    if (!o.replay.empty()) {
+        if (o.account.empty()) return replay(o.replay, config.assets);
+        ReplayAccount account;
+        int status = replay(o.replay, config.assets, &account);
+        std::ofstream out(o.account, std::ios::trunc);
+        out << account.text();
+        if (!out.flush()) {
+            std::fprintf(stderr, "paperdoor: cannot write the account %s\n", o.account.c_str());
+            return 2;
+        }
+        return status;
+    }
     config.seed = o.seed;
     if (o.prefsGiven)
         config.prefsPath = o.prefs;
@@ -58,6 +120,8 @@ int run(const Options& o) {
     }
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
     if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
+    if (!o.script.empty() && !o.mixOut.empty())
+        return scriptWithMix(engine, o, recorder ? &*recorder : nullptr);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);
     if (window) return runDesktop(engine, o);
     engine.system<eng::UiSystem>()->setWindowSize(o.windowW, o.windowH);

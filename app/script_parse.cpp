@@ -107,6 +107,7 @@ const Entry kEntries[] = {
     {"expect static", Kind::ExpectStatic, "expect static CLASS.FIELD VALUE", 2, kMany},
     {"expect timescale", Kind::ExpectTimescale, "expect timescale X", 1, 1},
     {"expect playing", Kind::ExpectPlaying, "expect playing TARGET yes|no", 2, 2},
+    {"expect quit", Kind::ExpectQuit, "expect quit yes|no", 1, 1},
     {"expect log", Kind::ExpectLog, "expect log \"TEXT\"", 1, 1},
     {"expect nolog", Kind::ExpectNolog, "expect nolog \"TEXT\"", 1, 1},
     {"mark log", Kind::MarkLog, "mark log", 0, 0},
@@ -325,6 +326,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
             return true;
         }
         case Kind::ExpectTimescale: return a.number(0, c.x);
+        case Kind::ExpectQuit: return a.yesNo(0, c.yes);
         case Kind::Tap: return a.number(0, c.x) && a.number(1, c.y);
         case Kind::TouchDown:
         case Kind::TouchMove: return a.integer(0, c.number) && a.number(1, c.x) && a.number(2, c.y);
@@ -474,6 +476,7 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
     std::set<std::string> held;  // targets a press holds down
     CommandList& list = script.commands;
     std::set<int> touching;  // ids a touch down holds down
+    long frames = 0;         // the most the commands so far can run
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -502,6 +505,11 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         if ((c.kind == Kind::TouchMove || c.kind == Kind::TouchUp) && !touching.count(c.number))
             return fail("touch " + id + " is not down (no touch down " + id + " before)");
         if (c.kind == Kind::TouchUp) touching.erase(c.number);
+        if (c.kind == Kind::Frames) frames += c.number;
+        if (c.kind == Kind::WaitLoad) frames += kWaitLoadFrames + kWaitLoadBeatFrames;
+        if (frames > kMaxFramesInAll)
+            return fail("the script runs more than " + std::to_string(kMaxFramesInAll) +
+                        " frames in all");
         list.spots_.push_back(
             {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), lineNo});
     }

@@ -96,6 +96,7 @@ enum class Kind {
     ExpectStatic,
     ExpectTimescale,
     ExpectPlaying,
+    ExpectQuit,
     ExpectLog,
     ExpectNolog,
     MarkLog,
@@ -143,6 +144,12 @@ struct Script;
 constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 /// The most frames one `frames` or `seconds` command may run.
 constexpr int kMaxFramesPerCommand = 1000000;
+/// The most frames a whole script, or a whole recording, may run.
+constexpr long kMaxFramesInAll = 10000000;
+/// The most frames one `wait load` runs waiting for the load, and after it onto the physics
+/// beat; the frame budget counts a `wait load` as all of them.
+constexpr int kWaitLoadFrames = 10 * 60;
+constexpr int kWaitLoadBeatFrames = 6;
 
 /// The commands of a script. They are kept as the places of their lines in the script's text
 /// and decoded again when used, so a script costs its text and a few bytes a line however

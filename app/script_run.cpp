@@ -12,6 +12,7 @@
 #include "app/game_lookup.hpp"
 #include "app/script_services.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/base/file_read.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -22,7 +23,6 @@ namespace app::script {
 namespace {
 
 constexpr float kTolerance = 0.001f;
-constexpr int kWaitLoadFrames = 10 * 60;
 // The physics accumulator one frame after a script's first `load`: 1/60 s of a 1/50 s step.
 constexpr float kLoadBeat = (1.0f / 60.0f) / 0.02f;
 
@@ -152,13 +152,16 @@ private:
         }
     }
 
-    // The one-shot sounds started so far (music aside), oldest first; headless runs are silent,
-    // so the silent backend's record is what a player would have heard.
-    std::vector<std::string> playedSounds() const {
+    // The one-shot sounds started so far (music aside) that the silent backend keeps, oldest
+    // first, and in `first` how many came before them; headless runs are silent, so the
+    // backend's record is what a player would have heard.
+    std::vector<std::string> playedSounds(std::size_t& first) const {
         std::vector<std::string> out;
+        first = 0;
         eng::AudioSystem* audio = engine_.system<eng::AudioSystem>();
         eng::SilentBackend* silent = audio ? audio->silentBackend() : nullptr;
         if (!silent) return out;
+        first = silent->oneShotsDropped();
         for (const eng::PlayedClip& p : silent->played())
             if (!p.loop) out.push_back(p.clip);
         return out;
@@ -231,7 +234,7 @@ private:
     std::map<int, Down> touches_;       // touch id of the script → its pointer
     int nextPointer_ = 1;
     std::size_t cursor_ = 0;
-    std::size_t soundCursor_ = 0;  // into playedSounds()
+    std::size_t soundCursor_ = 0;  // one-shot sounds started before it
 };
 
 // A click or press puts a pointer down at the centre of the target's rectangle, and it must
@@ -353,8 +356,9 @@ int Player::step(const Command& c) {
                 if (!now || now->gameObject().ref() == was) continue;
                 // Then onto the beat of physics steps a script's `load` starts on (one frame of
                 // 1/60 s held, no step yet), so a recorded solution traces the same path.
-                for (int k = 0;
-                     k < 6 && std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f; ++k)
+                for (int k = 0; k < kWaitLoadBeatFrames &&
+                                std::fabs(engine_.clock().interpolation() - kLoadBeat) > 0.01f;
+                     ++k)
                     runFrames(1);
                 return Held;
             }
@@ -424,7 +428,11 @@ int Player::step(const Command& c) {
             });
             return Held;
         case Kind::MarkLog: cursor_ = eng::Log::instance().written(); return Held;
-        case Kind::MarkSound: soundCursor_ = playedSounds().size(); return Held;
+        case Kind::MarkSound: {
+            std::size_t first = 0;
+            soundCursor_ = first + playedSounds(first).size();
+            return Held;
+        }
         case Kind::KeyPress:
             keyEvent(c.number, true);
             pending_.push_back({1, true, eng::Key::Count, 0, {}, c.number});
@@ -529,6 +537,11 @@ int Player::expect(const Command& c) {
             if (near(have, c.x)) return Held;
             return fail(c, "timescale " + numText(c.x), numText(have));
         }
+        case Kind::ExpectQuit: {
+            const bool asked = engine_.quitRequested();
+            if (asked == c.yes) return Held;
+            return fail(c, std::string("quit ") + yesNo(c.yes), yesNo(asked));
+        }
         case Kind::ExpectPlaying: {
             eng::GameObject* obj = find(c.target);
             std::string what = "playing " + c.target.written + " " + yesNo(c.yes);
@@ -570,8 +583,11 @@ int Player::expect(const Command& c) {
         }
         case Kind::ExpectSound:
         case Kind::ExpectNosound: {
-            const std::vector<std::string> played = playedSounds();
-            std::size_t at = std::min(soundCursor_, played.size());
+            // The cursor counts every one-shot ever started; the backend keeps the last ones.
+            std::size_t first = 0;
+            const std::vector<std::string> played = playedSounds(first);
+            const std::size_t from = std::min(std::max(soundCursor_, first) - first, played.size());
+            std::size_t at = from;
             while (at < played.size() && !c.text.empty() && !isSoundOf(played[at], c.text)) ++at;
             const bool found = at < played.size();
             const std::string name = c.text.empty() ? "sound" : "sound " + c.text;
@@ -580,11 +596,11 @@ int Player::expect(const Command& c) {
                 return fail(c, "no " + name + " after the sound cursor", "'" + played[at] + "'");
             }
             if (found) {
-                soundCursor_ = at + 1;
+                soundCursor_ = first + at + 1;
                 return Held;
             }
             std::string heard;
-            for (std::size_t i = std::min(soundCursor_, played.size()); i < played.size(); ++i)
+            for (std::size_t i = from; i < played.size(); ++i)
                 heard += (heard.empty() ? "" : " ") + played[i];
             return fail(c, name + " after the sound cursor", heard.empty() ? "no sound" : heard);
         }
@@ -593,29 +609,13 @@ int Player::expect(const Command& c) {
 }
 
 bool readWhole(const std::string& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "cannot read the script: it is a folder";
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::string("cannot read the script: ") + std::strerror(errno);
-        return false;
-    }
-    char buf[4096];
-    std::size_t n;
-    // An endless file (/dev/zero) stops at the cap like a big one.
-    while (text.size() <= kMaxScriptBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) error = "cannot read the script: a read error";
-    if (text.size() > kMaxScriptBytes) {
+    std::string why;
+    if (eng::readWholeFile(path, kMaxScriptBytes, text, why)) return true;
+    if (why.rfind("larger than", 0) == 0)
         error = "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-        return false;
-    }
-    return !bad;
+    else
+        error = "cannot read the script: " + why;
+    return false;
 }
 
 }  // namespace

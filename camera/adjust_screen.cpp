@@ -22,7 +22,9 @@ void AdjustScreen::onStart() {
 }
 
 void AdjustScreen::onUpdate() {
-    if (activeScene() == 0 && input().backKeyDown()) {
+    // The Controls page takes the back key itself: there it closes the page or cancels a key
+    // capture instead of quitting.
+    if (activeScene() == 0 && !find("Controls Page") && input().takeBackKey()) {
         if (engine().services().quit) engine().services().quit();
     }
 }

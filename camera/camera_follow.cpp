@@ -7,10 +7,18 @@
 
 namespace game {
 
+namespace {
+// From the character to the camera.
+constexpr eng::Vec3 kOffset{0.4f, 0.5f, -1};
+constexpr eng::Vec3 kLevel29TowerOffset{0.4f, 10.28f, -1};  // looking up the tower
+}  // namespace
+
 void CameraFollow::onStart() {
     target = findTag("player");
-    offset = GameManager::Instance->getCurrentLevel() == 29 ? eng::Vec3{0.4f, 10.28f, -1}
-                                                            : eng::Vec3{0.4f, 0.5f, -1};
+    switch (GameManager::Instance->getCurrentLevel()) {
+        case 29: offset = kLevel29TowerOffset; break;
+        default: offset = kOffset; break;
+    }
 }
 
 void CameraFollow::onFixedUpdate() {

@@ -11,6 +11,7 @@
 #include "menu/audio_manager.hpp"
 #include "menu/comfort.hpp"
 #include "menu/controls_menu.hpp"
+#include "menu/quit_control.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
 #include "player/character_pose.hpp"
@@ -42,6 +43,7 @@ void registerGameClasses() {
     r.add<SkinCard>();
     r.add<CharacterPose>();
     r.add<LaserCue>();
+    r.add<QuitControl>();
 }
 
 }  // namespace game

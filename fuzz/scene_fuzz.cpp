@@ -1,11 +1,14 @@
 // Fuzz target: scene and template files through the loader, and a good load through frames.
+// Built twice: `scene` mutates the parsed tree, `scene_text` (PAPERDOOR_FUZZ_TEXT) the text.
 // An input is a JSON document: `{"objects": [...]}` loads as a scene (the level scene when it
 // has more than a handful of objects, so the game manager's level rules run), `{"object": ...}`
 // as a template that is then copied into an empty scene. A few frames with held keys follow.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/systems.hpp"
@@ -68,16 +71,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+#ifndef PAPERDOOR_FUZZ_TEXT
+// The tree mutator keeps inputs valid JSON; the text target (scene_text) mutates bytes, so it
+// reaches the parser's own refusals (a number too large for a double, a cut-off document).
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t maxSize, unsigned int seed) {
     return fuzz::mutateJson(data, size, maxSize < kMaxInput ? maxSize : kMaxInput, seed,
                             LLVMFuzzerMutate);
 }
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return -1;
+#ifdef PAPERDOOR_FUZZ_TEXT
+    // Through the loader's own parse, as a scene or template file is read.
+    std::vector<std::string> parseErrors;
+    nlohmann::json doc = eng::SceneLoader::parseText(
+        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", parseErrors);
+    if (doc.is_null()) {
+        if (parseErrors.empty()) return -1;  // the document `null`
+        if (parseErrors.size() != 1 || parseErrors[0].rfind("fuzz.json: ", 0) != 0) std::abort();
+        return 0;
+    }
+    if (!doc.is_object()) return -1;
+#else
     nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return -1;
+#endif
     eng::Log::instance().clear();
     game_->reset();
     eng::Engine& engine = game_->engine;

@@ -4,6 +4,7 @@
 
 #include "common/engine_access.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/level_ranges.hpp"
 
 namespace eng {
 class Label;
@@ -21,7 +22,9 @@ class GameManager : public GameBehaviour {
     ENG_BEHAVIOUR(GameManager)
     static void reflect(eng::ClassBuilder<GameManager>& c);
 
+    // The running scene's manager: spikes, the camera, the timer and the ad's reward reach it.
     static eng::Handle<GameManager> Instance;
+    // A skip under way: read by the camera and by the timer, which outlives the scene.
     static bool isSkip;
 
     // Fields in declaration order; the public ones come from the scene data.

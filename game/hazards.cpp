@@ -7,9 +7,16 @@
 
 namespace game {
 
+namespace {
+constexpr eng::Vec2 kLevel15FakeSpikeDrop{3.36f, 33.2f};  // above the view: it falls through it
+constexpr eng::Vec2 kLevel23SpikeFromRight{20.0f, 5.63f};
+constexpr eng::Vec2 kLevel23SpikeFromLeft{-20.0f, 7.0f};
+constexpr eng::Vec2 kLevel27StairsAhead{3.5f, 1.0f};  // from the character, in front and up
+}  // namespace
+
 void GameManager::spawnspike() {
-    eng::Ref a = world().instantiate(spike, {20.0f, 5.63f});
-    eng::Ref b = world().instantiate(spike, {-20.0f, 7.0f});
+    eng::Ref a = world().instantiate(spike, kLevel23SpikeFromRight);
+    eng::Ref b = world().instantiate(spike, kLevel23SpikeFromLeft);
     a->add<SpikeMovement>();
     b->add<SpikeMovement>();
     a->setLocalRotation(a->localRotation() + 90.0f);
@@ -20,7 +27,7 @@ void GameManager::spawnspike() {
 }
 
 eng::Sequence GameManager::spawnfakespike() {
-    world().destroyAfter(world().instantiate(fakeSpike, {3.36f, 33.2f}), 4.0f);
+    world().destroyAfter(world().instantiate(fakeSpike, kLevel15FakeSpikeDrop), 4.0f);
     co_await eng::Wait{2.5f};
     startSequence(spawnfakespike());
 }
@@ -58,7 +65,8 @@ eng::Sequence GameManager::nnextlevel() {
 
 void GameManager::spawnwall(eng::Vec2 pos) {
     door = engine().resources().load("pvtstairs");
-    eng::Ref stairs = world().instantiate(door, {pos.x + 3.5f, pos.y + 1.0f});
+    eng::Ref stairs =
+        world().instantiate(door, {pos.x + kLevel27StairsAhead.x, pos.y + kLevel27StairsAhead.y});
     world().destroyAfter(stairs, 5.0f);
     playFeel(engine(), Feel::Trick);
 }

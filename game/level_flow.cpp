@@ -17,7 +17,6 @@ eng::Handle<GameManager> GameManager::Instance;
 bool GameManager::isSkip = false;
 
 namespace {
-constexpr int kLastLevel = 30;
 constexpr eng::Vec2 kPlayerStart{-17.29f, 0.0f};
 constexpr eng::Vec2 kPaperStart{0.05f, 3.01f};
 }  // namespace
@@ -53,7 +52,7 @@ void GameManager::onStart() {
     if (prefs().getInt("levels", 0) == 0) prefs().setInt("levels", 1);
     CurrentLevel = prefs().getInt("levels", 0);
     if (activeScene() == 1) {
-        if (CurrentLevel <= 25) {
+        if (onFirstMap(CurrentLevel)) {
             eng::Ref background = engine().resources().load("BackGround");
             world().instantiate(background, {0, 0});
             backgroundmap = background;
@@ -61,7 +60,7 @@ void GameManager::onStart() {
             door = find("Door");
             animatiorlevelslide = &need<eng::Animator>(findTag("levelslide"));
             animatorDoor = &need<eng::Animator>(findTag("door"));
-        } else if (CurrentLevel != 29 && CurrentLevel != 30) {
+        } else if (onSecondMap(CurrentLevel)) {
             eng::Ref background = engine().resources().load("bg2");
             world().instantiate(background, {0, 0});
             backgroundmap = background;
@@ -110,26 +109,37 @@ eng::Sequence GameManager::NextLevel() {
     // Compared before adding: a stored level may be anything up to INT_MAX.
     CurrentLevel = CurrentLevel >= kLastLevel ? kLastLevel : CurrentLevel + 1;
     logInfo("skipcall");
-    if (CurrentLevel == 3) world().destroyAtFrameEnd(findTag("paper"));
+    switch (CurrentLevel) {
+        case 3: world().destroyAtFrameEnd(findTag("paper")); break;  // level 3's decoy paper
+        default: break;
+    }
     LevelTextUpdate->gameObject().setActive(false);
     prefs().setInt("levels", CurrentLevel);
     co_await eng::Wait{1.0f};
-    if (CurrentLevel <= 25) co_await eng::Wait{0.5f};
+    if (onFirstMap(CurrentLevel)) co_await eng::Wait{0.5f};  // the level slide
     engine().requestScene(1);
 }
 
 void GameManager::SkipLevel() {
-    if (CurrentLevel == kLastLevel) find("SkipLevel")->setActive(false);
+    switch (CurrentLevel) {
+        case kLastLevel: find("SkipLevel")->setActive(false); break;
+        default: break;
+    }
     isSkip = true;
     world().destroyAtFrameEnd(findTag("player"));
     hiddenbutton->setActive(false);
     if (hintPanel->activeInHierarchy()) hintPanel->setActive(false);
-    if (CurrentLevel == 17 && tempmap.get() && tempmap->activeInHierarchy()) {
-        tempmap->setActive(false);
-        backgroundmap->setActive(true);
+    switch (CurrentLevel) {
+        case 17:  // skipped behind the second door: the first map comes back
+            if (tempmap.get() && tempmap->activeInHierarchy()) {
+                tempmap->setActive(false);
+                backgroundmap->setActive(true);
+            }
+            break;
+        default: break;
     }
     clock().timeScale = 1;
-    if (CurrentLevel <= 25) LevelSlideAnim();
+    if (onFirstMap(CurrentLevel)) LevelSlideAnim();
     startSequence(NextLevel());
 }
 
@@ -162,7 +172,10 @@ void GameManager::LevelSlideAnim() {
 }
 
 void GameManager::onUpdate() {
-    if (CurrentLevel == 18) checkeq();
+    switch (CurrentLevel) {
+        case 18: checkeq(); break;
+        default: break;
+    }
 }
 
 void GameManager::clickSound() {

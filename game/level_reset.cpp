@@ -4,11 +4,16 @@
 #include "engine/anim/animator.hpp"
 #include "engine/render/sprite.hpp"
 #include "game/game_manager.hpp"
+#include "game/level_places.hpp"
 
 namespace game {
 
 namespace {
 constexpr eng::Vec2 kPaperRespawn{-0.08f, 3.55f};
+// Level 4's paper comes back at one of three places (two draws: the odds are 3 : 2 : 4).
+constexpr eng::Vec2 kLevel4PaperLowRight{18.18f, -7.05f};
+constexpr eng::Vec2 kLevel4PaperHigh{-3.65f, 9.46f};
+constexpr eng::Vec2 kLevel4PaperLowLeft{-17.28f, -5.76f};
 
 // The paper back at `at` unless one is still in the level; returns the paper either way.
 eng::Ref paperBack(const GameBehaviour& gm, eng::Ref paperTemplate, eng::Vec2 at) {
@@ -51,7 +56,7 @@ void GameManager::ResetObjectStats() {
             break;
         }
         case 6:
-            paperBack(*this, paper, {8.5f, -8.26f});
+            paperBack(*this, paper, kLevel6HiddenPaper);
             closeDoor();
             break;
         case 9:
@@ -60,7 +65,8 @@ void GameManager::ResetObjectStats() {
             break;
         case 11:
             if (!findTag("paper"))
-                need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
+                need<eng::Sprite>(world().instantiate(paper, kLevel11UnseenPaper))
+                    .setEnabled(false);
             closeDoor();
             break;
         case 16: {
@@ -71,17 +77,17 @@ void GameManager::ResetObjectStats() {
             break;
         }
         case 19: {
-            eng::Ref p = paperBack(*this, paper, {16.63f, 8.96f});
+            eng::Ref p = paperBack(*this, paper, kLevel19UnseenPaper);
             need<eng::Sprite>(p).setEnabled(false);
             closeDoor();
             break;
         }
         case 23:
             closeDoor();
-            paperBack(*this, paper, {9.23f, 10.23f});
+            paperBack(*this, paper, kLevel23SecretPaper);
             break;
         case 24:
-            paperBack(*this, paper, {16.48f, 5.49f});
+            paperBack(*this, paper, kLevel24PaperPastLasers);
             closeDoor();
             break;
         case 26:
@@ -101,11 +107,11 @@ void GameManager::ResetObjectStats() {
 void GameManager::SpawnPaper() {
     eng::Vec2 place;
     if (engine().random().range(0, 3) == 0)
-        place = {18.18f, -7.05f};
+        place = kLevel4PaperLowRight;
     else if (engine().random().range(0, 3) == 1)
-        place = {-3.65f, 9.46f};
+        place = kLevel4PaperHigh;
     else
-        place = {-17.28f, -5.76f};
+        place = kLevel4PaperLowLeft;
     world().instantiate(paper, place);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/axis_touch_button.hpp"
 #include "game/game_manager.hpp"
 #include "game/laser_cue.hpp"
+#include "game/level_places.hpp"
 
 namespace game {
 
@@ -20,6 +21,27 @@ void removePaper(const GameBehaviour& gm) {
 eng::Camera& mainCamera(const GameBehaviour& gm) {
     return need<eng::Camera>(gm.findTag("MainCamera"));
 }
+
+// Places, sizes and views of the levels' own objects (world units).
+constexpr eng::Vec3 kLevel5ExitBehind{-12.38f, -0.51f, 0};  // the way back is the way out
+constexpr eng::Vec2 kLevel17SecondDoor{14.5f, 6.7f};
+constexpr float kLevel20ZoomedIn = 3;  // orthographic size; the camera follows the character
+constexpr eng::Vec2 kLevel23SecretLayer{6.0f, 4.74f};
+constexpr eng::Vec2 kLevel24UpperLaser{-0.52f, 3.454f};
+constexpr eng::Vec2 kLevel24StandingLaser{10.6f, 1.0f};  // turned upright
+constexpr eng::Vec3 kLevel24StandingLaserScale{1.9f, 0.14f, 1};
+constexpr eng::Vec3 kLevel25WideBackgroundScale{5, 5, 0};
+constexpr eng::Vec2 kLevel25LongFloor{0, -7.49f};
+constexpr eng::Vec3 kLevel25LongFloorScale{12, 1, 1};
+constexpr eng::Vec3 kLevel25PlayerStart{-33.66f, 0.61f, 0};
+constexpr eng::Vec2 kLevel25FarExit{22.13f, -8.03f};
+constexpr eng::Vec3 kLevel25ExitScale{0.09f, 12, 0};
+constexpr eng::Vec3 kLevel27RedButtonAside{-3.700003f, 1.078334f, 0};
+constexpr eng::Vec3 kLevel27PressedRedButtonAside{-3.7f, 0.98f, 0};
+constexpr eng::Vec2 kLevel28Stairs{-8.0f, -4.14f};
+constexpr eng::Vec2 kLevel28Grave{17.66f, 4.26f};
+constexpr eng::Vec2 kLevel29Tower{15.1f, 0};
+constexpr float kLevel29WideView = 15;  // orthographic size: the whole tower in view
 }  // namespace
 
 void GameManager::UpdateLevelObjects() {
@@ -39,17 +61,17 @@ void GameManager::UpdateLevelObjects() {
         case 4: countstries = 0; return;
         case 5:
             removePaper(*this);
-            find("levelclear")->setLocalPosition({-12.38f, -0.51f, 0});
+            find("levelclear")->setLocalPosition(kLevel5ExitBehind);
             break;
         case 6:
             removePaper(*this);
-            world().instantiate(paper, {8.5f, -8.26f});
+            world().instantiate(paper, kLevel6HiddenPaper);
             break;
         case 8: mainCamera(*this).orthographicSize = -mainCamera(*this).orthographicSize; break;
         case 9: animatorDoor->setTrigger("dooropen"); break;
         case 11:
             removePaper(*this);
-            need<eng::Sprite>(world().instantiate(paper, {-4.6f, 6.01f})).setEnabled(false);
+            need<eng::Sprite>(world().instantiate(paper, kLevel11UnseenPaper)).setEnabled(false);
             break;
         case 12:
             removePaper(*this);
@@ -76,12 +98,12 @@ void GameManager::UpdateLevelObjects() {
         case 19: {
             eng::Ref p = findTag("paper");
             need<eng::Sprite>(p).setEnabled(false);
-            p->setPosition(eng::Vec2{16.63f, 8.96f});
+            p->setPosition(kLevel19UnseenPaper);
             break;
         }
         case 20:
             addBehaviourNamed(findTag("MainCamera"), "CameraFollow");
-            mainCamera(*this).orthographicSize = 3;
+            mainCamera(*this).orthographicSize = kLevel20ZoomedIn;
             break;
         case 21: letResumeMoveRight(); break;
         case 22: removePaper(*this); break;
@@ -107,8 +129,8 @@ void GameManager::UpdateLevelObjects() {
         default: break;
     }
 
-    // The milestone notice shows once, on the first entry to a level from 12 on.
-    if (CurrentLevel >= 12 && prefs().getInt("ch2", 0) == 0) {
+    // The milestone notice shows once, on the first entry to the second chapter.
+    if (inSecondChapter(CurrentLevel) && prefs().getInt("ch2", 0) == 0) {
         ch2ach->setActive(true);
         prefs().setInt("ch2", 1);
     }
@@ -117,7 +139,7 @@ void GameManager::UpdateLevelObjects() {
 void GameManager::addSecondDoor() {
     removePaper(*this);
     door2button->setActive(false);
-    world().instantiate(door2, {14.5f, 6.7f});
+    world().instantiate(door2, kLevel17SecondDoor);
     tempmap = loadTemplate(*this, "TempMap");
     tempmap = world().instantiate(tempmap, gameObject().position().xy());
     tempmap->setActive(false);
@@ -136,30 +158,30 @@ void GameManager::letResumeMoveRight() {
 
 void GameManager::openSecretLayer() {
     findTag("BackGround")->child(0)->child(0)->child(0)->setActive(false);
-    findTag("paper")->setPosition(eng::Vec2{9.23f, 10.23f});
+    findTag("paper")->setPosition(kLevel23SecretPaper);
     for (const char* tag : {"ground3", "ground4", "ground5"})
         world().destroyAtFrameEnd(findTag(tag));
     secretlayer = loadTemplate(*this, "secretlayer");
-    world().instantiate(secretlayer, {6.0f, 4.74f});
+    world().instantiate(secretlayer, kLevel23SecretLayer);
 }
 
 void GameManager::addBlinkingLasers() {
     secretlayer = loadTemplate(*this, "laser");
-    eng::Ref a = world().instantiate(secretlayer, {-0.52f, 3.454f});
-    eng::Ref b = world().instantiate(secretlayer, {10.6f, 1.0f});
+    eng::Ref a = world().instantiate(secretlayer, kLevel24UpperLaser);
+    eng::Ref b = world().instantiate(secretlayer, kLevel24StandingLaser);
     b->setLocalRotation(b->localRotation() + 90.0f);
-    b->setLocalScale({1.9f, 0.14f, 1});
-    findTag("paper")->setPosition(eng::Vec2{16.48f, 5.49f});
+    b->setLocalScale(kLevel24StandingLaserScale);
+    findTag("paper")->setPosition(kLevel24PaperPastLasers);
     b->setActive(false);
     a->setActive(false);
     startSequence(blinkLaser(b, a));
     // Faint beams that warn of each laser a moment before blinkLaser switches it on.
     eng::Ref cue = loadTemplate(*this, "lasercue");
     if (!cue) return;
-    eng::Ref cueA = world().instantiate(cue, {-0.52f, 3.454f});
-    eng::Ref cueB = world().instantiate(cue, {10.6f, 1.0f});
+    eng::Ref cueA = world().instantiate(cue, kLevel24UpperLaser);
+    eng::Ref cueB = world().instantiate(cue, kLevel24StandingLaser);
     cueB->setLocalRotation(cueB->localRotation() + 90.0f);
-    cueB->setLocalScale({1.9f, 0.14f, 1});
+    cueB->setLocalScale(kLevel24StandingLaserScale);
     if (auto* c = cueA->get<LaserCue>()) c->onAt = {3.0f, 4.3f};
     if (auto* c = cueB->get<LaserCue>()) c->onAt = {2.0f, 4.3f};
 }
@@ -167,22 +189,22 @@ void GameManager::addBlinkingLasers() {
 void GameManager::buildFakeEnding() {
     secretlayer = loadTemplate(*this, "secretlayer");
     tempmap = loadTemplate(*this, "bg1");
-    world().instantiate(tempmap, {0, 0})->setLocalScale({5, 5, 0});
-    eng::Ref strip = world().instantiate(secretlayer, {0, -7.49f});
-    strip->setLocalScale({12, 1, 1});
+    world().instantiate(tempmap, {0, 0})->setLocalScale(kLevel25WideBackgroundScale);
+    eng::Ref strip = world().instantiate(secretlayer, kLevel25LongFloor);
+    strip->setLocalScale(kLevel25LongFloorScale);
     boxCollider2D(strip).isTrigger = false;
-    findTag("player")->setPosition(eng::Vec3{-33.66f, 0.61f, 0});
+    findTag("player")->setPosition(kLevel25PlayerStart);
     eng::Ref exit = world().instantiate(find("levelclear"), gameObject().position().xy());
-    exit->setLocalScale({0.09f, 12, 0});
-    exit->setPosition(eng::Vec2{22.13f, -8.03f});
+    exit->setLocalScale(kLevel25ExitScale);
+    exit->setPosition(kLevel25FarExit);
     removePaper(*this);
     findTag("BackGround")->child(0)->child(0)->setActive(false);
 }
 
 void GameManager::moveRedButtonAside() {
     removePaper(*this);
-    find("Red Button")->setLocalPosition({-3.700003f, 1.078334f, 0});
-    find("redbuttonpressed")->setLocalPosition({-3.7f, 0.98f, 0});
+    find("Red Button")->setLocalPosition(kLevel27RedButtonAside);
+    find("redbuttonpressed")->setLocalPosition(kLevel27PressedRedButtonAside);
     secretlayer = find("Red Button");
     door2 = find("Red Button");
 }
@@ -198,14 +220,14 @@ void GameManager::clearFlashAndRedButton() {
 void GameManager::addStairsAndGrave() {
     secretlayer = loadTemplate(*this, "pvtstairs");
     door = loadTemplate(*this, "grave");
-    world().instantiate(secretlayer, {-8.0f, -4.14f});
-    world().instantiate(door, {17.66f, 4.26f});
+    world().instantiate(secretlayer, kLevel28Stairs);
+    world().instantiate(door, kLevel28Grave);
 }
 
 void GameManager::addTower() {
     backgroundmap = loadTemplate(*this, "bg3");
-    world().instantiate(backgroundmap, {15.1f, 0});
-    mainCamera(*this).orthographicSize = 15;
+    world().instantiate(backgroundmap, kLevel29Tower);
+    mainCamera(*this).orthographicSize = kLevel29WideView;
 }
 
 void GameManager::showEnding() {

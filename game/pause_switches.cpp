@@ -11,6 +11,9 @@
 namespace game {
 
 namespace {
+// Where the character stands after going through level 17's second door.
+constexpr eng::Vec3 kLevel17BehindSecondDoor{-15.0f, -2.48f, 0};
+
 void setFloors(const GameBehaviour& gm, bool solid) {
     for (const char* tag : {"ground2", "ground3", "ground4", "ground5"})
         collider2D(gm.findTag(tag)).setEnabled(solid);
@@ -51,9 +54,8 @@ void GameManager::pauseGame() {
 void GameManager::resumeGame() {
     clickSound();
     startSequence(disableblackpanel());
-    if (CurrentLevel == 21) return;  // the resume control moves the character on this level
-    animatorMenuPanelSlide->setBool("PanelSlideDown", false);
     switch (CurrentLevel) {
+        case 21: return;  // the resume control moves the character on this level
         case 14:
             if (!enablecollide) {
                 enablecollide = true;
@@ -65,6 +67,7 @@ void GameManager::resumeGame() {
         case 27: ispause = false; break;
         default: break;
     }
+    animatorMenuPanelSlide->setBool("PanelSlideDown", false);
 }
 
 // The pause panel holds the counters of level 18 and the red disc of level 26; elsewhere they
@@ -97,7 +100,7 @@ void GameManager::dooor() {
     playFeel(engine(), Feel::Trick);
     eng::Ref second = findTag("door2");
     if (backgroundmap->activeInHierarchy()) {
-        findTag("player")->setPosition(eng::Vec3{-15.0f, -2.48f, 0});
+        findTag("player")->setPosition(kLevel17BehindSecondDoor);
         findTag("BackGround")->setActive(false);
         collider2D(second).setEnabled(false);
         need<eng::Sprite>(second).setEnabled(false);
@@ -113,9 +116,13 @@ void GameManager::dooor() {
 void GameManager::seconddoor() {
     disablebutton = true;
     clickSound();
-    if (CurrentLevel == 26 || CurrentLevel == 27) {
-        world().destroyAtFrameEnd(door2button);
-        startSequence(NextLevel());
+    switch (CurrentLevel) {
+        case 26:
+        case 27:
+            world().destroyAtFrameEnd(door2button);
+            startSequence(NextLevel());
+            break;
+        default: break;
     }
 }
 

@@ -43,13 +43,15 @@ void RunTimer::onUpdate() {
     int now = gm->getCurrentLevel();
     if (now != level) {
         // The level goes up the moment it is won; a skip is no time to keep.
-        if (level > 0 && level < 30 && now == level + 1 && !GameManager::isSkip) {
+        if (level > 0 && level < kLastLevel && now == level + 1 && !GameManager::isSkip) {
             std::string key = bestTimeKey(level);
             int best = prefs().getInt(key, 0);
             if (best <= 0 || levelFrames < best) prefs().setInt(key, levelFrames);
         }
-        // Level 1 from anywhere else is a new run (a new game, or erased data).
-        if (now == 1) runFrames = 0;
+        switch (gm->getCurrentLevel()) {
+            case 1: runFrames = 0; break;  // from anywhere else: a new game, or erased data
+            default: break;
+        }
         level = now;
         levelFrames = 0;
     }

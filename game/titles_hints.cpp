@@ -152,7 +152,10 @@ void GameManager::hintButton() {
 }
 
 void GameManager::closehint() {
-    if (CurrentLevel == 22) animatorDoor->setBool("dooropen", true);
+    switch (CurrentLevel) {
+        case 22: animatorDoor->setBool("dooropen", true); break;  // its hint is its answer
+        default: break;
+    }
     clock().timeScale = 1;
     hintPanel->setActive(false);
 }

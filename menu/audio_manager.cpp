@@ -2,6 +2,7 @@
 
 #include "common/engine_access.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/engine.hpp"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void AudioManager::reflect(eng::ClassBuilder<AudioManager>& c) {
 }
 
 void AudioManager::onCreate() {
+    feelRandom_.seed(engine().config().seed ^ 0x5EEDF00Du);
     // The first player lives on across scene loads; later ones stay with their scene.
     if (!Instance) {
         Instance = this;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/engine_access.hpp"
+#include "engine/base/random.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace eng {
@@ -30,6 +31,12 @@ public:
     void onStart() override;
     void onDestroy() override;
     void playerSound(const std::string& sound, float vol);
+    /// The random source of the feel sounds it plays (menu/feel_sounds.cpp): its own stream,
+    /// started afresh from the run's seed for each player, so the level's draws are untouched.
+    eng::Random& feelRandom() { return feelRandom_; }
+
+private:
+    eng::Random feelRandom_;
 };
 
 }  // namespace game

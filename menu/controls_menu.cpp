@@ -42,11 +42,25 @@ void ControlsMenu::onCreate() {
 }
 
 void ControlsMenu::onUpdate() {
-    if (capturing_ < 0) return;
+    if (capturing_ < 0) {
+        // Back (Escape, a gamepad's B) leaves the page; it never quits the game from here.
+        if (page && page->activeInHierarchy() && input().takeBackKey()) CloseControls();
+        return;
+    }
     int key = input().takeCaptured();
     if (key == 0) {
-        // The page was left while waiting: nothing is bound.
-        if (!input().capturing()) capturing_ = -1;
+        if (input().takeBackKey()) {
+            // A gamepad's B (or back) cancels like Escape does.
+            cancelCapture();
+        } else if (!input().capturing()) {
+            // The page was left while waiting: nothing is bound.
+            capturing_ = -1;
+            refresh();
+        }
+        return;
+    }
+    if (key == eng::keys::kEscape || key == eng::keys::kAcBack) {
+        cancelCapture();
         return;
     }
     auto a = static_cast<eng::Action>(capturing_);
@@ -59,7 +73,15 @@ void ControlsMenu::onUpdate() {
     refresh();
 }
 
+void ControlsMenu::cancelCapture() {
+    input().takeBackKey();  // the same press must not leave the page too
+    stopCapture();
+    say("Nothing changed");
+    refresh();
+}
+
 void ControlsMenu::OpenControls() {
+    if (waiting()) return;
     click();
     page->setActive(true);
     say("");
@@ -67,16 +89,19 @@ void ControlsMenu::OpenControls() {
 }
 
 void ControlsMenu::CloseControls() {
+    if (waiting()) return;
     click();
     stopCapture();
     page->setActive(false);
 }
 
 void ControlsMenu::rebind(eng::Action a) {
+    if (waiting()) return;
     click();
     capturing_ = static_cast<int>(a);
     input().beginCapture();
-    say("Press the new key for " + std::string(eng::actionName(a)) + " (Escape too)");
+    say("Press the new key for " + std::string(eng::actionName(a)) + " (Escape cancels)");
+    refresh();
 }
 
 void ControlsMenu::stopCapture() {
@@ -85,6 +110,7 @@ void ControlsMenu::stopCapture() {
 }
 
 void ControlsMenu::resetKeys() {
+    if (waiting()) return;
     click();
     stopCapture();
     resetBindings(prefs(), input().bindings());
@@ -93,12 +119,14 @@ void ControlsMenu::resetKeys() {
 }
 
 void ControlsMenu::toggleFlashing() {
+    if (waiting()) return;
     click();
     prefs().setInt(setting::kReducedFlashing, readSettings(prefs()).reducedFlashing ? 0 : 1);
     refresh();
 }
 
 void ControlsMenu::step(const char* key, int dir) {
+    if (waiting()) return;
     click();
     PlayerSettings s = readSettings(prefs());
     bool isSize = std::string_view(key) == setting::kControlSize;
@@ -111,6 +139,7 @@ void ControlsMenu::step(const char* key, int dir) {
 }
 
 void ControlsMenu::cycleShow() {
+    if (waiting()) return;
     click();
     int next = (static_cast<int>(readSettings(prefs()).controlShow) + 1) % 3;
     prefs().setInt(setting::kControlShow, next);
@@ -118,6 +147,7 @@ void ControlsMenu::cycleShow() {
 }
 
 void ControlsMenu::toggleTimer() {
+    if (waiting()) return;
     click();
     prefs().setInt(setting::kTimer, readSettings(prefs()).timer ? 0 : 1);
     refresh();
@@ -132,7 +162,8 @@ void ControlsMenu::refresh() {
     const eng::Ref* labels[] = {&keyLeft, &keyRight, &keyJump, &keyBack, &keyPause};
     for (int i = 0; i < eng::kActionCount; ++i) {
         auto a = static_cast<eng::Action>(i);
-        write(*labels[i], title(a) + ": " + (capturing_ == i ? std::string("...") : b.describe(a)));
+        write(*labels[i],
+              title(a) + ": " + (capturing_ == i ? std::string("press a key...") : b.describe(a)));
     }
     PlayerSettings s = readSettings(prefs());
     write(flashing, std::string("Reduced flashing: ") + (s.reducedFlashing ? "On" : "Off"));

@@ -76,6 +76,10 @@ private:
     void refresh();
     void say(const std::string& text);
     void stopCapture();
+    void cancelCapture();
+    /// While a key is being captured only a key (or Escape, to cancel) counts: the page's
+    /// other controls do nothing.
+    bool waiting() const { return capturing_ >= 0; }
 
     int capturing_ = -1;  // the action waiting for its new key, or -1
 };

@@ -29,17 +29,6 @@ Sound soundOf(Feel what) {
     return {"", 1};
 }
 
-// Its own stream, started afresh for each run's sound-effect player.
-eng::Random& feelRandom(eng::Engine& engine, const AudioManager* player) {
-    static const AudioManager* owner = nullptr;
-    static eng::Random random;
-    if (owner != player) {
-        owner = player;
-        random.seed(engine.config().seed ^ 0x5EEDF00Du);
-    }
-    return random;
-}
-
 constexpr Feel kAll[] = {Feel::Jump,  Feel::Land, Feel::Spike, Feel::Respawn,
                          Feel::Paper, Feel::Door, Feel::Clear, Feel::Trick};
 
@@ -63,7 +52,7 @@ void playFeel(eng::Engine& engine, Feel what) {
     auto* source = player->gameObject().get<eng::AudioSource>();
     if (!source) return;
     const Sound s = soundOf(what);
-    eng::Random& random = feelRandom(engine, player);
+    eng::Random& random = player->feelRandom();
     std::string clip = s.clip;
     if (s.variants > 1) clip.append("-").append(std::to_string(random.range(1, s.variants + 1)));
     const float volume = 0.85f + 0.01f * static_cast<float>(random.range(0, 16));

@@ -9,6 +9,7 @@ class SingleAudio : public GameBehaviour {
     ENG_BEHAVIOUR(SingleAudio)
     static void reflect(eng::ClassBuilder<SingleAudio>& c) { c.staticField("instance", &instance); }
 
+    // The holder kept across level reloads: the next scene's own copy sees it and goes.
     static eng::Handle<SingleAudio> instance;
 
     void onCreate() override;

@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 constexpr eng::Vec3 kSpikeRespawn{-17.29f, 2.13f, 0};
-constexpr eng::Vec3 kSecretLayerRespawn{-15.0f, -0.2f, 0};
+constexpr eng::Vec3 kLevel24LaserRespawn{-15.0f, -0.2f, 0};  // a laser sends it back here
 // Physics steps in the air (0.2 s) before meeting the ground again is heard as a landing.
 constexpr int kStepsBeforeALanding = 10;
 
@@ -45,10 +45,17 @@ void PlayerControls::onContactEnd(eng::GameObject&) {
 }
 
 void PlayerControls::onZoneStay(eng::GameObject& other) {
-    int level = gamemanager->getCurrentLevel();
-    if (level == 17 && other.compareTag("door2")) showDoorButton(gamemanager->door2button, true);
-    if (!gamemanager->disablebutton && level > 25 && level <= 27 && gamemanager->ispressed)
-        showDoorButton(gamemanager->door2button, true);
+    switch (gamemanager->getCurrentLevel()) {
+        case 17:
+            if (other.compareTag("door2")) showDoorButton(gamemanager->door2button, true);
+            break;
+        case 26:
+        case 27:
+            if (!gamemanager->disablebutton && gamemanager->ispressed)
+                showDoorButton(gamemanager->door2button, true);
+            break;
+        default: break;
+    }
 }
 
 void PlayerControls::onZoneExit(eng::GameObject& other) {
@@ -59,27 +66,36 @@ void PlayerControls::onZoneEnter(eng::GameObject& other) {
     GameManager& gm = *gamemanager;
     int level = gm.getCurrentLevel();
     if (other.compareTag("grave")) {
-        if (level == 28 || level == 29) gm.Flash();
+        switch (level) {
+            case 28:
+            case 29: gm.Flash(); break;
+            default: break;
+        }
         speed = 0;
         jumpforce = 0;
     } else if (other.compareTag("redbutton")) {
         gm.ispressed = true;
         gm.UpdateRedButton();
     } else if (other.compareTag("secretlayer")) {
-        if (level == 24) {
-            gameObject().setPosition(kSecretLayerRespawn);
-            if (ispaper) world().destroyAtFrameEnd(gameObject().child(1));
-            ispaper = false;
-            gm.ResetObjectStats();
-        } else if (level == 23) {
-            gm.spawnspike();
+        switch (level) {
+            case 23: gm.spawnspike(); break;
+            case 24:
+                gameObject().setPosition(kLevel24LaserRespawn);
+                if (ispaper) world().destroyAtFrameEnd(gameObject().child(1));
+                ispaper = false;
+                gm.ResetObjectStats();
+                break;
+            default: break;
         }
     } else if (other.compareTag("spike")) {
         playFeel(engine(), Feel::Spike);
         playFeel(engine(), Feel::Respawn);
         gameObject().setPosition(kSpikeRespawn);
         if (ispaper) {
-            if (level != 4) world().destroyAtFrameEnd(gameObject().child(1));
+            switch (level) {
+                case 4: break;  // the papers it carries are counted, and the reset takes them
+                default: world().destroyAtFrameEnd(gameObject().child(1)); break;
+            }
             ispaper = false;
         }
         gm.ResetObjectStats();
@@ -92,8 +108,11 @@ void PlayerControls::onZoneEnter(eng::GameObject& other) {
         startSequence(gm.NextLevel());
     } else if (other.compareTag("paper")) {
         ispaper = true;
-        if (level != 3) attachpaper();
-        if (level == 3) return;  // a decoy: it stays where it is, and takes nothing
+        switch (level) {
+            case 3: return;  // a decoy: it stays where it is, and takes nothing
+            default: break;
+        }
+        attachpaper();
         playFeel(engine(), Feel::Paper);
         world().destroyAtFrameEnd(findTag(other.tag()));
         switch (level) {

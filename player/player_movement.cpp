@@ -11,6 +11,11 @@
 
 namespace game {
 
+namespace {
+constexpr float kGravity = 3.2f;
+constexpr float kMoonGravity = 0.98f;  // level 10
+}  // namespace
+
 void PlayerControls::reflect(eng::ClassBuilder<PlayerControls>& c) {
     using P = PlayerControls;
     c.field("player", &P::player, eng::Private)
@@ -34,13 +39,21 @@ void PlayerControls::onStart() {
 
 void PlayerControls::onUpdate() {
     int level = gamemanager->getCurrentLevel();
-    player->gravityScale = level == 10 ? 0.98f : 3.2f;
+    float gravity = kGravity;
+    float run = input().axis("Horizontal") * speed;
+    bool jump = input().buttonDown("Jump");
+    switch (level) {
+        case 2:  // three jumps only
+            if (jump && gamemanager->jumpcounts > 2) isgrounded = false;
+            break;
+        case 7: run = -run; break;  // the controls are swapped
+        case 10: gravity = kMoonGravity; break;
+        default: break;
+    }
+    player->gravityScale = gravity;
+    dirX = run;
 
-    float axis = input().axis("Horizontal");
-    dirX = level == 7 ? -(axis * speed) : axis * speed;
-
-    if (input().buttonDown("Jump")) {
-        if (level == 2 && gamemanager->jumpcounts > 2) isgrounded = false;
+    if (jump) {
         if (isgrounded) {
             player->setVelocity({0, jumpforce});
             playFeel(engine(), Feel::Jump);

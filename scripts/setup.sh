@@ -8,9 +8,13 @@ packages=(
   libebur128-dev xvfb xauth python3
   clang libclang-rt-14-dev clang-format-14
   librsvg2-bin desktop-file-utils appstream lintian
+  # The online board (server/): HTTP, its two databases, hashing of secrets.
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql-15 libssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).
   emscripten chromium python3-fonttools
 )
+# The board's benchmark (bench/board_bench.sh) drives it with wrk; CI does not run it.
+[ "${PAPERDOOR_BENCH_TOOLS:-0}" = 1 ] && packages+=(wrk)
 # Node (for the browser test's driver) may come from elsewhere than Debian; only add it if absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()

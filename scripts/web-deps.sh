@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the C libraries the browser build links (SDL2, SDL2_mixer, SDL2_ttf, SDL2_image,
-# FreeType, Box2D) from Debian's source packages with Debian's Emscripten, into a cache outside
-# the clone keyed by the package versions and this recipe, so a second run only prints the path.
+# Builds the C libraries the browser build links (SDL2, SDL2_mixer, SDL2_image, Box2D) from
+# Debian's source packages with Debian's Emscripten, into a cache outside the clone keyed by
+# the package versions and this recipe, so a second run only prints the path.
 #
 # Each library is compiled file by file from the sources the game needs, not through its own
 # build system: SDL's CMake configure alone runs hundreds of one-file emcc checks in a row,
 # which on a 2-core machine costs more than compiling everything below. Only the parts the game
 # uses go in: SDL without haptics, sensors, threads, power or HID; the mixer without any decoder
-# (the game synthesises its sounds and hands the mixer raw samples); FreeType with the TrueType
-# driver and the smooth rasteriser only; SDL_image with SVG (nanosvg) and PNG (stb/miniz).
+# (the game synthesises its sounds and hands the mixer raw samples); SDL_image with SVG (nanosvg)
+# only: the art is drawings, and the page's text is drawn from outlines by the same rasteriser,
+# so no font engine goes in either.
 #
 # Prints the prefix (include/, lib/, lib/cmake/) on the last line of stdout.
 #   PAPERDOOR_WEB_CACHE  where to keep it (default ${XDG_CACHE_HOME:-~/.cache}/paperdoor-web)
@@ -21,9 +22,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 packages=(
   libsdl2=2.26.5+dfsg-1
   libsdl2-mixer=2.6.2+dfsg-2
-  libsdl2-ttf=2.20.1+dfsg-2
   libsdl2-image=2.6.3+dfsg-1
-  freetype=2.12.1+dfsg-5+deb12u4
   box2d=2.4.1-3
 )
 jobs="${PAPERDOOR_WEB_JOBS:-$(nproc)}"
@@ -72,11 +71,11 @@ for p in "${packages[@]}"; do
   ls ${n}_*.dsc >/dev/null 2>&1 || { log "missing source package $p"; exit 1; }
 done
 for t in *.orig.tar.*; do
-  case "$t" in *-ft2demos* | *-ft2docs* | *.asc) continue ;; esac
+  case "$t" in *.asc) continue ;; esac
   tar xf "$t"
 done
-sdl="$work/src/SDL2-2.26.5" mixer="$work/src/SDL2_mixer-2.6.2" ttf="$work/src/SDL2_ttf-2.20.1"
-image="$work/src/SDL2_image-2.6.3" ft="$work/src/freetype-2.12.1" box2d="$work/src/box2d-2.4.1"
+sdl="$work/src/SDL2-2.26.5" mixer="$work/src/SDL2_mixer-2.6.2"
+image="$work/src/SDL2_image-2.6.3" box2d="$work/src/box2d-2.4.1"
 
 # --- compiling ------------------------------------------------------------------------------
 # compile LIB FLAGS... -- FILES...: every file to an object in parallel, then one archive.
@@ -143,41 +142,10 @@ cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"
 compile SDL2_mixer "${opt[@]}" -I"$prefix/include/SDL2" -I"$mixer/src" -I"$mixer/src/codecs" -- \
   "$mixer"/src/*.c "$mixer"/src/codecs/load_aiff.c "$mixer"/src/codecs/load_voc.c
 
-# FreeType: TrueType outlines through the smooth rasteriser, nothing compressed or coloured.
-mkdir -p "$work/ftconf/freetype/config"
-cat >"$work/ftconf/freetype/config/ftmodule.h" <<'EOF'
-FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
-FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
-EOF
-cat >"$work/ftconf/ftoption_web.h" <<'EOF'
-#include <freetype/config/ftoption.h>
-#undef FT_CONFIG_OPTION_USE_LZW
-#undef FT_CONFIG_OPTION_USE_ZLIB
-#undef FT_CONFIG_OPTION_SVG
-#undef TT_CONFIG_OPTION_EMBEDDED_BITMAPS
-#undef TT_CONFIG_OPTION_COLOR_LAYERS
-#undef TT_CONFIG_OPTION_GX_VAR_SUPPORT
-#undef TT_CONFIG_OPTION_BDF
-#undef FT_CONFIG_OPTION_INCREMENTAL
-EOF
-cp -r "$ft/include/"* "$prefix/include/"
-cp "$work/ftconf/freetype/config/ftmodule.h" "$prefix/include/freetype/config/ftmodule.h"
-compile freetype "${opt[@]}" -DFT2_BUILD_LIBRARY -I"$work/ftconf" -I"$ft/include" \
-  '-DFT_CONFIG_OPTIONS_H=<ftoption_web.h>' -- \
-  "$ft"/src/base/{ftsystem,ftinit,ftdebug,ftbase,ftbitmap,ftglyph,ftstroke,ftsynth,ftmm}.c \
-  "$ft"/src/truetype/truetype.c "$ft"/src/sfnt/sfnt.c "$ft"/src/smooth/smooth.c
-
-# SDL2_ttf without HarfBuzz.
-cp "$ttf/SDL_ttf.h" "$prefix/include/SDL2/"
-compile SDL2_ttf "${opt[@]}" -I"$prefix/include/SDL2" -I"$prefix/include" -I"$work/ftconf" \
-  '-DFT_CONFIG_OPTIONS_H=<ftoption_web.h>' -DTTF_USE_HARFBUZZ=0 -- "$ttf/SDL_ttf.c"
-
-# SDL2_image: SVG and PNG, with its bundled single-file decoders (the other formats' files
-# compile to stubs).
+# SDL2_image: SVG with its bundled nanosvg (the other formats' files compile to stubs).
 cp "$image/SDL_image.h" "$prefix/include/SDL2/"
-compile SDL2_image "${opt[@]}" -I"$prefix/include/SDL2" -I"$image" -DLOAD_SVG -DLOAD_PNG \
-  -DUSE_STBIMAGE -DSDL_IMAGE_SAVE_PNG=1 -- $(ls "$image"/IMG*.c | grep -v IMG_WIC)
+compile SDL2_image "${opt[@]}" -I"$prefix/include/SDL2" -I"$image" -DLOAD_SVG \
+  -DSDL_IMAGE_SAVE_PNG=0 -- $(ls "$image"/IMG*.c | grep -v IMG_WIC)
 
 # Box2D 2.4 without the rope.
 cp -r "$box2d/include/box2d" "$prefix/include/"
@@ -202,7 +170,6 @@ EOF
 }
 target SDL2 SDL2::SDL2 SDL2
 target SDL2_mixer SDL2_mixer::SDL2_mixer SDL2_mixer SDL2::SDL2
-target SDL2_ttf SDL2_ttf::SDL2_ttf SDL2_ttf "SDL2::SDL2;$prefix/lib/libfreetype.a"
 target SDL2_image SDL2_image::SDL2_image SDL2_image SDL2::SDL2
 target box2d box2d::box2d box2d
 mkdir -p "$cm/nlohmann_json"

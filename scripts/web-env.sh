@@ -4,8 +4,10 @@ PAPERDOOR_WEB_CACHE="${PAPERDOOR_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pape
 export NODE_PATH=/usr/share/nodejs
 _em_dir="$PAPERDOOR_WEB_CACHE/emscripten-$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo none)"
 mkdir -p "$_em_dir"
-# The copy is only trusted once complete (an interrupted copy is started again).
-if [ ! -f "$_em_dir/cache.done" ]; then
+# The copy is only trusted once complete (an interrupted copy is started again), and while
+# Emscripten has not emptied it: it does so whenever its config file reads differently, which is
+# why the file below is the same for every clone and run.
+if [ ! -f "$_em_dir/cache.done" ] || [ ! -d "$_em_dir/cache/sysroot/include" ]; then
   rm -rf "$_em_dir/cache"
   cp -r /usr/share/emscripten/cache "$_em_dir/cache"
   rm -f "$_em_dir/cache/cache.lock"

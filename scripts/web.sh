@@ -7,6 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 scripts/setup.sh
+# The optimiser that --closure runs (web/package.json), from the npm registry like the test's
+# driver; named to Emscripten through the environment, as its config file must stay the same.
+[ web/node_modules/.package-lock.json -nt web/package-lock.json ] ||
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+export EM_CLOSURE_COMPILER="$root/web/node_modules/.bin/google-closure-compiler"
 . scripts/web-env.sh
 prefix="$(scripts/web-deps.sh | tail -1)"
 build="$root/build/web"

@@ -631,12 +631,19 @@ def game_manager(scene, **refs):
 def camera(music=None):
     comps = [comp("Camera", orthographicSize=12.0, background=SKY)]
     if music:
-        comps.append(comp("AudioSource", clip=music, loop=True, playOnAwake=False, volume=0.6))
+        comps.append(comp("AudioSource", clip=music, loop=True, playOnAwake=False, volume=MUSIC_VOLUME))
     return obj("Main Camera", pos=(0, 0, -10), tag="MainCamera", comps=comps)
 
 
+# The tunes are made at the music's loudness, so they play at full volume; every effect goes
+# through the sound-effect player's source, 5 dB down, so the effects sit over the music instead
+# of drowning it (and leave the master headroom).
+MUSIC_VOLUME = 1.0
+EFFECTS_VOLUME = 0.56
+
+
 def audio_manager():
-    return obj("AudioManager", comps=[comp("AudioSource", volume=1.0), comp("AudioManager")])
+    return obj("AudioManager", comps=[comp("AudioSource", volume=EFFECTS_VOLUME), comp("AudioManager")])
 
 
 def level_scene():
@@ -649,7 +656,7 @@ def level_scene():
                      # Levels 26-30 do not look these up at scene start: the scene sets them.
                      animatiorlevelslide=ref("slide"), SlideLevelBackground=ref("slide")),
         audio_manager(),
-        obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=False, volume=0.5),
+        obj("SingleAudio", comps=[comp("AudioSource", clip="level_tune", loop=True, playOnAwake=False, volume=MUSIC_VOLUME),
                                   comp("SingleAudio")]),
         door(),
         exit_zone(),
@@ -664,6 +671,13 @@ def level_scene():
 
 # ---------------------------------------------------------------- the menu scene
 SIDE_PANEL_WIDTH = 400
+
+
+def quit_button():
+    b = text_button("Quit", (0, 1), (150, 64), (24, -24), "Quit", "quit", "Quit", colour="#e5e5e5",
+                    oid="quit")
+    b["components"].append(comp("QuitControl"))
+    return b
 
 
 def menu_ui():
@@ -713,7 +727,9 @@ def menu_ui():
             "transitions": [{"from": "Rest", "to": "Shown", "when": {"donateslide": True}},
                             {"from": "Shown", "to": "Rest", "when": {"donateslide": False}}]}
     main = ui("Panel", (0.5, 0.5), (0, 0), oid="panel", stretch=True, comps=[animator(side)],
-              children=[column, side_panel])
+              # The desktop's way out, in the screen's top-left corner (it stays there while the
+              # column slides); a browser page cannot quit, so there it hides itself.
+              children=[column, side_panel, quit_button()])
     # The options fill the screen (the controls page covers all of it); their own buttons keep
     # to the middle 16:9 area.
     options = ui("Option Panel", (0.5, 0.5), (0, 0), oid="options", stretch=True,

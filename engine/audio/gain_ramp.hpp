@@ -32,17 +32,25 @@ public:
     }
     /// Reached a target of 0: what it scales is silent from here on.
     bool silent() const { return gain_.load() <= 0 && target_.load() <= 0; }
-    /// Scales `frames` interleaved frames of `channels` samples in place.
+    /// Scales `frames` interleaved frames of `channels` samples in place, by the ramp and by
+    /// `scale` besides (a mix's headroom).
     template <class Sample>
-    void apply(Sample* samples, int frames, int channels) {
+    void apply(Sample* samples, int frames, int channels, float scale = 1.0f) {
         const float target = target_.load(std::memory_order_relaxed);
         const float step = step_.load(std::memory_order_relaxed);
         float g = gain_.load(std::memory_order_relaxed);
-        if (g == 1.0f && target == 1.0f) return;  // the common case: playing at full level
+        if (g == 1.0f && target == 1.0f) {  // the common case: playing at full level
+            if (scale == 1.0f) return;
+            const int n = frames * channels;
+            for (int i = 0; i < n; ++i)
+                samples[i] = static_cast<Sample>(static_cast<float>(samples[i]) * scale);
+            return;
+        }
         for (int f = 0; f < frames; ++f) {
             g = stepped(g, target, step);
+            const float k = g * scale;
             for (int c = 0; c < channels; ++c, ++samples)
-                *samples = static_cast<Sample>(static_cast<float>(*samples) * g);
+                *samples = static_cast<Sample>(static_cast<float>(*samples) * k);
         }
         gain_.store(g, std::memory_order_relaxed);
     }

@@ -10,6 +10,10 @@ VoiceId SilentBackend::start(std::shared_ptr<const AudioClip> clip, float volume
     VoiceId id = next_++;
     voices_.push_back({id, clip->name, clip->duration(), 0.0f, volume, loop});
     played_.push_back({clip->name, volume, loop, fadeIn});
+    if (played_.size() > kKept) {
+        if (!played_.front().loop) ++oneShotsDropped_;
+        played_.pop_front();
+    }
     return id;
 }
 
@@ -17,6 +21,7 @@ void SilentBackend::stop(VoiceId voice, float fadeOut) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.id != voice) return false;
         stopped_.push_back({v.clip, v.volume, v.loop, fadeOut});
+        if (stopped_.size() > kKept) stopped_.pop_front();
         return true;
     });
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@ struct PlayedClip {
 };
 
 /// Plays nothing, but keeps time: a clip "plays" for its duration in real time (a looping one
-/// until stopped) and every start is recorded for tests and the script runner.
+/// until stopped) and every start is recorded for tests and the script runner: the last
+/// kKept starts and stops, so that a long session does not grow by them.
 class SilentBackend : public AudioBackend {
 public:
     VoiceId start(std::shared_ptr<const AudioClip> clip, float volume, bool loop,
@@ -26,13 +29,17 @@ public:
     void update(float unscaledDt) override;
     const char* name() const override { return "silent"; }
 
-    /// Every start so far, oldest first.
-    const std::vector<PlayedClip>& played() const { return played_; }
-    /// Every voice stopped before its end, with its fade-out, oldest first.
-    const std::vector<PlayedClip>& stopped() const { return stopped_; }
+    static constexpr std::size_t kKept = 4096;
+    /// The last kKept starts, oldest first.
+    const std::deque<PlayedClip>& played() const { return played_; }
+    /// How many one-shot (not looping) starts were dropped from before played()'s first.
+    std::size_t oneShotsDropped() const { return oneShotsDropped_; }
+    /// The last kKept voices stopped before their end, with their fade-outs, oldest first.
+    const std::deque<PlayedClip>& stopped() const { return stopped_; }
     void clearPlayed() {
         played_.clear();
         stopped_.clear();
+        oneShotsDropped_ = 0;
     }
     /// The clips sounding now with their current volumes, oldest first.
     std::vector<PlayedClip> sounding() const;
@@ -49,8 +56,9 @@ private:
     const Voice* findVoice(VoiceId id) const;
 
     std::vector<Voice> voices_;
-    std::vector<PlayedClip> played_;
-    std::vector<PlayedClip> stopped_;
+    std::deque<PlayedClip> played_;
+    std::deque<PlayedClip> stopped_;
+    std::size_t oneShotsDropped_ = 0;
     VoiceId next_ = 1;
 };
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/loudness.hpp"
 #include "engine/audio/synth.hpp"
+#include "engine/base/file_read.hpp"
 
 namespace eng {
 
@@ -57,9 +56,15 @@ std::string line(const json& j, const char* key, const std::string& where) {
 }
 
 std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t i = 0; i < s.size();) {
+        while (i < s.size() && space(s[i])) ++i;
+        std::size_t j = i;
+        while (j < s.size() && !space(s[j])) ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
     return out;
 }
 
@@ -493,12 +498,12 @@ std::vector<AudioClip> buildSoundBookEntry(const json& book, const std::string& 
 
 std::shared_ptr<const json> readSoundBook(const std::string& path,
                                           std::vector<std::string>& problems) {
-    std::ifstream in(path);
-    if (!in) {
-        problems.push_back(path + ": cannot read the file");
+    std::string text, why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
+        problems.push_back(fileError(path, why));
         return nullptr;
     }
-    auto book = std::make_shared<json>(json::parse(in, nullptr, false));
+    auto book = std::make_shared<json>(json::parse(text, nullptr, false));
     if (book->is_discarded()) {
         problems.push_back(path + ": not valid JSON");
         return nullptr;

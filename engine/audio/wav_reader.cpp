@@ -1,8 +1,9 @@
 #include "engine/audio/wav_reader.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
+
+#include "engine/base/file_read.hpp"
 
 namespace eng {
 
@@ -135,17 +136,11 @@ bool readWav(const std::vector<std::uint8_t>& bytes, AudioClip& clip, std::strin
 }
 
 bool loadWavFile(const std::string& path, AudioClip& clip, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
+    std::string text;
+    if (!readWholeFile(path, kMaxSoundBytes, text, error)) return false;
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    text.clear();
+    text.shrink_to_fit();
     return readWav(bytes, clip, error);
 }
 

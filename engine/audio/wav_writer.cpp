@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace eng {
@@ -17,35 +18,58 @@ void put(std::vector<char>& out, const char* tag) {
 }
 }  // namespace
 
-bool writeWav16(const std::string& path, const AudioClip& clip, std::string& error) {
+namespace {
+bool save(const std::string& path, const std::vector<char>& out, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write " + path;
+    return ok;
+}
+
+void header(std::vector<char>& out, const AudioClip& clip, std::uint32_t code, std::uint32_t width,
+            std::uint32_t dataBytes) {
     const auto channels = static_cast<std::uint32_t>(std::max(1, clip.channels));
     const auto rate = static_cast<std::uint32_t>(clip.rate);
-    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
-    std::vector<char> out;
-    out.reserve(44 + dataBytes);
     put(out, "RIFF");
     put(out, 36 + dataBytes, 4);
     put(out, "WAVE");
     put(out, "fmt ");
     put(out, 16, 4);
-    put(out, 1, 2);  // PCM
+    put(out, code, 2);
     put(out, channels, 2);
     put(out, rate, 4);
-    put(out, rate * channels * 2, 4);
-    put(out, channels * 2, 2);
-    put(out, 16, 2);
+    put(out, rate * channels * width, 4);
+    put(out, channels * width, 2);
+    put(out, 8 * width, 2);
     put(out, "data");
     put(out, dataBytes, 4);
+}
+}  // namespace
+
+bool writeWavFloat(const std::string& path, const AudioClip& clip, std::string& error) {
+    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 4);
+    std::vector<char> out;
+    out.reserve(44 + dataBytes);
+    header(out, clip, 3, 4, dataBytes);  // IEEE floats
+    for (float s : clip.samples) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &s, sizeof bits);
+        put(out, bits, 4);
+    }
+    return save(path, out, error);
+}
+
+bool writeWav16(const std::string& path, const AudioClip& clip, std::string& error) {
+    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+    std::vector<char> out;
+    out.reserve(44 + dataBytes);
+    header(out, clip, 1, 2, dataBytes);  // PCM
     for (float s : clip.samples) {
         const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
         put(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) & 0xFFFF, 2);
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f.write(out.data(), static_cast<std::streamsize>(out.size())) || !f.flush()) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return save(path, out, error);
 }
 
 }  // namespace eng

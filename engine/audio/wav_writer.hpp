@@ -9,4 +9,7 @@ namespace eng {
 /// full scale are held at it). False with the reason in `error` when the file cannot be written.
 bool writeWav16(const std::string& path, const AudioClip& clip, std::string& error);
 
+/// Writes the clip as 32-bit float WAV, every sample exactly as it is.
+bool writeWavFloat(const std::string& path, const AudioClip& clip, std::string& error);
+
 }  // namespace eng

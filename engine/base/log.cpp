@@ -12,7 +12,7 @@ Log& Log::instance() {
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
     trim();
-    if (echo_) {
+    if (echo_ && (level == LogLevel::Error || echoInfo_)) {
         std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
                      static_cast<int>(text.size()), text.data());
     }

@@ -14,8 +14,8 @@ struct LogLine {
 };
 
 /// The engine's log: the last `capacity()` lines are captured (tests and the script runner read
-/// them; older ones are dropped and counted) and, when echo is on, every line is written to
-/// standard error.
+/// them; older ones are dropped and counted) and, when echo is on, error lines are written to
+/// standard error, and information lines too when their echo is on as well (`--verbose`).
 class Log {
 public:
     /// Lines kept by default: hours of play, a few MB at most.
@@ -40,7 +40,13 @@ public:
         lines_.clear();
         dropped_ = 0;
     }
-    void setEcho(bool on) { echo_ = on; }
+    /// Echoes every line (information ones too) or none.
+    void setEcho(bool on) { echo_ = echoInfo_ = on; }
+    /// Echoes error lines, and information lines only when `info` is true.
+    void setEcho(bool on, bool info) {
+        echo_ = on;
+        echoInfo_ = on && info;
+    }
     bool contains(std::string_view text) const;
 
 private:
@@ -49,7 +55,7 @@ private:
     std::deque<LogLine> lines_;
     std::size_t dropped_ = 0;
     std::size_t capacity_ = kDefaultCapacity;
-    bool echo_ = false;
+    bool echo_ = false, echoInfo_ = false;
 };
 
 inline void logInfo(std::string_view t) {

@@ -108,6 +108,15 @@ std::string serialize(const Values& values) {
 
 // Parses a whole file; on failure returns nullopt and says why in `why`.
 std::optional<Values> parse(std::string_view text, std::string& why) {
+    // A file whose line ends were turned into CRLF ones (copied through a tool that does that)
+    // reads as it was written: no line of the format ends in '\r'.
+    std::string lf;
+    if (text.find("\r\n") != std::string_view::npos) {
+        lf.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+        text = lf;
+    }
     if (text.empty()) {
         why = "empty file";
         return std::nullopt;

@@ -9,6 +9,9 @@ namespace eng {
 struct Services {
     /// Asks the program to end after the current frame.
     std::function<void()> quit;
+    /// Whether the player is offered a way to quit: a desktop program is, a browser page (which
+    /// cannot close itself) is not.
+    bool quitOffered = true;
     /// Opens a link in the system browser; returns false when refused or impossible.
     std::function<bool(const std::string& url)> openLink;
 };

@@ -116,6 +116,37 @@ std::optional<std::string> moveAside(const std::string& path, std::string& why) 
     return std::nullopt;
 }
 
+// The regular file a symbolic link at `path` leads to; `path` itself when it is no link, or one
+// that leads to nothing or to something other than a regular file (that is then refused or
+// replaced as the store's own policy says).
+std::string followLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        fs::file_status st = fs::symlink_status(at, ec);
+        if (ec) return path;
+        if (fs::is_regular_file(st)) return at.string();
+        if (!fs::is_symlink(st)) return path;
+        fs::path to = fs::read_symlink(at, ec);
+        if (ec) return path;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return path;
+}
+
+// A new temporary file at `tmp`, never through a link planted there: created exclusively and
+// without following a link. A stale one (an interrupted save, or a link someone put there) is
+// removed first; removing a link never touches what it points to.
+int createTemp(const std::string& tmp) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST || attempt > 0) return fd;
+        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
+    }
+    return -1;
+}
+
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
@@ -135,11 +166,12 @@ StoreFile::StoreFile(std::string path, std::string what)
 
 bool StoreFile::load(const Accept& accept) {
     if (path_.empty()) return false;
-    const std::string bak = path_ + ".bak";
+    file_ = followLinks(path_);
+    const std::string bak = file_ + ".bak";
     const std::string head = what_ + ": ";
     const std::string offLine = "; nothing is saved to " + path_ + " this run";
 
-    Read main = readFile(path_, accept);
+    Read main = readFile(file_, accept);
     if (main.state == Read::Good) {
         mainGood_ = true;
         if (auto why = untouchable(bak)) {
@@ -161,7 +193,7 @@ bool StoreFile::load(const Accept& accept) {
     switch (main.state) {
         case Read::Damaged: {
             std::string why;
-            if (auto target = moveAside(path_, why)) {
+            if (auto target = moveAside(file_, why)) {
                 logError(head + path_ + " is damaged (" + main.why + "); kept it as " + *target +
                          "; " + fallback);
             } else {
@@ -221,22 +253,32 @@ bool StoreFile::load(const Accept& accept) {
 bool StoreFile::save(std::string_view text) {
     if (path_.empty() || !writable_) return false;
     namespace fs = std::filesystem;
-    const std::string tmp = path_ + ".tmp";
-    const std::string bak = path_ + ".bak";
+    if (file_.empty()) file_ = followLinks(path_);
+    // A store that is a link is saved where the link points, and stays a link.
+    const std::string tmp = file_ + ".tmp";
+    const std::string bak = file_ + ".bak";
+    // Said once: a folder that stays read-only fails every save the same way.
     auto fail = [&](std::string_view step, const std::string& reason) {
-        logError(what_ + ": could not save " + path_ + " (" + std::string(step) + "): " + reason +
-                 "; the change is kept for this session only");
+        if (!saidSaveFailure_)
+            logError(what_ + ": could not save " + path_ + " (" + std::string(step) +
+                     "): " + reason +
+                     "; the change is kept for this session only (further failed saves "
+                     "are not logged until one succeeds)");
+        saidSaveFailure_ = true;
         return false;
     };
 
-    fs::path dir = fs::path(path_).parent_path();
+    fs::path dir = fs::path(file_).parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return fail("creating folder " + dir.string(), ec.message());
 
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = createTemp(tmp);
     if (fd < 0) return fail("creating " + tmp, osReason(errno));
+    // The new file keeps the old one's permissions (a read-only store stays read-only).
+    struct stat old;
+    if (::stat(file_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -251,19 +293,20 @@ bool StoreFile::save(std::string_view text) {
     // From here on either path_ or bak is a complete good file at every instant. Without a
     // backup to rotate, the rename alone keeps the old file or the new one.
     if (mainGood_ && !keepBackup_) {
-        if (std::rename(path_.c_str(), bak.c_str()) != 0 && errno != ENOENT) {
+        if (std::rename(file_.c_str(), bak.c_str()) != 0 && errno != ENOENT) {
             err = errno;
             ::unlink(tmp.c_str());
             return fail("moving the old file to " + bak, osReason(err));
         }
         mainGood_ = false;
     }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
         err = errno;
         ::unlink(tmp.c_str());
         return fail("renaming " + tmp, osReason(err));
     }
     mainGood_ = true;
+    saidSaveFailure_ = false;
 
     // The renames are only durable once the folder itself is synced. Some file systems
     // cannot sync a folder (EINVAL); there is nothing more to do on those.

@@ -20,9 +20,14 @@ namespace eng {
 /// When the file itself was refused or unreadable, nothing at all is written to `<path>` for
 /// the rest of the run (changes live in memory only), and one error line names the file.
 ///
-/// Writing (`save`): `<path>.tmp` is written and synced, the current good file becomes
+/// A store that is a symbolic link is the file it points to: that is read, replaced and backed
+/// up (beside it), and the link stays.
+///
+/// Writing (`save`): `<path>.tmp` is created anew (never through a link planted at that name),
+/// with the old file's permissions, written and synced, the current good file becomes
 /// `<path>.bak`, the new one is renamed into place and the folder synced, so a crash at any
-/// moment leaves either the file or its backup complete. Failures are logged, never thrown.
+/// moment leaves either the file or its backup complete. Failures are logged (once until a save
+/// succeeds again), never thrown.
 class StoreFile {
 public:
     /// Far above any real store; a bigger file is treated as damaged.
@@ -49,7 +54,11 @@ public:
 
 private:
     std::string path_;
+    // What is read and replaced: path_, or where it points when it is a symbolic link (its
+    // backup and temporary file stand beside that).
+    std::string file_;
     std::string what_;
+    bool saidSaveFailure_ = false;
     bool writable_ = true;
     // The file at path_ is one we read or wrote and know to be good, so it may become the
     // backup. A damaged file we failed to move aside must never replace a good backup.

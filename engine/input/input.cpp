@@ -21,6 +21,7 @@ void Input::beginFrame(float dt) {
     for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = raw_[i] || pressed_[i];
     pressed_.fill(false);
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) down_[i] = keys_[i] && !prev_[i];
+    backTaken_ = false;
 
     float target = 0;
     if (key(Key::Right) || key(Key::D)) target += 1;

@@ -92,6 +92,13 @@ public:
     /// the keys before the game does).
     bool keyHeld(Key k) const { return raw_[static_cast<int>(k)] || pressed_[static_cast<int>(k)]; }
     bool backKeyDown() const { return keyDown(Key::Escape); }
+    /// The back key went down this frame and no screen has taken it yet: takes it, so a page
+    /// that closes on back and the menu that quits on back never both act on one press.
+    bool takeBackKey() {
+        if (!backKeyDown() || backTaken_) return false;
+        backTaken_ = true;
+        return true;
+    }
 
     /// Keyboard smoothing of the axis: units per second toward the target and back to 0.
     float sensitivity = 3, gravity = 3;
@@ -113,6 +120,7 @@ private:
     KeyBindings bindings_;
     std::set<int> held_, swallowed_;  // physical keys down; keys whose release a capture eats
     bool capturing_ = false;
+    bool backTaken_ = false;
     int captured_ = 0;
     std::vector<Nav> nav_;
 };

@@ -8,14 +8,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <locale>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/base/file_read.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/threads.hpp"
 #include "engine/render/texture_ageing.hpp"
@@ -159,10 +158,14 @@ bool viewBoxOf(std::string_view root, float box[4]) {
         if (close == std::string_view::npos) return false;
         std::string list(root.substr(open + 1, close - open - 1));
         std::replace(list.begin(), list.end(), ',', ' ');
-        std::istringstream in(list);
-        in.imbue(std::locale::classic());
-        for (int i = 0; i < 4; ++i)
-            if (!(in >> box[i])) return false;
+        // The program never leaves the C locale: a decimal point is a point.
+        const char* at = list.c_str();
+        for (int i = 0; i < 4; ++i) {
+            char* end = nullptr;
+            box[i] = std::strtof(at, &end);
+            if (end == at) return false;
+            at = end;
+        }
         return box[2] > 0 && box[3] > 0;
     }
     return false;
@@ -332,16 +335,14 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
     Source src;
     src.svg = endsWith(path, ".svg");
     if (src.svg) {
-        std::ifstream in(assets_ + "/" + path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        src.text = text.str();
-        src.readable = in.good() || in.eof();
-        src.readable = src.readable && !src.text.empty();
-    } else {
-        src.readable = true;  // a bitmap is read when it is first drawn
+        std::string why;
+        src.readable = readWholeFile(assets_ + "/" + path, kMaxPictureBytes, src.text, why);
+        if (src.readable && src.text.empty()) src.readable = false, why = "empty";
+        if (!src.readable)
+            logError("render: cannot read picture " + fileError(assets_ + "/" + path, why));
+        return sources_.emplace(path, std::move(src)).first->second;
     }
-    if (!src.readable) logError("render: cannot read picture " + assets_ + "/" + path);
+    src.readable = true;  // a bitmap is read when it is first drawn
     return sources_.emplace(path, std::move(src)).first->second;
 }
 
@@ -367,14 +368,24 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
             logError("render: cannot draw picture " + path + " at " + std::to_string(w) + "x" +
                      std::to_string(h));
     } else {
-        std::string file = assets_ + "/" + path;
-        SDL_Surface* loaded = IMG_Load(file.c_str());
+        std::string file = assets_ + "/" + path, bytes, why;
+        SDL_Surface* loaded = nullptr;
+        if (readWholeFile(file, kMaxPictureBytes, bytes, why)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+            if (!loaded) why = IMG_GetError();
+        }
+        if (loaded && (loaded->w > kMaxSide || loaded->h > kMaxSide)) {
+            why = "larger than " + std::to_string(kMaxSide) + " pixels a side";
+            SDL_FreeSurface(loaded);
+            loaded = nullptr;
+        }
         if (loaded) {
             if (SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0))
                 parts.push_back(s);
             SDL_FreeSurface(loaded);
         }
-        if (parts.empty()) logError("render: cannot load image " + file + ": " + IMG_GetError());
+        if (parts.empty()) logError("render: cannot load image " + fileError(file, why));
     }
     ArtImage img;
     if (parts.empty()) return img;

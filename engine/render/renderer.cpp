@@ -8,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/ui_draw.hpp"
+#include "engine/ui/canvas.hpp"
 
 namespace eng {
 
@@ -44,6 +45,13 @@ void appendPoints(std::string& key, const std::vector<Vec2>& points, Vec2 corner
 }
 }  // namespace
 
+// The page has no font engine: its font is the same face as outlines (web/font_outlines.py).
+#ifdef PAPERDOOR_NO_TTF
+constexpr const char* kFontFile = "/fonts/DejaVuSans.outlines";
+#else
+constexpr const char* kFontFile = "/fonts/DejaVuSans.ttf";
+#endif
+
 SDL_Color toSdl(Colour c) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255 + 0.5f);
@@ -54,7 +62,7 @@ SDL_Color toSdl(Colour c) {
 Renderer::Renderer(SDL_Renderer* target, std::string assets)
     : target_(target),
       assets_(std::move(assets)),
-      text_(target, assets_ + "/fonts/DejaVuSans.ttf"),
+      text_(target, assets_ + kFontFile),
       art_(target, assets_),
       stamps_(target) {
     SDL_RendererInfo info;
@@ -743,7 +751,7 @@ void Renderer::drawAll(const World& world) {
             if (a <= reach) reach = std::max(reach, b);
         skipClear_ = reach >= vp.x + vp.w;
         markClip_ = {0, 0, w, h};
-        drawCanvases(*this, world, PixelRect{0, 0, w, h});
+        drawCanvases(*this, world, PixelRect{0, 0, w, h}, uiElements_);
         return;
     }
     // A partial frame keeps every pixel outside its area: clears become fills clipped to it.
@@ -771,7 +779,7 @@ void Renderer::drawAll(const World& world) {
     }
     // The canvases cover the whole target: the controls sit at its edges, bars or not.
     SDL_RenderSetClipRect(target_, partial_ ? &area : nullptr);
-    drawCanvases(*this, world, PixelRect{0, 0, w, h});
+    drawCanvases(*this, world, PixelRect{0, 0, w, h}, uiElements_);
     flush();
 }
 

@@ -18,12 +18,13 @@ namespace eng {
 class World;
 class GameObject;
 class Sprite;
+struct UiElement;
 
 /// Draws frames onto an SDL renderer (a window's or a software one on a surface): the world's
 /// sprites through the main camera, letterboxed to its aspect, then every active canvas.
 class Renderer {
 public:
-    /// `assets` is the folder holding art/ and fonts/DejaVuSans.ttf.
+    /// `assets` is the folder holding art/ and fonts/DejaVuSans.ttf (.outlines in the page).
     Renderer(SDL_Renderer* target, std::string assets);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -158,6 +159,7 @@ private:
     bool software_ = false;
     std::map<std::uint32_t, SDL_Texture*> solids_;  // opaque colour → a tile of it
     std::vector<Vec2> scratch_;
+    std::vector<UiElement> uiElements_;  // the canvases' elements, collected again each pass
     CameraView view_;
     int targetW_ = 0, targetH_ = 0;  // pixels of the frame being drawn
     float alpha_ = 1.0f;

@@ -1,11 +1,14 @@
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
+#ifndef PAPERDOOR_NO_TTF
 #include <SDL_ttf.h>
+#endif
 
 #include <algorithm>
 
 #include "engine/base/log.hpp"
+#include "engine/render/outline_font.hpp"
 #include "engine/render/texture_ageing.hpp"
 
 namespace eng {
@@ -48,52 +51,109 @@ void trimRight(std::string& s) {
     while (!s.empty() && isSpace(s.back())) s.pop_back();
 }
 
+bool endsWith(const std::string& s, std::string_view end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
+    // A face as outlines (the page's) needs no font engine.
+    if (endsWith(fontPath_, ".outlines")) {
+        std::string error;
+        outlines_ = OutlineFont::load(fontPath_, error);
+        if (!outlines_) {
+            fontMissing_ = true;
+            logError("text: cannot open font " + error);
+        }
+        return;
+    }
+#ifndef PAPERDOOR_NO_TTF
     ttfStarted_ = TTF_Init() == 0;
     if (!ttfStarted_) logError(std::string("text: cannot start SDL_ttf: ") + TTF_GetError());
+#else
+    fontMissing_ = true;
+    logError("text: cannot open font " + fontPath_ + ": this build draws outline fonts only");
+#endif
 }
 
 TextCache::~TextCache() {
     for (auto& [key, e] : entries_)
         if (e.image.texture) SDL_DestroyTexture(e.image.texture);
+#ifndef PAPERDOOR_NO_TTF
     if (font_) TTF_CloseFont(font_);
     if (ttfStarted_) TTF_Quit();
+#endif
 }
 
-TTF_Font* TextCache::font(int pixelSize) {
-    if (!ttfStarted_ || fontMissing_) return nullptr;
+bool TextCache::font(int pixelSize) {
+    if (fontMissing_) return false;
     pixelSize = std::clamp(pixelSize, 1, 512);
+    if (outlines_) {
+        fontSize_ = pixelSize;
+        return true;
+    }
+#ifndef PAPERDOOR_NO_TTF
+    if (!ttfStarted_) return false;
     if (!font_) {
         font_ = TTF_OpenFont(fontPath_.c_str(), pixelSize);
         if (!font_) {
             fontMissing_ = true;  // said once, not every frame
             logError("text: cannot open font " + fontPath_ + ": " + TTF_GetError());
-            return nullptr;
+            return false;
         }
         fontSize_ = pixelSize;
     }
     if (pixelSize != fontSize_ && TTF_SetFontSize(font_, pixelSize) == 0) fontSize_ = pixelSize;
-    return font_;
+    return true;
+#else
+    return false;
+#endif
+}
+
+int TextCache::skip() const {
+    if (outlines_) return outlines_->lineSkip(fontSize_);
+#ifndef PAPERDOOR_NO_TTF
+    return TTF_FontLineSkip(font_);
+#else
+    return 0;
+#endif
+}
+
+int TextCache::segmentWidth(const std::string& seg) const {
+    if (outlines_) return outlines_->width(seg, fontSize_);
+    int w = 0;
+#ifndef PAPERDOOR_NO_TTF
+    TTF_SizeUTF8(font_, seg.c_str(), &w, nullptr);
+#endif
+    return w;
+}
+
+SDL_Surface* TextCache::renderSegment(const std::string& seg, std::uint32_t rgb) const {
+    if (outlines_) return outlines_->render(seg, fontSize_, rgb);
+#ifndef PAPERDOOR_NO_TTF
+    const SDL_Colour ink{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                         static_cast<Uint8>(rgb), 255};
+    return TTF_RenderUTF8_Blended(font_, seg.c_str(), ink);
+#else
+    return nullptr;
+#endif
 }
 
 int TextCache::lineHeight(int pixelSize) {
-    TTF_Font* f = font(pixelSize);
-    return f ? TTF_FontLineSkip(f) : 0;
+    return font(pixelSize) ? skip() : 0;
 }
 
-int TextCache::tabStop(TTF_Font* f) {
+int TextCache::tabStop() {
     auto it = tabStops_.find(fontSize_);
     if (it != tabStops_.end()) return it->second;
-    int space = 0;
-    TTF_SizeUTF8(f, " ", &space, nullptr);
+    int space = segmentWidth(" ");
     return tabStops_[fontSize_] = std::max(1, space * kTabSpaces);
 }
 
-int TextCache::width(TTF_Font* f, std::string_view line) {
-    int tab = tabStop(f);
+int TextCache::width(std::string_view line) {
+    int tab = tabStop();
     int x = 0;
     std::size_t start = 0;
     std::string seg;
@@ -101,11 +161,7 @@ int TextCache::width(TTF_Font* f, std::string_view line) {
     for (;;) {
         std::size_t t = line.find('\t', start);
         seg.assign(line.substr(start, t == std::string_view::npos ? t : t - start));
-        if (!seg.empty()) {
-            int w = 0;
-            TTF_SizeUTF8(f, seg.c_str(), &w, nullptr);
-            x += w;
-        }
+        if (!seg.empty()) x += segmentWidth(seg);
         if (t == std::string_view::npos) return x;
         x = (x / tab + 1) * tab;
         start = t + 1;
@@ -114,7 +170,7 @@ int TextCache::width(TTF_Font* f, std::string_view line) {
 
 std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize, int wrapWidth) {
     std::vector<std::string> lines;
-    TTF_Font* f = font(pixelSize);
+    bool f = font(pixelSize);
     std::size_t start = 0;
     for (;;) {
         std::size_t nl = text.find('\n', start);
@@ -135,7 +191,7 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
                     line += token;
                     continue;
                 }
-                if (width(f, line + std::string(token)) <= wrapWidth) {
+                if (width(line + std::string(token)) <= wrapWidth) {
                     line += token;
                     continue;
                 }
@@ -147,10 +203,10 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
                 }
                 // A word wider than the line is broken between characters.
                 std::string word(token);
-                while (width(f, line + word) > wrapWidth) {
+                while (width(line + word) > wrapWidth) {
                     std::size_t cut = utf8Next(word, 0);
                     while (cut < word.size() &&
-                           width(f, line + word.substr(0, utf8Next(word, cut))) <= wrapWidth)
+                           width(line + word.substr(0, utf8Next(word, cut))) <= wrapWidth)
                         cut = utf8Next(word, cut);
                     if (cut >= word.size()) break;
                     lines.push_back(line + word.substr(0, cut));
@@ -170,8 +226,7 @@ std::vector<std::string> TextCache::layout(std::string_view text, int pixelSize,
 
 void TextCache::blockSize(std::string_view text, int pixelSize, int wrapWidth, int& w, int& h) {
     w = h = 0;
-    TTF_Font* f = font(pixelSize);
-    if (!f || text.empty()) return;
+    if (!font(pixelSize) || text.empty()) return;
     key_.assign(text);
     key_.push_back('\0');
     int parts[2] = {pixelSize, wrapWidth};
@@ -184,32 +239,29 @@ void TextCache::blockSize(std::string_view text, int pixelSize, int wrapWidth, i
     // Measured as rasterize() lays the block out.
     std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
     w = 1;
-    for (auto& l : lines) w = std::max(w, width(f, l));
-    h = std::max(1, TTF_FontLineSkip(f) * static_cast<int>(lines.size()));
+    for (auto& l : lines) w = std::max(w, width(l));
+    h = std::max(1, skip() * static_cast<int>(lines.size()));
     if (sizes_.size() >= kMaxSizes) sizes_.clear();
     sizes_.emplace(key_, std::pair<int, int>{w, h});
 }
 
 TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
                                std::uint32_t rgb) {
-    TTF_Font* f = font(pixelSize);
-    if (!f || text.empty()) return {};
+    if (!font(pixelSize) || text.empty()) return {};
     std::vector<std::string> lines = layout(text, pixelSize, wrapWidth);
     std::vector<int> widths;
     int w = 1;
     for (auto& l : lines) {
-        widths.push_back(width(f, l));
+        widths.push_back(width(l));
         w = std::max(w, widths.back());
     }
-    int skip = TTF_FontLineSkip(f);
-    int h = std::max(1, skip * static_cast<int>(lines.size()));
+    const int lineSkip = skip();
+    int h = std::max(1, lineSkip * static_cast<int>(lines.size()));
     SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!block) return {};
     SDL_FillRect(block, nullptr, 0);
 
-    int tab = tabStop(f);
-    const SDL_Colour ink{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                         static_cast<Uint8>(rgb), 255};
+    int tab = tabStop();
     std::string seg;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -222,9 +274,9 @@ TextImage TextCache::rasterize(std::string_view text, int pixelSize, int wrapWid
             std::size_t t = line.find('\t', start);
             seg.assign(line, start, t == std::string::npos ? t : t - start);
             if (!seg.empty()) {
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.c_str(), ink)) {
+                if (SDL_Surface* s = renderSegment(seg, rgb)) {
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                    SDL_Rect at{x, static_cast<int>(n) * skip, s->w, s->h};
+                    SDL_Rect at{x, static_cast<int>(n) * lineSkip, s->w, s->h};
                     SDL_BlitSurface(s, nullptr, block, &at);
                     x += s->w;
                     SDL_FreeSurface(s);

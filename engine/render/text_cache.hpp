@@ -1,16 +1,20 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
+
+class OutlineFont;
 
 /// How the lines of a text block line up with each other.
 enum class TextAlign : std::uint8_t { Left, Centre, Right };
@@ -24,7 +28,7 @@ struct TextImage {
     int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
 };
 
-/// Rasterizes text blocks with one TrueType font and keeps the textures, so a label that did
+/// Rasterizes text blocks with one font and keeps the textures, so a label that did
 /// not change is never rasterized again. Line breaks start new lines, tabs advance to the next
 /// stop of four spaces, and a positive wrap width breaks lines between words.
 class TextCache {
@@ -57,15 +61,20 @@ private:
         TextImage image;
         std::uint64_t lastUsed = 0;
     };
-    TTF_Font* font(int pixelSize);
-    int width(TTF_Font* f, std::string_view line);
-    int tabStop(TTF_Font* f);
+    /// Makes `pixelSize` the size the calls below measure and draw at; false without a font.
+    bool font(int pixelSize);
+    int skip() const;
+    int segmentWidth(const std::string& seg) const;
+    SDL_Surface* renderSegment(const std::string& seg, std::uint32_t rgb) const;
+    int width(std::string_view line);
+    int tabStop();
     TextImage rasterize(std::string_view text, int pixelSize, int wrapWidth, TextAlign align,
                         std::uint32_t rgb);
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
     TTF_Font* font_ = nullptr;  // one face, resized as needed: opening one per size is slow
+    std::unique_ptr<OutlineFont> outlines_;  // or the face as outlines (a "*.outlines" file)
     int fontSize_ = 0;
     std::map<int, int> tabStops_;  // pixel size → width of a tab stop
     bool fontMissing_ = false;

@@ -299,9 +299,9 @@ private:
 
 }  // namespace
 
-void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport) {
+void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport,
+                  std::vector<UiElement>& elements) {
     if (viewport.w <= 0 || viewport.h <= 0) return;
-    static std::vector<UiElement> elements;
     elements.clear();
     collectUiElements(world, CanvasMapping::forWindow(viewport.w, viewport.h), elements);
     UiPainter paint(renderer, viewport);

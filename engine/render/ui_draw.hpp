@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/render/view.hpp"
 
 namespace eng {
@@ -10,7 +12,10 @@ struct UiElement;
 struct Rect;
 
 /// Draws every active canvas of the world and its elements, in order, scaled to the viewport.
-void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport);
+/// `elements` is the caller's list to collect them in: cleared first, its capacity kept from one
+/// frame to the next.
+void drawCanvases(Renderer& renderer, const World& world, PixelRect viewport,
+                  std::vector<UiElement>& elements);
 
 /// Where the ink of `label`'s text on element `e` lands, in the element's window pixels, placed
 /// as drawCanvases places it; false when there is no text to draw.

@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/base/file_read.hpp"
 #include "engine/object/world.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/resources.hpp"
@@ -513,19 +512,25 @@ Ref SceneLoader::loadTemplate(const json& doc, const std::string& file,
 }
 
 json SceneLoader::readFile(const std::string& path, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path + ": cannot be read");
+    std::string text, why;
+    if (!readWholeFile(path, kMaxSceneBytes, text, why)) {
+        errors.push_back(fileError(path, why));
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    return parseText(text, path, errors);
+}
+
+json SceneLoader::parseText(std::string_view text, const std::string& file,
+                            std::vector<std::string>& errors) {
     try {
-        return json::parse(ss.str());
+        return json::parse(text);
     } catch (const json::parse_error& e) {
-        errors.push_back(path + ": not valid JSON: " + withoutJsonPrefix(e.what()));
-        return nullptr;
+        errors.push_back(file + ": not valid JSON: " + withoutJsonPrefix(e.what()));
+    } catch (const json::exception& e) {
+        // A number too large for a double (1e999) is an out_of_range error, not a parse error.
+        errors.push_back(file + ": not a usable JSON document: " + withoutJsonPrefix(e.what()));
     }
+    return nullptr;
 }
 
 }  // namespace eng

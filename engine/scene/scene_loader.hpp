@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/object/game_object.hpp"
@@ -24,8 +25,12 @@ public:
     Ref loadTemplate(const nlohmann::json& doc, const std::string& file,
                      std::vector<std::string>& errors);
 
-    /// Parses a JSON file; on failure adds an error and returns null.
+    /// Parses a JSON file; on failure adds an error and returns null. The file must be a
+    /// regular one of at most kMaxSceneBytes (engine/base/file_read.hpp).
     static nlohmann::json readFile(const std::string& path, std::vector<std::string>& errors);
+    /// Parses the text of `file`, as readFile does once it has read it.
+    static nlohmann::json parseText(std::string_view text, const std::string& file,
+                                    std::vector<std::string>& errors);
 
 private:
     World& world_;

@@ -53,12 +53,12 @@ struct NoDevices : Devices {
     bool screenshot(const std::string&, std::string&) override { return false; }
 };
 
-TEST(ScriptLimits, AnEndlessFileStopsAtTheCap) {
+TEST(ScriptLimits, AnEndlessDeviceIsRefusedUnread) {
     eng::Engine engine;
     NoDevices devices;
     std::ostringstream out, err;
     EXPECT_EQ(playFile(engine, "/dev/zero", devices, out, err), CannotRun);
-    EXPECT_EQ(err.str(), "/dev/zero:0: the script is larger than 16 MB\n");
+    EXPECT_EQ(err.str(), "/dev/zero:0: cannot read the script: a character device, not a file\n");
 }
 
 TEST(ScriptLimits, CommandsReadBackTheSameFromTheirLines) {

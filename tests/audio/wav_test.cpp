@@ -198,7 +198,7 @@ TEST_F(SoundsFolder, AnUnreadableFileIsAnErrorLine) {
     EXPECT_FALSE(clips.loadWav("ghost", (dir / "ghost.wav").string()));
     ASSERT_EQ(eng::Log::instance().lines().size(), 1u);
     EXPECT_EQ(eng::Log::instance().lines()[0].text,
-              (dir / "ghost.wav").string() + ": cannot be read");
+              (dir / "ghost.wav").string() + ": No such file or directory");
     EXPECT_TRUE(clips.failed("ghost"));
 }
 

@@ -334,7 +334,8 @@ TEST(LoadErrors, AMissingSceneFileIsNamed) {
     eng::Engine engine(assets.config());
     std::vector<std::string> errors;
     EXPECT_FALSE(engine.loadScene(0, errors));
-    EXPECT_EQ(errors, std::vector<std::string>{assets.dir + "/scenes/bad.json: cannot be read"});
+    EXPECT_EQ(errors,
+              std::vector<std::string>{assets.dir + "/scenes/bad.json: No such file or directory"});
     errors.clear();
     EXPECT_FALSE(engine.loadScene(7, errors));
     EXPECT_EQ(errors, std::vector<std::string>{"no scene with build index 7"});

@@ -592,7 +592,8 @@ TEST(Prefs, WriteFailureIsLoggedAndValueKeptInMemory) {
     EXPECT_EQ(p.getInt("a"), 5);
     p.deleteKey("a");
     EXPECT_FALSE(p.hasKey("a"));
-    EXPECT_EQ(errorLines().size(), 2u);
+    // Every save fails the same way: said once, not once a save.
+    EXPECT_EQ(errorLines().size(), 1u);
 }
 
 TEST(Prefs, WriteFailureInReadOnlyFolderKeepsTheOldFile) {
@@ -735,4 +736,70 @@ TEST(PrefsStorage, UnusableStoragePlaysOnInMemoryAndSaysSoOnce) {
         ASSERT_EQ(errs.size(), 1u) << "readable " << readable;
         EXPECT_TRUE(mentions(errs[0], "progress will not be kept")) << errs[0];
     }
+}
+
+// A link planted at the temporary file's name (another user can put one where --prefs points
+// into a shared folder) must not make a save overwrite what it points to.
+TEST(Prefs, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+    TempFolder t;
+    const std::string path = t.file("prefs.txt"), victim = t.file("victim.txt");
+    writeFile(victim, "someone else's file\n");
+    fs::create_symlink(victim, path + ".tmp");
+    {
+        Prefs p(path);
+        p.setInt("levels", 4);
+    }
+    EXPECT_EQ(readFile(victim), "someone else's file\n");
+    EXPECT_EQ(Prefs(path).getInt("levels"), 4);
+    EXPECT_FALSE(exists(path + ".tmp"));
+}
+
+// A store that is a link is saved where it points (backup beside the target), and stays a link.
+TEST(Prefs, AStoreThatIsALinkIsSavedThroughIt) {
+    TempFolder t;
+    fs::create_directory(t.file("real"));
+    const std::string target = t.file("real/prefs.txt"), link = t.file("prefs.txt");
+    writeFile(target, seal("paperdoor-prefs 1\nlevels 3\n"));
+    fs::create_symlink("real/prefs.txt", link);
+    {
+        Prefs p(link);
+        EXPECT_EQ(p.getInt("levels"), 3);
+        p.setInt("levels", 5);
+        p.setInt("levels", 6);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Prefs(target).getInt("levels"), 6);
+    EXPECT_EQ(Prefs(target + ".bak").getInt("levels"), 5);
+    EXPECT_EQ(Prefs(link).getInt("levels"), 6);
+    EXPECT_FALSE(exists(link + ".bak"));
+}
+
+// A save keeps the store's permissions: a read-only or private store stays so.
+TEST(Prefs, ASaveKeepsTheFilesMode) {
+    for (fs::perms mode : {fs::perms(0444), fs::perms(0600), fs::perms(0640)}) {
+        TempFolder t;
+        const std::string path = t.file("prefs.txt");
+        writeFile(path, seal("paperdoor-prefs 1\nlevels 3\n"));
+        fs::permissions(path, mode);
+        {
+            Prefs p(path);
+            p.setInt("levels", 4);
+        }
+        EXPECT_EQ(fs::status(path).permissions(), mode) << static_cast<int>(mode);
+        EXPECT_EQ(Prefs(path).getInt("levels"), 4);
+    }
+}
+
+// A store whose line ends became CRLF ones (copied through a tool that does that) reads as it was.
+TEST(Prefs, CrlfLineEndsReadAsWritten) {
+    TempFolder t;
+    const std::string path = t.file("prefs.txt");
+    std::string text = seal("paperdoor-prefs 1\nlevels 7\nsound 1\n"), crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeFile(path, crlf);
+    Log::instance().clear();
+    Prefs p(path);
+    EXPECT_EQ(p.getInt("levels"), 7);
+    EXPECT_EQ(p.getInt("sound"), 1);
+    EXPECT_TRUE(errorLines().empty()) << errorLines()[0];
 }

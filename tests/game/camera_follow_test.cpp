@@ -163,5 +163,15 @@ TEST(AdjustScreen, BackKeyQuitsFromTheMenuOnly) {
     EXPECT_EQ(quits, 2);
 }
 
+TEST(QuitControl, ShownWhereTheProgramCanQuitHiddenInAPage) {
+    GameHarness desktop;
+    EXPECT_TRUE(desktop.engine.world().findByName("Quit"));
+    GameHarness page;
+    page.engine.services().quitOffered = false;
+    page.engine.requestScene(0);
+    page.frames(2);
+    EXPECT_FALSE(page.engine.world().findByName("Quit"));
+}
+
 }  // namespace
 }  // namespace game::test

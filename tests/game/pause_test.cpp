@@ -9,6 +9,7 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
+#include "menu/audio_manager.hpp"
 #include "menu/feel_sounds.hpp"
 #include "tests/game/game_harness.hpp"
 
@@ -35,13 +36,14 @@ bool doorOpen(GameHarness& g) {
 }
 
 // Sound effects played since the last call (music and the level's own event sounds aside),
-// each at full volume.
+// each asked for at full volume: heard at the effect player's own level.
 std::vector<std::string> sounds(GameHarness& g) {
     eng::SilentBackend& audio = *g.system<eng::AudioSystem>().silentBackend();
+    const float level = AudioManager::Instance->gameObject().get<eng::AudioSource>()->volume;
     std::vector<std::string> out;
     for (const eng::PlayedClip& p : audio.played()) {
         if (p.loop || game::isFeelClip(p.clip)) continue;
-        EXPECT_FLOAT_EQ(p.volume, 1) << p.clip;
+        EXPECT_FLOAT_EQ(p.volume, level) << p.clip;
         out.push_back(p.clip);
     }
     audio.clearPlayed();

@@ -186,10 +186,10 @@ TEST(AdManager, WhileTheSecondNetworkShowsShowRewardedVideoDoesNothing) {
     g.frames(2);
     g.ads().showRewardedVideo();
     ASSERT_TRUE(g.engine.sdks().placements().isShowing());
-    std::size_t calls = g.local()->calls().size();
+    std::size_t calls = g.local()->callsMade();
     g.ads()
         .showRewardedVideo();  // "rewardvideo" is on screen, so not ready; the first network's is
-    EXPECT_EQ(g.local()->calls().size(), calls);
+    EXPECT_EQ(g.local()->callsMade(), calls);
     EXPECT_EQ(g.local()->overlay(), "placement rewardvideo");
 }
 

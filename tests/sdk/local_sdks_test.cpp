@@ -67,6 +67,20 @@ TEST(LocalSdks, AnswersComeInALaterFrameAsTheModeSays) {
     }
 }
 
+// A long session makes requests without end; the stand-ins keep only the last ones.
+TEST(LocalSdks, OnlyTheLastCallsAreKept) {
+    Stage s;
+    Stage::Counts n;
+    const std::size_t loads = LocalSdks::kKeptCalls * 3;
+    std::vector<std::shared_ptr<InterstitialAd>> ads;
+    for (std::size_t i = 0; i < loads; ++i) ads.push_back(s.interstitial(n));
+    s.frames(1);
+    EXPECT_EQ(n.loaded, static_cast<int>(loads));
+    EXPECT_EQ(s.sdks->calls().size(), LocalSdks::kKeptCalls);
+    EXPECT_GE(s.sdks->callsMade(), loads);
+    EXPECT_EQ(s.sdks->calls().back(), "interstitial load");
+}
+
 TEST(LocalSdks, AShownAdIsAnOverlayThatTakesTheKeysAndClosesOnTheBackKey) {
     Stage s;
     Stage::Counts n;

@@ -19,7 +19,7 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
 });
 const sleep = (t) => new Promise((r) => setTimeout(r, t));
-const ui = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())));
+const ui = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())));
 async function rate(page) {
   const a = await page.evaluate(() => [Module.paperdoorFrames, performance.now()]);
   await sleep(ms);
@@ -41,7 +41,7 @@ for (const [shape, viewport] of [['landscape', { width: 844, height: 390 }], ['p
     const menu = await rate(page);
     const play = (await ui(page)).elements.find((e) => e.name === 'Play' && e.tap);
     await page.touchscreen.tap(play.tap[0], play.tap[1]);
-    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())).elements.some((e) => /^1\. /.test(e.text || '')), null, { timeout: 15000 });
+    await page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())).elements.some((e) => /^1\. /.test(e.text || '')), null, { timeout: 15000 });
     await sleep(1000);
     const level = await rate(page);
     const { canvas } = await ui(page);

@@ -7,7 +7,7 @@
 // SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
 // is served from 127.0.0.1 only. Exits 0 when every check holds. The touch play of level 1 is
 // recorded and replayed by the desktop build (PAPERDOOR_NATIVE, default
-// build/release/app/paperdoor), and the desktop's baseline player sessions replay in the page.
+// build/release/app/paperdoor), and the desktop's baseline recordings replay in the page's code.
 import { chromium } from 'playwright-core';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,13 +23,20 @@ if (!siteArg || !out) {
 }
 fs.mkdirSync(out, { recursive: true });
 
-// The page with everything it loads, gzipped, at most this many bytes.
-const SIZE_BUDGET = 700 * 1000;
+// The page with everything it loads, compressed as a server sends it, at most this many bytes:
+// gzip, brotli, and the program alone in brotli.
+const SIZE_BUDGET = { gzip: 520 * 1000, br: 415 * 1000, wasmBr: 340 * 1000 };
+// First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
+const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
+// A slow phone network: 1.6 Mbit/s down, 150 ms latency.
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 };
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const LANDSCAPE = { width: 844, height: 390 };
 const PORTRAIT = { width: 390, height: 844 };
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const NATIVE = path.resolve(process.env.PAPERDOOR_NATIVE || path.join(ROOT, 'build/release/app/paperdoor'));
+const WEB_REPLAY = path.resolve(process.env.PAPERDOOR_WEB_REPLAY || path.join(ROOT, 'build/web/replay/replay.js'));
+const WEB_ASSETS = path.resolve(process.env.PAPERDOOR_WEB_ASSETS || path.join(ROOT, 'build/web/web/assets'));
 
 let failures = 0;
 function check(ok, what) {
@@ -39,7 +46,7 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const { url, served, close: closeServer } = await serve(site);
+const { url, sizes, close: closeServer } = await serve(site);
 
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
@@ -61,7 +68,7 @@ async function open(context, log, query = '') {
 }
 
 const ui = (page) =>
-  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
+  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
 
 async function reload(page) {
   await page.reload();
@@ -133,41 +140,31 @@ const pref = (text, key) => {
 };
 
 // The touch session just played (from the page's last load) replays on the desktop build to
-// every hash it recorded, and the desktop's baseline player sessions replay in the page to theirs.
-async function sameReplayOnBothBuilds(context, page) {
-  const recording = await page.evaluate(() => UTF8ToString(Module._paperdoor_recording()));
+// every hash it recorded, and the desktop's baseline recordings replay to theirs in the page's
+// code (its replayer built for Node, build/web/replay/replay.js).
+async function sameReplayOnBothBuilds(page) {
+  const recording = await page.evaluate(() => Module.UTF8ToString(Module._paperdoor_recording()));
   const file = path.join(out, 'level1-touch.rec');
   fs.writeFileSync(file, recording);
   const hashes = (recording.match(/^hash /gm) || []).length;
-  const r = spawnSync(NATIVE, ['--replay', file, '--assets', path.join(ROOT, 'assets')], { encoding: 'utf8' });
+  // Its own assets (the build tree's): the folder whose digest the page's recordings carry.
+  const r = spawnSync(NATIVE, ['--replay', file], { encoding: 'utf8' });
   check(r.status === 0 && hashes > 0, `level 1 touched here replays on the desktop build to its ${hashes} hashes and end ` +
     `(${r.error ? r.error.message : `status ${r.status}: ${(r.stderr || '').split('\n').filter((l) => l.startsWith('replay')).join(' ') || r.stdout.trim()}`})`);
 
-  const rlog = [];
-  const rpage = await context.newPage();
-  rpage.on('console', (m) => rlog.push(m.text()));
-  await rpage.goto(`${url}?replay`);
-  await rpage.waitForFunction(() => window.Module && Module.paperdoorMarks && Module.paperdoorMarks.replay, null, { timeout: 30000 });
-  // The page replays a player's inputs; recordings made by a script (with script lines) replay
-  // only on the desktop build.
+  // The page's code (its replayer, built for Node) replays the desktop's baseline recordings
+  // with the page's packed assets.
   const dir = path.join(ROOT, 'tests/replay/baseline');
-  const sessions = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort()
-    .map((name) => ({ name, text: fs.readFileSync(path.join(dir, name), 'utf8') }))
-    .filter((r) => !/^\d+ script /m.test(r.text));
+  const names = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort();
   const failed = [];
   const start = Date.now();
-  for (const { name, text } of sessions) {
-    const status = await rpage.evaluate((t) => {
-      Module.paperdoorReplayText = t;
-      return Module._paperdoor_replay();
-    }, text);
-    if (status !== 0) failed.push(name);
+  for (const name of names) {
+    const n = spawnSync(process.execPath, ['--no-experimental-fetch', WEB_REPLAY, path.join(dir, name), WEB_ASSETS], { encoding: 'utf8' });
+    if (n.status !== 0) failed.push(`${name}: ${n.error ? n.error.message : (n.stderr || '').split('\n').filter((l) => l.startsWith('replay')).join(' ') || `status ${n.status}`}`);
   }
-  figures.baselineReplaysInPageMs = Date.now() - start;
-  check(sessions.length > 0 && failed.length === 0,
-    `the desktop's baseline player sessions (${sessions.map((r) => r.name).join(', ')}) replay in the page to their hashes` +
-    (failed.length ? ` (not ${failed.join(', ')}: ${rlog.filter((l) => l.startsWith('replay:')).join(' ')})` : ''));
-  await rpage.close();
+  figures.baselineReplaysUnderNodeMs = Date.now() - start;
+  check(names.length > 0 && failed.length === 0,
+    `the desktop's ${names.length} baseline recordings replay to their hashes in the page's code` + (failed.length ? ` (not ${failed.join('; ')})` : ''));
 }
 
 const figures = {};
@@ -181,10 +178,17 @@ try {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: Number(process.env.CPU) });
   }
-  figures.firstFrameMs = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
-  const bytes = [...served.values()].reduce((a, b) => a + b, 0);
-  figures.gzipBytes = Object.fromEntries(served);
-  check(bytes <= SIZE_BUDGET, `page and what it loads: ${bytes} bytes gzipped (budget ${SIZE_BUDGET})`);
+  // (The browser's first page: its own caches are cold. The figure below is a later page's.)
+  figures.firstFrameMsColdBrowser = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
+  figures.bytes = Object.fromEntries(sizes);
+  const total = (enc) => [...sizes.values()].reduce((a, s) => a + s[enc], 0);
+  figures.pageBytes = { raw: total('raw'), gzip: total('gzip'), br: total('br') };
+  for (const f of Object.keys(figures.bytes).sort())
+    console.log(`     ${f.padEnd(11)} ${String(sizes.get(f).raw).padStart(8)} raw ${String(sizes.get(f).gzip).padStart(7)} gzip ${String(sizes.get(f).br).padStart(7)} brotli`);
+  check(total('gzip') <= SIZE_BUDGET.gzip, `page and what it loads: ${total('gzip')} bytes gzipped (budget ${SIZE_BUDGET.gzip})`);
+  check(total('br') <= SIZE_BUDGET.br, `page and what it loads: ${total('br')} bytes in brotli (budget ${SIZE_BUDGET.br})`);
+  const wasmBr = sizes.get('index.wasm')?.br ?? Infinity;
+  check(wasmBr <= SIZE_BUDGET.wasmBr, `the program: ${wasmBr} bytes in brotli (budget ${SIZE_BUDGET.wasmBr})`);
   const shape = await ui(page);
   check(shape.canvas[0] >= LANDSCAPE.width * 2 && shape.canvas[1] >= LANDSCAPE.height * 2,
     `canvas drawn at ${shape.canvas.join('×')} pixels on an ${LANDSCAPE.width}×${LANDSCAPE.height} 3× screen`);
@@ -291,7 +295,7 @@ try {
   if (!won) await page.screenshot({ path: path.join(out, 'landscape-level1-lost.png') });
   check(won, `level 1 won by touch (stored level ${await levels()})`);
   check(await waitForText(page, 'GameLevelText', /^2\. /, 8000) !== null, 'level 2 follows');
-  await sameReplayOnBothBuilds(context, page);
+  await sameReplayOnBothBuilds(page);
 
   // --- reload: the stored level and the mute switch survive -----------------------------------
   await reload(page);
@@ -409,15 +413,57 @@ try {
     'and the log says once that progress will not be kept');
   await noStore.close();
 
-  // --- first frame with the CPU four times slower ----------------------------------------------
-  const slow = await phone(LANDSCAPE);
-  const slowPage = await slow.newPage();
-  const cdp = await slow.newCDPSession(slowPage);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  await slowPage.goto(url);
-  await slowPage.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
-  figures.firstFrameMs4xSlower = Math.round(await slowPage.evaluate(() => Module.paperdoorFirstFrameMs));
-  await slow.close();
+  // --- a download that does not arrive whole: the page says so and offers a reload ------------
+  // A program that does not compile, a download that breaks off, data cut short.
+  const bad = [
+    ['a program that does not compile', '**/index.wasm', (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('not a program') })],
+    ['a program whose download breaks off', '**/index.wasm', (r) => r.abort('connectionreset')],
+    ['data cut short', '**/index.data', async (r) => {
+      const full = await r.fetch();
+      const body = await full.body();
+      await r.fulfill({ response: full, body: body.subarray(0, body.length >> 1) });
+    }],
+    ['a data download that breaks off', '**/index.data', (r) => r.abort('connectionreset')],
+  ];
+  for (const [what, pattern, handler] of bad) {
+    const ctx = await browser.newContext({ viewport: LANDSCAPE, serviceWorkers: 'block' });
+    const p = await ctx.newPage();
+    await p.route(pattern, handler);
+    await p.goto(url);
+    const said = await p.waitForSelector('#failed:not([hidden])', { timeout: 20000 }).then(
+      async () => (await p.textContent('#failed-why')).trim(), () => '');
+    const reload = said && (await p.isVisible('#reload'));
+    check(said.length > 10 && reload, `${what}: the page says so ("${said}") and offers a reload`);
+    if (what === 'data cut short') {
+      await p.unroute(pattern);
+      await p.click('#reload');
+      const back = await p.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 })
+        .then(() => true, () => false);
+      check(back, 'and the reload starts the game once the files arrive whole');
+    }
+    await ctx.close();
+  }
+
+  // --- first frame with the CPU four times slower, and on a slow phone network ----------------
+  async function firstFrame(prepare) {
+    const ctx = await phone(LANDSCAPE);
+    const p = await ctx.newPage();
+    await prepare(await ctx.newCDPSession(p));
+    await p.goto(url);
+    await p.waitForFunction(() => window.Module && Module.paperdoorFrames > 0, null, { timeout: 60000 });
+    const ms = Math.round(await p.evaluate(() => Module.paperdoorFirstFrameMs));
+    await ctx.close();
+    return ms;
+  }
+  figures.firstFrameMs = await firstFrame(async () => {});
+  figures.firstFrameMs4xSlower = await firstFrame((cdp) => cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 }));
+  figures.firstFrameMsSlow4g = await firstFrame(async (cdp) => {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
+  });
+  console.log(`     first frame: ${figures.firstFrameMs} ms on loopback (target ${FIRST_FRAME_TARGETS.loopback}), ` +
+    `${figures.firstFrameMs4xSlower} ms with the CPU 4× slower (target ${FIRST_FRAME_TARGETS.cpu4x}), ` +
+    `${figures.firstFrameMsSlow4g} ms on slow 4G with brotli (target ${FIRST_FRAME_TARGETS.slow4g})`);
   fs.writeFileSync(path.join(out, 'landscape-log.txt'), log.join('\n'));
 
   // --- portrait phone: the menu and a level fit, a tap works ----------------------------------

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace eng {
 
@@ -14,13 +15,21 @@ constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 256;
 // Frames per device buffer: the smallest that played here without an underrun (11.6 ms at
 // 44.1 kHz), so a jump is heard while the key is still going down.
-constexpr int kDeviceFrames = 512;
+constexpr int kDeviceFrames = SdlMixerBackend::kDeviceFrames;
 
-// Runs on the sound thread, on one channel's samples before they are mixed.
+// Runs on the sound thread, on one channel's samples before they are mixed: its fade, and
+// in floats the master's headroom (SDL adds the channels up clipping at full scale).
 template <class Sample>
 void rampChannel(int, void* stream, int bytes, void* ramp) {
     const int frames = bytes / static_cast<int>(2 * sizeof(Sample));
-    static_cast<GainRamp*>(ramp)->apply(static_cast<Sample*>(stream), frames, 2);
+    constexpr float headroom = std::is_same_v<Sample, float> ? MasterStage::kVoiceHeadroom : 1.0f;
+    static_cast<GainRamp*>(ramp)->apply(static_cast<Sample*>(stream), frames, 2, headroom);
+}
+
+// The last stage of every mix, on the sound thread: the master limiter, then the count of
+// buffers mixed (an offline render paces itself by it).
+void postMix(void* self, Uint8* stream, int bytes) {
+    static_cast<SdlMixerBackend*>(self)->masterStage(stream, bytes);
 }
 
 int mixVolume(float volume) {
@@ -33,7 +42,9 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceFrames) != 0) {
+    // Mixed in floats: SDL_mixer adds its channels without clipping, so an overlap louder than
+    // full scale reaches the master limiter whole instead of already cut off.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, kDeviceFrames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -50,6 +61,18 @@ SdlMixerBackend::SdlMixerBackend(int rate, std::uint16_t format, int channels)
     if (outChannels_ == 2 && format_ == AUDIO_F32SYS) rampFn_ = &rampChannel<float>;
     Mix_AllocateChannels(kFirstChannels);
     growTo(kFirstChannels);
+    if (rampFn_ == &rampChannel<float>)
+        master_ = std::make_unique<MasterStage>(rate_, outChannels_);
+    Mix_SetPostMix(&postMix, this);
+}
+
+void SdlMixerBackend::masterStage(std::uint8_t* stream, int bytes) {
+    if (master_) {
+        const auto frames = static_cast<std::size_t>(bytes) /
+                            (sizeof(float) * static_cast<std::size_t>(outChannels_));
+        master_->process(reinterpret_cast<float*>(stream), frames, outChannels_);
+    }
+    mixed_.fetch_add(1, std::memory_order_release);
 }
 
 void SdlMixerBackend::growTo(int count) {
@@ -59,6 +82,7 @@ void SdlMixerBackend::growTo(int count) {
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();

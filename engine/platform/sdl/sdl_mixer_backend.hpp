@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/gain_ramp.hpp"
+#include "engine/audio/master_stage.hpp"
 
 struct Mix_Chunk;
 
@@ -16,6 +18,8 @@ namespace eng {
 /// count grows when every channel is busy, so one-shots always overlap. One open at a time.
 class SdlMixerBackend : public AudioBackend {
 public:
+    /// Frames per device buffer.
+    static constexpr int kDeviceFrames = 512;
     /// Opens the default sound device; null with SDL's reason in `error` when there is none.
     static std::unique_ptr<SdlMixerBackend> open(std::string& error);
     SdlMixerBackend(const SdlMixerBackend&) = delete;
@@ -33,6 +37,15 @@ public:
     int channelCount() const { return static_cast<int>(channelVoice_.size()); }
     /// The device's frames per second.
     int rate() const { return rate_; }
+    /// The device's sample format (SDL's AUDIO_*) and channels.
+    std::uint16_t format() const { return format_; }
+    int outChannels() const { return outChannels_; }
+    /// Device buffers mixed so far (counted on the sound thread).
+    std::uint64_t buffersMixed() const { return mixed_.load(std::memory_order_acquire); }
+    /// The master of the mix (null when the device format is not float).
+    const MasterStage* master() const { return master_.get(); }
+    /// The master stage on one mixed device buffer; the sound thread's, through SDL_mixer.
+    void masterStage(std::uint8_t* stream, int bytes);
 
 private:
     SdlMixerBackend(int rate, std::uint16_t format, int channels);
@@ -54,6 +67,8 @@ private:
     std::vector<std::unique_ptr<GainRamp>> ramps_;  // one per channel, at a fixed address
     std::vector<bool> fadingOut_;
     void (*rampFn_)(int, void*, int, void*) = nullptr;  // null: a device format it cannot scale
+    std::unique_ptr<MasterStage> master_;
+    std::atomic<std::uint64_t> mixed_{0};
     VoiceId next_ = 1;
 };
 

@@ -22,39 +22,39 @@
 // The JavaScript below keeps its own layout (the C++ formatter would break "===").
 // clang-format off
 EM_JS(void, paperdoor_install_back, (), {
-    Module.paperdoorBack = 0;
-    Module.paperdoorOnPop = function() {
-        Module.paperdoorBack++;
-        history.pushState({paperdoor : 1}, "");
+    Module['paperdoorBack'] = 0;
+    Module['paperdoorOnPop'] = function() {
+        Module['paperdoorBack']++;
+        window.history.pushState({'paperdoor' : 1}, "");
     };
-    if (!history.state || !history.state.paperdoor) history.pushState({paperdoor : 1}, "");
-    addEventListener("popstate", Module.paperdoorOnPop);
+    if (!window.history.state || !window.history.state['paperdoor']) window.history.pushState({'paperdoor' : 1}, "");
+    window.addEventListener("popstate", Module['paperdoorOnPop']);
 });
 EM_JS(int, paperdoor_take_back, (), {
-    var n = Module.paperdoorBack | 0;
-    Module.paperdoorBack = 0;
+    var n = Module['paperdoorBack'] | 0;
+    Module['paperdoorBack'] = 0;
     return n;
 });
 EM_JS(void, paperdoor_show_ended, (), {
-    removeEventListener("popstate", Module.paperdoorOnPop);
+    window.removeEventListener("popstate", Module['paperdoorOnPop']);
     var ended = document.getElementById("ended");
     if (ended) ended.hidden = false;
-    Module.canvas.style.visibility = "hidden";
+    Module['canvas'].style.visibility = "hidden";
 });
 EM_JS(void, paperdoor_audio, (int on), {
-    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (!ctx) return;
     if (on) ctx.resume(); else ctx.suspend();
 });
 // Counts drawn frames and notes when the first one was shown, for the page's own checks.
 EM_JS(void, paperdoor_frame_shown, (), {
-    if (!Module.paperdoorFrames) Module.paperdoorFirstFrameMs = performance.now();
-    Module.paperdoorFrames = (Module.paperdoorFrames | 0) + 1;
+    if (!Module['paperdoorFrames']) Module['paperdoorFirstFrameMs'] = performance.now();
+    Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
 });
 // Notes when start-up reached a step (performance.now(), in ms since the page was opened).
 EM_JS(void, paperdoor_mark, (const char* what), {
-    if (!Module.paperdoorMarks) Module.paperdoorMarks = {};
-    Module.paperdoorMarks[UTF8ToString(what)] = performance.now();
+    if (!Module['paperdoorMarks']) Module['paperdoorMarks'] = {};
+    Module['paperdoorMarks'][UTF8ToString(what)] = performance.now();
 });
 EM_JS(void, paperdoor_open_tab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
@@ -63,7 +63,7 @@ EM_JS(void, paperdoor_open_tab, (const char* url), {
 // no text under the key, else the text's length in bytes.
 EM_JS(int, paperdoor_storage_length, (const char* key), {
     try {
-        var t = localStorage.getItem(UTF8ToString(key));
+        var t = window.localStorage.getItem(UTF8ToString(key));
         return t === null ? -1 : lengthBytesUTF8(t);
     } catch (e) {
         return -2;
@@ -72,14 +72,14 @@ EM_JS(int, paperdoor_storage_length, (const char* key), {
 EM_JS(void, paperdoor_storage_copy, (const char* key, char* out, int size), {
     var t = "";
     try {
-        t = localStorage.getItem(UTF8ToString(key)) || "";
+        t = window.localStorage.getItem(UTF8ToString(key)) || "";
     } catch (e) {
     }
     stringToUTF8(t, out, size);
 });
 EM_JS(int, paperdoor_storage_write, (const char* key, const char* text), {
     try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
         return 1;
     } catch (e) {
         return 0;

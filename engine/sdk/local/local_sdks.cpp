@@ -58,7 +58,8 @@ struct LocalSdks::State {
         std::function<void()> fn;
     };
     std::vector<Due> due;
-    std::vector<std::string> calls;
+    std::deque<std::string> calls;  // the last kKeptCalls
+    std::size_t callsMade = 0;
     std::optional<std::int64_t> lastScore;
     bool signedIn = false;
 
@@ -89,7 +90,11 @@ struct LocalSdks::State {
         double wait = isAnswer && answer == Answer::Delay ? delay : 0;
         due.push_back({now + wait, std::move(fn)});
     }
-    void note(std::string s) { calls.push_back(std::move(s)); }
+    void note(std::string s) {
+        calls.push_back(std::move(s));
+        ++callsMade;
+        if (calls.size() > LocalSdks::kKeptCalls) calls.pop_front();
+    }
 
     bool openAd(const std::string& what, const std::string& title, const std::string& detail,
                 float seconds, std::function<void()> onWatched, std::function<void(AdEnd)> onEnd);
@@ -518,8 +523,12 @@ bool LocalSdks::endOverlay(AdEnd how) {
 std::optional<std::int64_t> LocalSdks::lastScore() const {
     return s_->lastScore;
 }
-const std::vector<std::string>& LocalSdks::calls() const {
+const std::deque<std::string>& LocalSdks::calls() const {
     return s_->calls;
+}
+
+std::size_t LocalSdks::callsMade() const {
+    return s_->callsMade;
 }
 
 std::optional<std::pair<std::int64_t, int>> LocalSdks::best(const std::string& id) const {

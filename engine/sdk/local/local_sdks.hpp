@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,9 +57,13 @@ public:
     bool endOverlay(AdEnd how);
     /// The score of the last report asked for, whether or not it went through.
     std::optional<std::int64_t> lastScore() const;
-    /// Every request the game made, in order ("interstitial load", "placement show rewardvideo",
-    /// "report 12 BOARD", ...), for tests.
-    const std::vector<std::string>& calls() const;
+    /// The last kKeptCalls requests the game made, oldest first ("interstitial load",
+    /// "placement show rewardvideo", "report 12 BOARD", ...), for tests and the replay's
+    /// account. Older ones are dropped, so a long session does not grow by them.
+    const std::deque<std::string>& calls() const;
+    /// How many requests the game has made in all (kept or dropped).
+    std::size_t callsMade() const;
+    static constexpr std::size_t kKeptCalls = 1000;
     /// The board's best score and the day it was reached (yyyymmdd), if any.
     std::optional<std::pair<std::int64_t, int>> best(const std::string& leaderboardId) const;
 
