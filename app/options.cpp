@@ -25,7 +25,8 @@ const char* usage() {
            "  --replay FILE       play a recording headless and print its final state hash\n"
            "  --account FILE      with --replay: write the levels it started, cleared, skipped\n"
            "  --soak SECONDS      play randomly (seeded by --seed) for SECONDS of game, headless\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "A value may also follow its option after =: --seed=7, --window=800x600.\n";
 }
 
 #ifndef PAPERDOOR_VERSION

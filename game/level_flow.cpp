@@ -50,7 +50,7 @@ void GameManager::onStart() {
     isSkip = false;
     need<eng::Camera>(findTag("MainCamera")).orthographicSize = 12;
     if (prefs().getInt("levels", 0) == 0) prefs().setInt("levels", 1);
-    CurrentLevel = prefs().getInt("levels", 0);
+    CurrentLevel = playableLevel(prefs().getInt("levels", 0));
     if (activeScene() == 1) {
         if (onFirstMap(CurrentLevel)) {
             eng::Ref background = engine().resources().load("BackGround");
@@ -83,7 +83,7 @@ void GameManager::StartGame() {
         jumpcounts = 0;
         black_panel->setActive(false);
         LevelTextUpdate = &need<eng::Label>(find("GameLevelText"));
-        UpdateLevelText(prefs().getInt("levels", 0));
+        UpdateLevelText(playableLevel(prefs().getInt("levels", 0)));
         world().instantiate(paper, kPaperStart);
         UpdateLevelObjects();
         showPanelControls();

@@ -7,6 +7,11 @@ namespace game {
 
 constexpr int kLastLevel = 30;
 
+/// The stored level as the game plays it: a value out of 1-30 in a well-formed store (edited by
+/// hand, or from another build) plays as the nearest level, said once a value in the log. The
+/// store keeps what it holds until the game next saves a level (game/stored_level.cpp).
+int playableLevel(int stored);
+
 /// Levels 1-25 are played on the first map: its door, and the slide between levels.
 constexpr bool onFirstMap(int level) {
     return level <= 25;

@@ -8,6 +8,8 @@ packages=(
   libebur128-dev xvfb xauth python3
   clang libclang-rt-14-dev clang-format-14
   librsvg2-bin desktop-file-utils appstream lintian
+  # hardening-check (packaging/deb_test.cmake).
+  devscripts
   # The online board (server/): HTTP, its two databases, hashing of secrets.
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql-15 libssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).

@@ -78,6 +78,10 @@ Api::Api(Store& store, BuildInfo build, ApiConfig config)
       http_(std::make_unique<httplib::Server>()) {
     http_->set_payload_max_length(Limits::kMaxUploadBytes);
     http_->set_keep_alive_max_count(1000);
+    http_->set_tcp_nodelay(true);
+    // A thread serves one kept-alive connection at a time: enough of them that connections
+    // beyond the count do not wait for one to close.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
     routes();
@@ -96,6 +100,9 @@ bool Api::bindTo(const std::string& host, int port) {
 }
 void Api::serveBound() {
     http_->listen_after_bind();
+}
+bool Api::serving() const {
+    return http_->is_running();
 }
 void Api::stop() {
     http_->stop();

@@ -52,6 +52,7 @@ public:
     bool bindTo(const std::string& host, int port);
     void serveBound();
     void stop();
+    bool serving() const;
     /// Called after each accepted upload (wakes the verifiers).
     std::function<void()> onUpload;
 

@@ -1,12 +1,15 @@
 // paperdoor-board: the online leaderboard whose every time is proven by a replay it plays
 // itself. See docs/board-api.md and README.md.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -32,16 +35,13 @@ const char* kUsage =
     "  --scratch DIR       the verifier's scratch folder (default a new temporary one)\n"
     "  --cpu-seconds N     CPU time one replay may take (default 30)\n"
     "  --read-rate N       board reads a second per address (default 200; 0: no limit)\n"
-    "  --upload-burst N    uploads one player may make at once (default 20; then 1 per 2 s)\n"
+    "  --upload-burst N    uploads one player may make at once (default 20)\n"
+    "  --upload-rate N     uploads a second one player may make after that (default 0.5)\n"
     "  --behind-proxy      take the client's address from the proxy's X-Real-IP header\n"
     "  --help\n";
 
-volatile sig_atomic_t stopping = 0;
+std::atomic<bool> stopping{false};
 board::Api* running = nullptr;
-
-void onSignal(int) {
-    stopping = 1;
-}
 
 }  // namespace
 
@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
             apiConfig.readBurst = apiConfig.readRate * 2;
         else if (a == "--upload-burst")
             apiConfig.uploadBurst = std::atof(value().c_str());
+        else if (a == "--upload-rate")
+            apiConfig.uploadRate = std::atof(value().c_str());
         else if (a == "--behind-proxy")
             apiConfig.behindProxy = true;
         else if (a == "--help") {
@@ -120,10 +122,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "paperdoor-board: %s\n", e.what());
         return 2;
     }
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    // SIGTERM and SIGINT wait for the main thread alone (sigwait below): every thread made
+    // from here on has them blocked.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     std::mutex mutex;
@@ -147,6 +152,13 @@ int main(int argc, char** argv) {
         });
     std::printf("paperdoor-board: verifying with version %s, assets %s\n", build.version.c_str(),
                 build.assets.c_str());
+    if (int landlock = board::landlockVersion())
+        std::printf("paperdoor-board: replays write only in %s (Landlock %d)\n", vc.scratch.c_str(),
+                    landlock);
+    else
+        std::printf(
+            "paperdoor-board: this kernel has no Landlock: replays cannot write to files but are "
+            "not kept from removing them (run it under the systemd unit's ProtectSystem=strict)\n");
     std::fflush(stdout);
     std::unique_ptr<board::Api> server;
     std::thread http;
@@ -169,9 +181,15 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             running = server.get();
             http = std::thread([&] { server->serveBound(); });
+            // A stop asked for before the server runs would be lost.
+            while (!server->serving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    while (!stopping) pause();
+    if (!stopping) {
+        int sig = 0;
+        sigwait(&stops, &sig);
+        stopping = 1;
+    }
     if (server) server->stop();
     if (http.joinable()) http.join();
     wake.notify_all();

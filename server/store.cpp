@@ -22,43 +22,24 @@ long long ll(long v) {
     return static_cast<long long>(v);
 }
 
+constexpr long kBucket = 16;
+long bucketOf(long score) {
+    return score >= 0 ? score / kBucket : -((-score + kBucket - 1) / kBucket);
+}
+
+void bump(Db& db, const std::string& board, long score, long by) {
+    db.run(
+        "INSERT INTO score_buckets (board, bucket, n) VALUES (?, ?, ?) "
+        "ON CONFLICT (board, bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
+        {board, ll(bucketOf(score)), ll(by)});
+}
+
 // Scores sort ascending: fewer frames is better; more levels is better, so kept negated.
 bool negated(const std::string& board) {
     return board == "levels" || board == "cleared";
 }
 
 }  // namespace
-
-std::optional<Account> Account::parse(const std::string& text) {
-    Account a;
-    std::istringstream in(text);
-    std::string word;
-    bool ended = false;
-    while (in >> word) {
-        if (ended) return std::nullopt;
-        Item i{};
-        if (word == "start" || word == "skip") {
-            i.kind = word == "start" ? Item::Start : Item::Skip;
-            if (!(in >> i.level >> i.frame)) return std::nullopt;
-        } else if (word == "clear") {
-            i.kind = Item::Clear;
-            if (!(in >> i.level >> i.frames >> i.frame)) return std::nullopt;
-        } else if (word == "hash") {  // the replay's final state hash
-            if (!(in >> word)) return std::nullopt;
-            continue;
-        } else if (word == "frames") {
-            if (!(in >> a.frames)) return std::nullopt;
-            ended = true;
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        if (i.level < 1 || i.level > 30 || i.frames < 0 || i.frame < 0) return std::nullopt;
-        a.items.push_back(i);
-    }
-    if (!ended) return std::nullopt;
-    return a;
-}
 
 bool validName(const std::string& name) {
     if (name.empty() || name.size() > 20) return false;
@@ -136,6 +117,11 @@ void Store::createSchema() {
     db->run("CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, score, at, player)");
     db->run("CREATE INDEX IF NOT EXISTS entries_player ON entries (player, board)");
     db->run("CREATE TABLE IF NOT EXISTS board_sizes (board TEXT PRIMARY KEY, n BIGINT NOT NULL)");
+    // How many entries each span of kBucket scores holds: a rank is their sum below the entry's
+    // span plus a count inside it, not a count of every entry ahead.
+    db->run(
+        "CREATE TABLE IF NOT EXISTS score_buckets (board TEXT NOT NULL, bucket BIGINT NOT NULL, "
+        "n BIGINT NOT NULL, PRIMARY KEY (board, bucket))");
     db->commit();
 }
 
@@ -253,16 +239,31 @@ bool Store::verifyNext(const std::function<Verdict(const Job&)>& work, long now)
         db->commit();
     }
     Verdict v = work(job);
-    if (!db->shared()) db->begin();
-    if (v.verified)
-        db->run("UPDATE sessions SET state = 'verified', account = ? WHERE id = ?",
-                {v.account, ll(job.id)});
-    else
-        db->run("UPDATE sessions SET state = 'refused', reason = ?, message = ? WHERE id = ?",
-                {v.reason, v.message, ll(job.id)});
-    countVerified(*db, job.player);
-    db->commit();
+    if (!db->shared()) {
+        try {
+            finish(*db, job, v);
+        } catch (...) {
+            // The verdict could not be kept: the session goes back to the queue.
+            db->rollback();
+            db->run("UPDATE sessions SET state = 'pending' WHERE id = ?", {ll(job.id)});
+            throw;
+        }
+        return true;
+    }
+    finish(*db, job, v);
     return true;
+}
+
+void Store::finish(Db& db, const Job& job, const Verdict& v) {
+    if (!db.shared()) db.begin();
+    if (v.verified)
+        db.run("UPDATE sessions SET state = 'verified', account = ? WHERE id = ?",
+               {v.account, ll(job.id)});
+    else
+        db.run("UPDATE sessions SET state = 'refused', reason = ?, message = ? WHERE id = ?",
+               {v.reason, v.message, ll(job.id)});
+    countVerified(db, job.player);
+    db.commit();
 }
 
 // A player's sessions count in the order they were uploaded: progress depends on what the
@@ -385,9 +386,12 @@ void Store::offer(Db& db, const std::string& board, const std::string& player, l
             "INSERT INTO board_sizes (board, n) VALUES (?, 1) "
             "ON CONFLICT (board) DO UPDATE SET n = board_sizes.n + 1",
             {board});
-    } else if (score < num(rows[0][0])) {
+        bump(db, board, score, 1);
+    } else if (long old = num(rows[0][0]); score < old) {
         db.run("UPDATE entries SET score = ?, at = ?, detail = ? WHERE board = ? AND player = ?",
                {ll(score), ll(at), detail, board, player});
+        bump(db, board, old, -1);
+        bump(db, board, score, 1);
     }
 }
 
@@ -419,29 +423,30 @@ BoardAnswer Store::board(const std::string& board, int top, const std::string& p
         auto mine = db->run(columns + "AND e.player = ?", {board, player});
         if (!mine.empty()) {
             Entry you = entryOf(mine[0], 0);
-            auto count = db->run(
-                "SELECT COUNT(*) FROM entries e WHERE e.board = ? AND "
-                "(e.score < ? OR (e.score = ? AND (e.at < ? OR (e.at = ? AND e.player < ?))))",
-                {board, ll(you.value), ll(you.value), ll(you.at), ll(you.at), you.player});
-            you.rank = num(count.at(0)[0]) + 1;
-            std::vector<Value> p{board,      ll(you.value), ll(you.value), ll(you.at),
-                                 ll(you.at), you.player,    ll(around)};
+            const long bucket = bucketOf(you.value);
+            auto below = db->run(
+                "SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE board = ? AND bucket < ?",
+                {board, ll(bucket)});
+            auto inside = db->run(
+                "SELECT COUNT(*) FROM entries e WHERE e.board = ? AND e.score >= ? AND "
+                "(e.score, e.at, e.player) < (?, ?, ?)",
+                {board, ll(bucket * kBucket), ll(you.value), ll(you.at), you.player});
+            you.rank = num(below.at(0)[0]) + num(inside.at(0)[0]) + 1;
+            std::vector<Value> p{board, ll(you.value), ll(you.at), you.player, ll(around)};
             auto above = db->run(columns +
-                                     "AND (e.score < ? OR (e.score = ? AND (e.at < ? OR (e.at = "
-                                     "? AND e.player < ?)))) ORDER BY e.score DESC, e.at DESC, "
-                                     "e.player DESC LIMIT ?",
+                                     "AND (e.score, e.at, e.player) < (?, ?, ?) "
+                                     "ORDER BY e.score DESC, e.at DESC, e.player DESC LIMIT ?",
                                  p);
             long r = you.rank - static_cast<long>(above.size());
             for (auto it = above.rbegin(); it != above.rend(); ++it)
                 out.around.push_back(entryOf(*it, r++));
             out.around.push_back(you);
-            auto below = db->run(columns +
-                                     "AND (e.score > ? OR (e.score = ? AND (e.at > ? OR (e.at = "
-                                     "? AND e.player > ?)))) ORDER BY e.score, e.at, e.player "
-                                     "LIMIT ?",
+            auto after = db->run(columns +
+                                     "AND (e.score, e.at, e.player) > (?, ?, ?) "
+                                     "ORDER BY e.score, e.at, e.player LIMIT ?",
                                  p);
             r = you.rank;
-            for (const Row& row : below) out.around.push_back(entryOf(row, ++r));
+            for (const Row& row : after) out.around.push_back(entryOf(row, ++r));
             out.you = you;
         }
     }

@@ -95,6 +95,7 @@ public:
 private:
     struct Lease;
     Lease lease();
+    void finish(Db& db, const Job& job, const Verdict& verdict);
     void countVerified(Db& db, const std::string& player);
     void applySession(Db& db, const std::string& player, long session, long uploaded,
                       const Account& account);

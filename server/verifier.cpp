@@ -145,6 +145,15 @@ std::string lastLine(const std::string& text) {
 
 }  // namespace
 
+int landlockVersion() {
+#ifdef LANDLOCK_CREATE_RULESET_VERSION
+    long v = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return v > 0 ? static_cast<int>(v) : 0;
+#else
+    return 0;
+#endif
+}
+
 BuildInfo probeBuild(const VerifierConfig& c, std::string& error) {
     BuildInfo b;
     Run r = runConfined(c, {c.program, "--build", c.assets});

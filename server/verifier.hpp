@@ -21,6 +21,10 @@ struct VerifierConfig {
 /// The build the verifier replays with (asks the program: `paperdoor-verify --build ASSETS`).
 BuildInfo probeBuild(const VerifierConfig& config, std::string& error);
 
+/// The kernel's Landlock version, 0 without it (then a replay cannot write to files, by its
+/// file-size limit, but is not kept from removing or renaming them).
+int landlockVersion();
+
 /// Verifies one session's recording.
 Verdict verify(const VerifierConfig& config, const BuildInfo& build, const Job& job);
 

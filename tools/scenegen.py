@@ -282,8 +282,9 @@ def scenery():
 
 
 def world_edges():
-    """The ends of the world are drops off the view's sides: they darken there, with chevrons
-    at the ledge and cellar heights (pictures only; the fall is what it always was)."""
+    """The ends of the world are drops off the view's sides: they darken there, with arrows
+    pointing down below the ledge and cellar heights (pictures only; the fall is what it always
+    was)."""
     return [obj("WorldEdge", pos=(side * 20.9, 0), scale=(-side, 1),
                 comps=[art("scenery/edge.svg", (0.8, 25.0), order=7)])
             for side in (-1, 1)]
@@ -564,21 +565,24 @@ def level_ui():
         ui("JumpButton", (1, 0), (120, 120), (-16, 12), comps=[icon("jump.svg"), comp("JumpButton", hitScale=REACH)]),
         ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
            comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
-        text_button("Door2Button", (0.5, 0), (260, 84), (0, 40), "Enter \u21e7", gm, "dooor", "seconddoor",
+        # Under the title, between the ceiling's spikes and above the high floors: nothing a level
+        # needs lies there (the layout table checks it where the second doors are).
+        text_button("Door2Button", (0.5, 1), (260, 64), (0, -104), "Enter \u21e7", gm, "dooor", "seconddoor",
                     oid="door2button", active=False, colour="#c77dff"),
         ui("EndingText", (0.5, 0.5), (1000, 200), (0, 100),  # wholly under the hint panel when it opens
            comps=[label("Happy Ending!\nThanks for playing.", 64, "#ffd16600"),
                   animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
-        # Low, between the move and jump controls above the banner's place: clear of the pause
-        # panel, which may come down while it shows.
-        ui("Ch2Notice", (0.5, 0), (620, 90), (0, 64), oid="ch2ach", active=False,
+        # In the sky at the top left, under the hint and skip controls (and the timer's line):
+        # no level puts a floor, a spike or anything it needs there, and the pause panel comes
+        # down beside it (the layout table checks it on every level it can show on).
+        ui("Ch2Notice", (0, 1), (250, 84), (20, -136), pivot=(0, 1), oid="ch2ach", active=False,
            comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
                   animator({"default": "Start",
                             "states": {"Start": {"duration": 0}, "Show": {"duration": 3.5},
                                        "Gone": {"duration": 0, "self": {"active": {"value": False, "at": "start"}}}},
                             "transitions": [{"from": "Start", "to": "Show", "atEnd": True},
                                             {"from": "Show", "to": "Gone", "atEnd": True}]})],
-           children=[caption("New skin unlocked! Pick it in Options.", 28, "#073b4c")]),
+           children=[ui("Text", (0.5, 0.5), (236, 76), comps=[label("New skin unlocked!\nPick it in Options.", 22, "#073b4c", wrap=True)])]),
         ui("BlackPanel", (0.5, 0.5), (0, 0), stretch=True, oid="black", active=False,
            comps=[image("#000000aa")]),
         # See-through: levels 14, 16, 21 and 27 are played with this panel down.

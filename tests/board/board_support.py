@@ -44,7 +44,9 @@ class Board:
             [self.program, "--db", self.db, "--listen", "127.0.0.1:0", "--assets", self.assets,
              "--scratch", scratch, "--verifiers", "2", "--upload-burst", "100"] + self.extra,
             stdout=subprocess.PIPE, stderr=self.log, text=True)
+        self.banner = ""
         for line in self.proc.stdout:
+            self.banner += line
             m = re.search(r"listening on (http://[0-9.:]+)/v1/", line)
             if m:
                 self.base = m.group(1)

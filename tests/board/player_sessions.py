@@ -18,6 +18,7 @@ import sys
 
 
 def record(paperdoor, assets, script_text, out_dir, name, level=None):
+    os.makedirs(out_dir, exist_ok=True)
     script = os.path.join(out_dir, name + ".pds")
     prefs = os.path.join(out_dir, name + ".prefs")
     rec = os.path.join(out_dir, name + ".rec")
@@ -48,16 +49,26 @@ def main():
     main_with(*sys.argv[1:5])
 
 
+def segments(e2e):
+    """Each level's part of the full-game script, by level."""
+    with open(os.path.join(e2e, "full_game.pds")) as f:
+        full = f.read()
+    parts = re.split(r"(?m)^# ---- level (\d+)\n", full)
+    return {int(parts[i]): parts[i + 1] for i in range(1, len(parts), 2)}
+
+
+def level_script(e2e, level):
+    """Level LEVEL's solution as a player plays it: Play on the menu, then the solution."""
+    return "frames 2\nclick Play\nwait load\n" + segments(e2e)[level]
+
+
 def main_with(paperdoor, assets, e2e, out):
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(e2e, "full_game.pds")) as f:
         full = f.read()
     # The full-game script chains the levels' own solutions, each from its level's load on.
-    parts = re.split(r"(?m)^# ---- level (\d+)\n", full)
-    segments = {int(parts[i]): parts[i + 1] for i in range(1, len(parts), 2)}
     for level in range(2, 31):
-        text = "frames 2\nclick Play\nwait load\n" + segments[level]
-        record(paperdoor, assets, text, out, f"level_{level:02d}", level)
+        record(paperdoor, assets, level_script(e2e, level), out, f"level_{level:02d}", level)
     record(paperdoor, assets, full, out, "full_game")
     # The first two levels alone: a session that ends with level 3 started.
     record(paperdoor, assets, full[:full.index("# ---- level 3")], out, "levels_1_2")

@@ -233,6 +233,29 @@ std::vector<std::string> problems(Screen& s, int level, const char* state) {
                               " " + text(c.rect));
         }
     }
+    // What shows over the level for a while (the skin notice, level 17's "Enter" at its second
+    // door) covers nothing the level needs, its hazards and floors included.
+    std::vector<eng::UiElement> shown;
+    s.ui().collectElements(shown);
+    std::vector<Needed> under = neededThings(s.g, level);
+    for (const char* tag : {"spike", "ground", "ground2", "ground3", "ground4", "ground5"}) {
+        std::vector<eng::Ref> all;
+        s.g.engine.world().findAllByTag(tag, all);
+        for (eng::Ref r : all) under.push_back({std::string("tag:") + tag, r.get()});
+    }
+    for (const eng::UiElement& e : shown) {
+        if (e.object->name() != "Ch2Notice" && e.object->name() != "Door2Button") continue;
+        if (!inside(e.rect, s.window()))
+            out.push_back(at + e.object->name() + " " + text(e.rect) + " is partly off screen");
+        for (const Needed& n : under) {
+            eng::Rect r;
+            if (!n.object->activeInHierarchy() || !s.worldRect(*n.object, r) || !overlap(r, pic))
+                continue;
+            if (overlap(r, e.rect))
+                out.push_back(at + e.object->name() + " " + text(e.rect) + " covers " + n.what +
+                              " " + n.object->name() + " " + text(r));
+        }
+    }
     return out;
 }
 
@@ -354,6 +377,8 @@ TEST(Layout, EveryLevelAtEveryAspect) {
         for (int level = 1; level <= 30; ++level) {
             // A level entered straight after a paused one would start with time stopped.
             g.engine.clock().timeScale = 1;
+            // The skin notice shows at the first start from level 12 on, whichever it is.
+            if (level >= 12) g.engine.prefs().deleteKey("ch2");
             g.enterLevel(level);
             g.seconds(1.5f);
             auto add = [&](const std::vector<std::string>& p) {
@@ -377,6 +402,14 @@ TEST(Layout, EveryLevelAtEveryAspect) {
                 g.seconds(1.5f);
                 add(problems(s, level, "under the paper"));
                 add(textProblems(s, where(a, level, "under the paper")));
+            }
+            if (eng::Ref door2 = g.findTag("door2")) {
+                // At the second door its "Enter" shows.
+                g.findTag("player")->setPosition(door2->position().xy());
+                g.seconds(0.5f);
+                add(problems(s, level, "at the second door"));
+                g.enterLevel(level);
+                g.seconds(1.5f);
             }
             if (level == 29) {
                 // The camera follows: stand at the door and let it settle.

@@ -43,7 +43,7 @@ void drawAndCheck(eng::Window& window, int x, int y) {
 
 TEST_F(WindowTest, PixelsWithoutAlphaTakeTheArtsOrderAndKeepItThroughResizes) {
     std::string error;
-    auto window = eng::Window::open("test", 320, 200, error);
+    auto window = eng::Window::open("test", 640, 400, error);
     ASSERT_NE(window, nullptr) << error;
     SDL_Surface* pixels = SDL_GetWindowSurface(window->sdl());
     ASSERT_NE(pixels, nullptr);
@@ -51,7 +51,7 @@ TEST_F(WindowTest, PixelsWithoutAlphaTakeTheArtsOrderAndKeepItThroughResizes) {
     EXPECT_EQ(pixels->format->format, Uint32{SDL_PIXELFORMAT_ARGB8888});
     drawAndCheck(*window, 10, 20);
     // New pixels after each resize: drawn into, never the ones let go.
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{640, 480}, {200, 120}, {320, 200}}) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {640, 360}, {800, 450}}) {
         SDL_SetWindowSize(window->sdl(), w, h);
         SDL_PumpEvents();
         window->beginFrame();

@@ -81,6 +81,20 @@ bool OfflineMix::settle(std::string& error) {
     auto still_since = Clock::now();
     while (Clock::now() < give_up) {
         const std::uint64_t mixed = mixer_->buffersMixed();
+        if (mixed == 0 && pending(fd_) >= bufferBytes_) {
+            // Nothing mixed yet and the pipe full: the driver wrote silence before the device
+            // was unpaused (a loaded machine runs the sound thread first) and now waits for a
+            // reader. That silence is no part of the session: it goes, and the thread goes on.
+            std::uint8_t drop[16384];
+            std::size_t left = bufferBytes_;
+            while (left > 0) {
+                const ssize_t n = ::read(fd_, drop, std::min(sizeof drop, left));
+                if (n <= 0) break;
+                left -= static_cast<std::size_t>(n);
+            }
+            still_since = Clock::now();
+            continue;
+        }
         if (mixed != last || pending(fd_) < bufferBytes_) {
             last = mixed;
             still_since = Clock::now();

@@ -77,6 +77,7 @@ SdlPlatform::SdlPlatform(Engine& engine, std::unique_ptr<Window> window)
       input_(engine.input()),
       pacer_(engine.clock().targetFrameRate) {
     restoreWindowPlace(*window_, engine_.prefs());
+    window_->setIcon(engine.config().assets + "/icon.svg");
     engine_.addSystem(&renderSystem_);
     input_.setPointerSink(pointers_.sink());
     engine_.services().openLink = [this](const std::string& url) { return openLink(url); };

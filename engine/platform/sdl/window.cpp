@@ -1,5 +1,9 @@
 #include "engine/platform/sdl/window.hpp"
 
+#include <SDL_image.h>
+
+#include "engine/platform/sdl/window_place.hpp"
+
 namespace eng {
 
 namespace {
@@ -14,6 +18,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // Smaller than this the menus and the hints cannot be read.
+    SDL_SetWindowMinimumSize(win, kMinWindowW, kMinWindowH);
     // Up to 1440p the software renderer draws a frame in a few milliseconds, starts without
     // loading a GL driver (about 0.1 s with a software GL under Xvfb) and gives the same pixels
     // as the off-screen screenshots. Bigger desktops use the GPU. SDL_RENDER_DRIVER and
@@ -77,6 +83,14 @@ void Window::sizes(int& pointsW, int& pointsH, int& pixelsW, int& pixelsH) const
         pixelsW = pointsW;
         pixelsH = pointsH;
     }
+}
+
+bool Window::setIcon(const std::string& path) {
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) return false;
+    SDL_SetWindowIcon(window_, icon);  // the window manager's _NET_WM_ICON: docks show it
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 bool Window::fullscreen() const {

@@ -23,6 +23,8 @@ public:
     void sizes(int& pointsW, int& pointsH, int& pixelsW, int& pixelsH) const;
     /// Between a borderless fullscreen on the desktop's resolution and the window as it was.
     void toggleFullscreen();
+    /// Gives the window its icon from an image file (the game's SVG); false when it cannot be read.
+    bool setIcon(const std::string& path);
     bool fullscreen() const;
     /// Before each frame is drawn (and after the events, a resize among them).
     void beginFrame();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/log.hpp"
@@ -12,41 +13,67 @@ namespace eng {
 
 namespace {
 
-constexpr int kMinSize = 320, kMaxSize = 16384;
+constexpr int kMaxSize = 16384;
 
-bool onSomeDisplay(int x, int y, int w, int h) {
-    SDL_Rect want{x, y, w, h};
+bool inside(const SDL_Rect& r, const SDL_Rect& d) {
+    return r.x >= d.x && r.y >= d.y && r.x + r.w <= d.x + d.w && r.y + r.h <= d.y + d.h;
+}
+
+long overlapArea(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect o;
+    return SDL_IntersectRect(&a, &b, &o) ? static_cast<long>(o.w) * o.h : 0;
+}
+
+std::vector<SDL_Rect> usableDisplays() {
+    std::vector<SDL_Rect> out;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect d, overlap;
-        // At least a grip's worth of the window must be on a screen.
-        if (SDL_GetDisplayBounds(i, &d) == 0 && SDL_IntersectRect(&want, &d, &overlap) &&
-            overlap.w >= 64 && overlap.h >= 32)
-            return true;
+        SDL_Rect d;
+        if (SDL_GetDisplayUsableBounds(i, &d) == 0 || SDL_GetDisplayBounds(i, &d) == 0)
+            out.push_back(d);
     }
-    return false;
+    return out;
 }
 
 }  // namespace
+
+SDL_Rect placeAmong(const SDL_Rect& stored, const std::vector<SDL_Rect>& displays) {
+    if (displays.empty()) return stored;
+    for (const SDL_Rect& d : displays)
+        if (inside(stored, d)) return stored;
+    // The display it was mostly on, else the main one.
+    const SDL_Rect* on = &displays.front();
+    long most = 0;
+    for (const SDL_Rect& d : displays)
+        if (long a = overlapArea(stored, d); a > most) most = a, on = &d;
+    SDL_Rect r = stored;
+    // Shrunk to the display, keeping the picture's shape, never under the smallest size.
+    if (r.w > on->w || r.h > on->h) {
+        const double k =
+            std::min(static_cast<double>(on->w) / r.w, static_cast<double>(on->h) / r.h);
+        r.w = std::max(std::min(kMinWindowW, on->w), static_cast<int>(r.w * k));
+        r.h = std::max(std::min(kMinWindowH, on->h), static_cast<int>(r.h * k));
+    }
+    r.x = on->x + (on->w - r.w) / 2;
+    r.y = on->y + (on->h - r.h) / 2;
+    return r;
+}
 
 void restoreWindowPlace(Window& window, const Prefs& prefs) {
     SDL_Window* win = window.sdl();
     if (prefs.hasKey("windoww") || prefs.hasKey("windowh")) {
         int w = prefs.getInt("windoww"), h = prefs.getInt("windowh");
-        if (w < kMinSize || w > kMaxSize || h < kMinSize || h > kMaxSize) {
+        if (w < kMinWindowW || w > kMaxSize || h < kMinWindowH || h > kMaxSize) {
             logError("settings: window size " + std::to_string(w) + "x" + std::to_string(h) +
                      " makes no sense; using the first size");
         } else {
-            SDL_SetWindowSize(win, w, h);
-            if (prefs.hasKey("windowx") && prefs.hasKey("windowy")) {
-                int x = prefs.getInt("windowx"), y = prefs.getInt("windowy");
-                // A screen that is gone since: stay centred on the one there is.
-                if (onSomeDisplay(x, y, w, h))
-                    SDL_SetWindowPosition(win, x, y);
-                else
-                    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-            } else {
-                SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-            }
+            SDL_Rect stored{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+            if (prefs.hasKey("windowx") && prefs.hasKey("windowy"))
+                stored.x = prefs.getInt("windowx"), stored.y = prefs.getInt("windowy");
+            else
+                stored.x = stored.y = kMaxSize * 4;  // nowhere: centred
+            const SDL_Rect r = placeAmong(stored, usableDisplays());
+            SDL_SetWindowSize(win, r.w, r.h);
+            SDL_SetWindowPosition(win, r.x, r.y);
         }
     }
     if (prefs.getInt("windowfullscreen") == 1 && !window.fullscreen()) window.toggleFullscreen();
