@@ -7,9 +7,8 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/record.hpp"
 #include "app/systems.hpp"
@@ -44,8 +43,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* paperdoor_recording() {
     static std::string text;
     if (g_recorder) {
         g_recorder.reset();
-        std::ifstream in(kRecording);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text.clear();
+        if (std::FILE* f = std::fopen(kRecording, "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+            std::fclose(f);
+        }
     }
     return text.c_str();
 }
