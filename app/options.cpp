@@ -18,6 +18,7 @@ const char* usage() {
            "  --render-audio DIR  write every sound and tune to DIR as WAV files, then stop\n"
            "  --mix-out WAV       with --script: write the mix as the sound device gets it\n"
            "  --ads test          show the visible stand-in ads in the window\n"
+           "  --board URL         play on the online leaderboard at URL (http:// or https://)\n"
            "  --verbose           echo the game's information lines on standard error\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
@@ -72,9 +73,9 @@ bool toolOption(const std::string& a, const std::string& v, Options& o, std::str
 
 namespace {
 bool takesValue(const std::string& a) {
-    for (const char* v :
-         {"--frames", "--seed", "--window", "--script", "--prefs", "--assets", "--screenshot",
-          "--render-audio", "--mix-out", "--record", "--replay", "--account", "--soak", "--ads"})
+    for (const char* v : {"--frames", "--seed", "--window", "--script", "--prefs", "--assets",
+                          "--screenshot", "--render-audio", "--mix-out", "--record", "--replay",
+                          "--account", "--soak", "--ads", "--board"})
         if (a == v) return true;
     return false;
 }
@@ -147,6 +148,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& given, std::
                 return std::nullopt;
             }
             o.testAds = true;
+        } else if (a == "--board") {
+            auto* v = value("an address (http://HOST:PORT)");
+            if (!v) return std::nullopt;
+            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
+                error = "--board: '" + *v + "' is not an http:// or https:// address";
+                return std::nullopt;
+            }
+            o.board = *v;
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             if (!v) return std::nullopt;

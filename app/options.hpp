@@ -23,6 +23,7 @@ struct Options {
     std::string mixOut;                 // --mix-out WAV: the script's mix as the device gets it
     bool verbose = false;               // information lines echoed on standard error too
     bool testAds = false;               // --ads test: the visible stand-in ads in a window
+    std::string board;                  // --board URL: the online leaderboard, on for this run
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit

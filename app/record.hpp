@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +60,13 @@ public:
     Recorder(const Recorder&) = delete;
 
     bool ok() const { return static_cast<bool>(out_); }
+    /// The recording so far as a whole one: what is written, and an `end` line for the frames
+    /// played until now with the state hash now (call it between frames).
+    std::string snapshot();
+    /// Runs after every recorded frame (the board's uploads watch the level clears).
+    std::function<void()> afterFrame;
+    long frames() const { return frames_; }
+    const std::string& path() const { return path_; }
     /// A script line that changes the game without an input (call, place, pref, load).
     void scriptLine(const std::string& line);
 
@@ -79,6 +87,9 @@ private:
         Out(const Out&) = delete;
         Out& operator=(const Out&) = delete;
         explicit operator bool() const { return f_ && !std::ferror(f_); }
+        void flush() {
+            if (f_) std::fflush(f_);
+        }
         Out& operator<<(std::string_view s) {
             if (f_) std::fwrite(s.data(), 1, s.size(), f_);
             return *this;
@@ -93,6 +104,7 @@ private:
     private:
         std::FILE* f_;
     };
+    std::string path_;
     Out out_;
     long frames_ = 0;
 };

@@ -11,6 +11,7 @@
 
 #include "app/game_lookup.hpp"
 #include "app/record.hpp"
+#include "engine/base/file_read.hpp"
 #include "engine/reflect/reflect.hpp"
 
 #ifndef PAPERDOOR_VERSION
@@ -122,7 +123,7 @@ std::uint64_t stateHash(eng::Engine& engine) {
 }
 
 Recorder::Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed)
-    : engine_(engine), out_(path) {
+    : engine_(engine), path_(path), out_(path) {
     out_ << kHeader << "\nversion " << gameVersion() << "\nassets "
          << assetsDigest(engine.config().assets) << "\nseed " << seed << "\n";
     for (const auto& [key, value] : engine.prefs().values())
@@ -185,6 +186,14 @@ void Recorder::frameEnded() {
     ++frames_;
     if (frames_ % kHashEvery == 0)
         out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
+    if (afterFrame) afterFrame();
+}
+
+std::string Recorder::snapshot() {
+    out_.flush();
+    std::string text, why;
+    if (!eng::readWholeFile(path_, kMaxRecordingBytes, text, why)) return {};
+    return text + "end " + std::to_string(frames_) + " " + hex(stateHash(engine_)) + "\n";
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/board_session.hpp"
 #include "app/paths.hpp"
 #include "app/record.hpp"
 #include "app/soak.hpp"
@@ -102,6 +103,11 @@ int run(const Options& o) {
         config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
     game::applyGameSettings(engine);
+    // The online board, when on, serves the game services (after the engine, gone before it).
+    std::optional<BoardSession> board;
+    if (std::string url = boardAddress(o, config);
+        !url.empty() && o.renderAudio.empty() && o.soakSeconds < 0)
+        board.emplace(engine, url);
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::makeStandardSystems(engine);
@@ -113,13 +119,15 @@ int run(const Options& o) {
         std::fprintf(stderr, "paperdoor: cannot write the recording %s\n", o.record.c_str());
         return 2;
     }
+    if (board) board->start(o.seed, recorder ? &*recorder : nullptr);
     std::vector<std::string> errors;
     if (!engine.validateAssets(errors) || !engine.loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
-    if (o.soakSeconds > 0) return soak(engine, o.soakSeconds, o.seed);
+    if (o.soakSeconds > 0)
+        return soak(engine, o.soakSeconds, o.seed, recorder ? &*recorder : nullptr);
     if (!o.script.empty() && !o.mixOut.empty())
         return scriptWithMix(engine, o, recorder ? &*recorder : nullptr);
     if (!o.script.empty()) return runScript(engine, o, recorder ? &*recorder : nullptr);

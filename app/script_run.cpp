@@ -112,6 +112,10 @@ public:
             if (changesTheGameDirectly(c.kind))
                 devices_.note(std::string(script_.commands.text(i)));
             if (int status = step(c); status != Held) return status;
+            // A template the game asked for in play that failed to load: the game goes on
+            // without its object, but the run cannot show what the script means to check.
+            const auto& problems = engine_.resources().problems();
+            if (problems.size() > problemsSeen_) return cannot(c, problems[problemsSeen_]);
         }
         return Held;
     }
@@ -234,7 +238,8 @@ private:
     std::map<int, Down> touches_;       // touch id of the script → its pointer
     int nextPointer_ = 1;
     std::size_t cursor_ = 0;
-    std::size_t soundCursor_ = 0;  // one-shot sounds started before it
+    std::size_t soundCursor_ = 0;   // one-shot sounds started before it
+    std::size_t problemsSeen_ = 0;  // template failures already reported
 };
 
 // A click or press puts a pointer down at the centre of the target's rectangle, and it must
@@ -353,7 +358,8 @@ int Player::step(const Command& c) {
             for (int i = 0; i < kWaitLoadFrames; ++i) {
                 runFrames(1);
                 eng::Behaviour* now = manager();
-                if (!now || now->gameObject().ref() == was) continue;
+                // The new manager, once its scene start has run (it has set the level up).
+                if (!now || now->gameObject().ref() == was || !now->started()) continue;
                 // Then onto the beat of physics steps a script's `load` starts on (one frame of
                 // 1/60 s held, no step yet), so a recorded solution traces the same path.
                 for (int k = 0; k < kWaitLoadBeatFrames &&

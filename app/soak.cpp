@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_lookup.hpp"
+#include "app/record.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -52,10 +53,13 @@ long statusKb(const char* field) {
 
 class Soak {
 public:
-    Soak(eng::Engine& engine, std::uint32_t seed) : engine_(engine), rng_(seed), seed_(seed) {
+    Soak(eng::Engine& engine, std::uint32_t seed, Recorder* recorder)
+        : engine_(engine), rng_(seed), seed_(seed), recorder_(recorder) {
         // The back key in the menu quits; here it goes back to a level instead.
         engine_.services().quit = [this] {
             ++quits_;
+            // Asked for inside a frame and loaded at its end, as a load before the frame is.
+            note("load 1");
             engine_.requestScene(1);
         };
     }
@@ -112,7 +116,9 @@ private:
     void call(const char* op) {
         eng::Behaviour* b = manager();
         const eng::OpInfo* info = b ? b->classInfo().op(op) : nullptr;
-        if (info) engine_.world().invoke(*b, op, [&] { info->call(*b); });
+        if (!info) return;
+        note(std::string("call ") + op);
+        engine_.world().invoke(*b, op, [&] { info->call(*b); });
     }
 
     void act() {
@@ -151,9 +157,17 @@ private:
             call("SkipLevel");
         } else {
             ++changes_;
-            engine_.prefs().setInt("levels", pick(1, 30));
-            engine_.requestScene(pick(0, 4) ? 1 : 0);
+            const int level = pick(1, 30), scene = pick(0, 4) ? 1 : 0;
+            note("pref set levels " + std::to_string(level));
+            engine_.prefs().setInt("levels", level);
+            note("load " + std::to_string(scene));
+            engine_.requestScene(scene);
         }
+    }
+
+    // What changes the game other than through its inputs, as the script line that does it.
+    void note(const std::string& line) {
+        if (recorder_) recorder_->scriptLine(line);
     }
 
     // A finger on a control (or anywhere) through the same hit test a player's finger uses.
@@ -213,6 +227,7 @@ private:
     eng::Engine& engine_;
     std::mt19937 rng_;
     std::uint32_t seed_;
+    Recorder* recorder_;
     eng::Ref lastManager_;
     long frames_ = 0;
     int wait_ = 0;
@@ -225,8 +240,8 @@ private:
 
 }  // namespace
 
-int soak(eng::Engine& engine, double seconds, std::uint32_t seed) {
-    return Soak(engine, seed).run(seconds);
+int soak(eng::Engine& engine, double seconds, std::uint32_t seed, Recorder* recorder) {
+    return Soak(engine, seed, recorder).run(seconds);
 }
 
 }  // namespace app

@@ -12,6 +12,11 @@ class Engine;
 
 namespace app {
 
-int soak(eng::Engine& engine, double seconds, std::uint32_t seed);
+class Recorder;
+
+/// With `recorder` (`--soak --record`), what the soak does to the game directly (calls to the
+/// manager, the stored level, scene loads) is kept in the recording as the script lines that do
+/// the same, so the recording replays.
+int soak(eng::Engine& engine, double seconds, std::uint32_t seed, Recorder* recorder = nullptr);
 
 }  // namespace app

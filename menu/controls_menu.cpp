@@ -42,6 +42,11 @@ void ControlsMenu::onCreate() {
 }
 
 void ControlsMenu::onUpdate() {
+    // The switch's button (the label's parent) shows where the platform offers full screen.
+    if (eng::GameObject* label = fullscreen.get())
+        if (eng::GameObject* b = label->parent().get();
+            b && b->activeSelf() != engine().services().fullScreenSwitch)
+            b->setActive(engine().services().fullScreenSwitch);
     if (capturing_ < 0) {
         // Back (Escape, a gamepad's B) leaves the page; it never quits the game from here.
         if (page && page->activeInHierarchy() && input().takeBackKey()) CloseControls();
@@ -153,6 +158,12 @@ void ControlsMenu::toggleTimer() {
     refresh();
 }
 
+void ControlsMenu::toggleFullScreen() {
+    click();
+    prefs().setInt(setting::kFullScreen, readSettings(prefs()).fullScreen ? 0 : 1);
+    refresh();
+}
+
 void ControlsMenu::say(const std::string& text) {
     write(message, text);
 }
@@ -171,6 +182,7 @@ void ControlsMenu::refresh() {
     write(opacity, "Opacity " + std::to_string(s.controlOpacity) + "%");
     write(show, std::string("Show: ") + controlShowName(s.controlShow));
     write(timer, std::string("Timer: ") + (s.timer ? "On" : "Off"));
+    write(fullscreen, std::string("Full screen: ") + (s.fullScreen ? "On" : "Off"));
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@ class ControlsMenu : public GameBehaviour {
     // Labels the page writes.
     eng::Ref keyLeft, keyRight, keyJump, keyBack, keyPause, message;
     eng::Ref flashing, size, opacity, show, timer;
+    /// The options' full-screen switch (its label), shown only where the platform offers it.
+    eng::Ref fullscreen;
     /// The page itself, shown over the options panel.
     eng::Ref page;
 
@@ -32,6 +34,7 @@ class ControlsMenu : public GameBehaviour {
             .field("opacity", &ControlsMenu::opacity)
             .field("show", &ControlsMenu::show)
             .field("timer", &ControlsMenu::timer)
+            .field("fullscreen", &ControlsMenu::fullscreen)
             .field("page", &ControlsMenu::page)
             .field("capturing", &ControlsMenu::capturing_, eng::Private)
             .op("OpenControls", &ControlsMenu::OpenControls)
@@ -48,7 +51,8 @@ class ControlsMenu : public GameBehaviour {
             .op("opacityDown", &ControlsMenu::opacityDown)
             .op("opacityUp", &ControlsMenu::opacityUp)
             .op("cycleShow", &ControlsMenu::cycleShow)
-            .op("toggleTimer", &ControlsMenu::toggleTimer);
+            .op("toggleTimer", &ControlsMenu::toggleTimer)
+            .op("toggleFullScreen", &ControlsMenu::toggleFullScreen);
     }
 
     void onCreate() override;
@@ -69,6 +73,7 @@ class ControlsMenu : public GameBehaviour {
     void opacityUp() { step("controlopacity", 1); }
     void cycleShow();
     void toggleTimer();
+    void toggleFullScreen();
 
 private:
     void rebind(eng::Action a);

@@ -34,6 +34,7 @@ PlayerSettings readSettings(const eng::Prefs& prefs, bool report) {
                               kMaxControlOpacity, 100, report);
     s.controlShow = static_cast<ControlShow>(ranged(prefs, setting::kControlShow, 0, 2, 0, report));
     s.timer = ranged(prefs, setting::kTimer, 0, 1, 0, report) == 1;
+    s.fullScreen = ranged(prefs, setting::kFullScreen, 0, 1, 1, report) == 1;
     return s;
 }
 

@@ -17,6 +17,8 @@ inline constexpr const char* kControlSize = "controlsize";          // percent, 
 inline constexpr const char* kControlOpacity = "controlopacity";    // percent, 20..100
 inline constexpr const char* kControlShow = "controlshow";          // ControlShow
 inline constexpr const char* kTimer = "timer";                      // 1 = shown
+// 1 = a tap on Play asks for full screen (the page reads it)
+inline constexpr const char* kFullScreen = "fullscreen";
 // The window's place is the desktop's own (engine/platform/sdl/window_place.hpp), the keys
 // "key_<action>" below, the best times "best_<level>" (game/run_timer.hpp).
 }  // namespace setting
@@ -32,6 +34,7 @@ struct PlayerSettings {
     int controlOpacity = 100;
     ControlShow controlShow = ControlShow::Always;
     bool timer = false;
+    bool fullScreen = true;
 };
 
 constexpr int kMinControlSize = 75, kMaxControlSize = 150, kControlSizeStep = 25;

@@ -12,8 +12,10 @@ packages=(
   devscripts
   # The online board (server/): HTTP, its two databases, hashing of secrets.
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql-15 libssl-dev
+  # The game's side of the board (engine/sdk/board/).
+  libcurl4-openssl-dev
   # The browser build and its test (scripts/web.sh, tests/web/).
-  emscripten chromium python3-fonttools
+  emscripten chromium python3-fonttools brotli
 )
 # The board's benchmark (bench/board_bench.sh) drives it with wrk; CI does not run it.
 [ "${PAPERDOOR_BENCH_TOOLS:-0}" = 1 ] && packages+=(wrk)

@@ -131,11 +131,12 @@ sdl_files=(
   "$sdl"/src/timer/*.c "$sdl"/src/timer/unix/*.c "$sdl"/src/video/*.c
   "$sdl"/src/video/emscripten/*.c "$sdl"/src/video/yuv2rgb/*.c
 )
-# Lean: no software renderer, YUV, RLE or blitters that scale, blend or tint (WebGL draws
-# all of that); only the pixel-format conversions the game's pictures and text go through.
+# Lean: no software renderer, YUV, RLE, or blitters that convert, scale, blend or tint (WebGL
+# draws all of that, and the game's pictures and text are made in the order they are drawn in:
+# a picture of another kind takes SDL's slow general blit).
 compile SDL2 "${opt[@]}" -I"$prefix/include/SDL2" -I"$sdl/src" -I"$sdl/src/video/khronos" \
   -DUSING_GENERATED_CONFIG_H -Wno-deprecated-declarations \
-  -DSDL_LEAN_AND_MEAN=1 -DSDL_HAVE_BLIT_N=1 -- "${sdl_files[@]}"
+  -DSDL_LEAN_AND_MEAN=1 -- "${sdl_files[@]}"
 
 # SDL2_mixer: raw samples only.
 cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build/web/site (static files) and, with "serve", serves it on
-# http://127.0.0.1:8080/ (PORT=... for another port). Nothing is downloaded but Debian packages.
+# http://127.0.0.1:8080/ (PORT=... for another port), sending the brotli and gzip copies the
+# build made (scripts/web_serve.py). Nothing is downloaded but Debian packages.
 #   scripts/web.sh          build
 #   scripts/web.sh serve    build, then serve on 127.0.0.1 until Ctrl-C
 set -euo pipefail
@@ -29,6 +30,5 @@ cmake --build "$build" --target paperdoor_web ${PAPERDOOR_WEB_JOBS:+-j "$PAPERDO
 echo "web: the page is in $build/site"
 if [ "${1:-}" = serve ]; then
   port="${PORT:-8080}"
-  echo "web: serving on http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"
+  exec /usr/bin/python3 scripts/web_serve.py "$build/site" "$port"
 fi

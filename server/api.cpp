@@ -209,6 +209,14 @@ void Api::routes() {
               store_.setName(id, name->get<std::string>());
               answer(res, 200, json{{"player", id}, {"name", name->get<std::string>()}});
           });
+    s.Delete("/v1/players/me",
+             [this, player, limited](const httplib::Request& req, httplib::Response& res) {
+                 std::string id = player(req, res);
+                 if (id.empty()) return;
+                 if (limited(res, "write " + id, config_.writeRate, config_.writeBurst)) return;
+                 store_.forget(id);
+                 answer(res, 200, json{{"player", id}, {"forgotten", true}});
+             });
     s.Post("/v1/reports",
            [this, player, limited, jsonBody](const httplib::Request& req, httplib::Response& res) {
                std::string id = player(req, res);

@@ -158,6 +158,24 @@ void Store::setName(const std::string& id, const std::string& name) {
     db->run("UPDATE players SET name = ? WHERE id = ?", {name, id});
 }
 
+void Store::forget(const std::string& id) {
+    auto db = lease();
+    db->begin();
+    try {
+        db->run(
+            "UPDATE board_sizes SET n = n - 1 WHERE board IN "
+            "(SELECT board FROM entries WHERE player = ?)",
+            {id});
+        db->run("DELETE FROM entries WHERE player = ?", {id});
+        db->run("DELETE FROM sessions WHERE player = ?", {id});
+        db->run("DELETE FROM players WHERE id = ?", {id});
+        db->commit();
+    } catch (...) {
+        db->rollback();
+        throw;
+    }
+}
+
 void Store::report(const std::string& id, int level, long now) {
     auto db = lease();
     db->run(

@@ -76,6 +76,8 @@ public:
     std::optional<Player> player(const std::string& id);
     void setName(const std::string& id, const std::string& name);
     void report(const std::string& id, int level, long now);
+    /// Deletes the player, every entry and every session (recordings too) of theirs.
+    void forget(const std::string& id);
 
     /// Keeps an upload (committed when it returns) and queues it; its id.
     long addSession(const std::string& player, const std::string& recording, long now);

@@ -6,7 +6,7 @@
 #include "engine/base/sdk/game_services.hpp"
 
 #ifndef PAPERDOOR_LEADERBOARD_ID
-#define PAPERDOOR_LEADERBOARD_ID "CgkIpaperdoorlvl01"
+#define PAPERDOOR_LEADERBOARD_ID "paperdoorlevels001"
 #endif
 
 namespace game {

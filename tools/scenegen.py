@@ -553,7 +553,8 @@ def level_ui():
         # Right of the banner's place, left of the jump control.
         ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
-        text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
+        # Well clear of the hint: a thumb aiming for "?" must not land on Skip.
+        text_button("SkipLevel", (0, 1), (130, 64), (176, -16), "Skip", gm, "SkipLevel"),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
         ui("PauseButton", (1, 1), (64, 64), (-109, -59), oid="pause",
            comps=[icon("pause.svg"), button(gm, "pauseGame")]),
@@ -749,6 +750,8 @@ def menu_ui():
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#0b0f1a", "rounded", cornerRadius=10)],
                                            children=[caption("Reach level 12", 20, GOLD)])]),
+                           # The browser build's switch (hidden elsewhere): Play asks for full screen.
+                           full_screen_switch(),
                            # Above the banner's place (250 x 50 at the bottom centre).
                            text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
                            text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
@@ -765,7 +768,14 @@ def menu_ui():
 
 
 CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",
-                   "opacity", "show", "timer")
+                   "opacity", "show", "timer", "fullscreen")
+
+
+def full_screen_switch():
+    b = text_button("FullScreen", (0.5, 0.5), (300, 64), (0, -165), "", "options", "toggleFullScreen",
+                    colour="#e5e5e5", text_size=26, active=False)
+    b["children"][0]["id"] = "c_fullscreen"
+    return b
 
 
 def controls_menu():

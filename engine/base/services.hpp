@@ -14,6 +14,9 @@ struct Services {
     bool quitOffered = true;
     /// Opens a link in the system browser; returns false when refused or impossible.
     std::function<bool(const std::string& url)> openLink;
+    /// The page can go full screen on a tap on Play (the browser build): the options offer a
+    /// switch for it.
+    bool fullScreenSwitch = false;
 };
 
 }  // namespace eng

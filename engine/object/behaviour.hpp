@@ -63,6 +63,9 @@ public:
     /// Runs the sequence at once up to its first wait; it ends with this object.
     void startSequence(Sequence seq);
 
+    /// Its scene start (onStart) has run.
+    bool started() const { return started_; }
+
 private:
     friend class World;
     friend class GameObject;

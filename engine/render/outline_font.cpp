@@ -14,6 +14,24 @@ namespace eng {
 namespace {
 
 // Whole pixels above a length in font units, as TrueType metrics are rounded.
+// The rasteriser's RGBA bytes (SDL_PIXELFORMAT_ABGR8888) in the order the text blocks are made
+// in (ARGB8888): swapped here, so that putting a line in its block is a plain copy, which the
+// page's lean SDL has without its converting blitters.
+SDL_Surface* toArgb(SDL_Surface* s) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        for (int y = 0; y < s->h; ++y) {
+            const auto* from = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < s->w; ++x, from += 4)
+                to[x] =
+                    Uint32{from[3]} << 24 | Uint32{from[0]} << 16 | Uint32{from[1]} << 8 | from[2];
+        }
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
 int ceilPixels(double v) {
     return static_cast<int>(std::ceil(v - 1e-9));
 }
@@ -179,13 +197,15 @@ SDL_Surface* OutlineFont::render(std::string_view text, int pixelSize, std::uint
             out = IMG_LoadSizedSVG_RW(rw, w, h);
             SDL_RWclose(rw);
         }
-        if (out && (out->w != w || out->h != h || out->format->BytesPerPixel != 4)) {
+        if (out &&
+            (out->w != w || out->h != h || out->format->format != SDL_PIXELFORMAT_ABGR8888)) {
             SDL_FreeSurface(out);
             out = nullptr;
         }
+        if (out) out = toArgb(out);
     } else {
         // Only spaces: the width without ink.
-        out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+        out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (out) SDL_FillRect(out, nullptr, 0);
     }
     return out;

@@ -30,7 +30,7 @@ public:
     /// Width in pixels of one line of UTF-8 text (no tabs or line breaks).
     int width(std::string_view text, int pixelSize) const;
     /// The line drawn in `rgb` (0xRRGGBB) on transparent, width(text) × height() pixels, in
-    /// SDL_PIXELFORMAT_ABGR8888; null for an empty line or when the rasteriser fails.
+    /// SDL_PIXELFORMAT_ARGB8888; null for an empty line or when the rasteriser fails.
     SDL_Surface* render(std::string_view text, int pixelSize, std::uint32_t rgb) const;
     /// Whether the face has its own glyph for `code` (others are drawn as the missing glyph).
     bool has(char32_t code) const { return glyphs_.count(code) > 0; }

@@ -18,7 +18,11 @@ bool Resources::validName(std::string_view name) {
 Ref Resources::load(std::string_view name) {
     std::vector<std::string> errors;
     Ref r = load(name, errors);
-    for (auto& e : errors) logError(e);
+    for (auto& e : errors) {
+        logError(e);
+        if (std::find(problems_.begin(), problems_.end(), e) == problems_.end())
+            problems_.push_back(e);
+    }
     return r;
 }
 

@@ -26,6 +26,9 @@ public:
     /// True while the template is being read (a copy of it now would copy itself).
     bool loading(std::string_view name) const;
     const std::string& folder() const { return folder_; }
+    /// Every distinct error the logging `load` has met so far (a template the game asked for in
+    /// play that is missing or broken), oldest first: the script runner fails on them.
+    const std::vector<std::string>& problems() const { return problems_; }
     /// A name is a plain file name: no separators, no "..", not empty.
     static bool validName(std::string_view name);
 
@@ -36,6 +39,7 @@ private:
     // A broken template is read once; later loads give the same errors again.
     std::map<std::string, std::vector<std::string>, std::less<>> failed_;
     std::vector<std::string> loading_;  // guards against templates that copy each other
+    std::vector<std::string> problems_;
 };
 
 }  // namespace eng

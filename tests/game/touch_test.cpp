@@ -82,6 +82,40 @@ TEST(Touch, EachFingerHoldsItsOwnControl) {
     EXPECT_EQ(g.ui.pointersDown(), 0u);
 }
 
+// Rolling thumbs: the second thumb goes down on the other direction before the first lifts.
+// Lifting the first leaves the second's direction, either way round, and a third finger jumps
+// while both are down.
+TEST(Touch, LiftingOneThumbLeavesTheOthersControl) {
+    struct Case {
+        const char *first, *second;
+        float after;
+    };
+    for (Case c : {Case{"Left", "Right", 1}, Case{"Right", "Left", -1}}) {
+        TouchGame g;
+        g.down(11, g.centre(c.first));
+        g.frame();
+        g.down(12, g.centre(c.second));
+        g.frame();
+        EXPECT_FLOAT_EQ(g.axis(), 0) << c.first << " and " << c.second << " held";
+        g.down(13, g.centre("JumpButton"));
+        g.frame();
+        EXPECT_TRUE(g.jumpHeld()) << "a third finger jumps while two are down";
+        g.up(13, g.centre("JumpButton"));
+        g.up(11, g.centre(c.first));
+        g.frame();
+        EXPECT_FLOAT_EQ(g.axis(), c.after) << c.first << " lifted, " << c.second << " held";
+        EXPECT_FALSE(g.jumpHeld());
+        EXPECT_EQ(&g.ui.held(2)->gameObject(), g.find(c.second).get())
+            << "the second finger (pointer 2) keeps its own control";
+        g.frames(30);
+        EXPECT_FLOAT_EQ(g.axis(), c.after) << "and keeps it";
+        g.up(12, g.centre(c.second));
+        g.frame();
+        EXPECT_FLOAT_EQ(g.axis(), 0);
+        EXPECT_EQ(g.ui.pointersDown(), 0u);
+    }
+}
+
 TEST(Touch, AThumbSlidesBetweenLeftAndRightWithoutLifting) {
     TouchGame g;
     g.down(1, g.centre("Left"));

@@ -23,6 +23,7 @@ spoilt a-spaces scenes/level.json "" &&
 spoilt a-1e999 resources/Player.json "" &&
   perl -0pe 's/"position":\s*\[[^\]]*\]/"position": [1e999, 0]/' "$assets/resources/Player.json" \
     >a-1e999/resources/Player.json
+spoilt a-nobackground resources/BackGround.json ""
 spoilt a-bigpicture art/hazard/spike.svg "" &&
   { cat "$assets/art/hazard/spike.svg"; head -c 17000000 /dev/zero | tr '\0' ' '; } >a-bigpicture/art/hazard/spike.svg
 measure=""

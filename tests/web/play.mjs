@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
+import { THRESHOLDS, hostServe, lighthouseScores } from './audit.mjs';
 
 const [siteArg, out] = process.argv.slice(2);
 const site = siteArg && path.resolve(siteArg);
@@ -24,8 +25,9 @@ if (!siteArg || !out) {
 fs.mkdirSync(out, { recursive: true });
 
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
-// gzip, brotli, and the program alone in brotli.
-const SIZE_BUDGET = { gzip: 520 * 1000, br: 415 * 1000, wasmBr: 340 * 1000 };
+// gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
+// (about 2 %); the aim is 360 KB, 300 KB and 240 KB.
+const SIZE_BUDGET = { gzip: 490 * 1000, br: 392 * 1000, wasmBr: 336 * 1000 };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
@@ -46,7 +48,7 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const { url, sizes, close: closeServer } = await serve(site);
+const { url, sizes, offline: serverOffline, close: closeServer } = await serve(site);
 
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
@@ -70,7 +72,14 @@ async function open(context, log, query = '') {
 const ui = (page) =>
   page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
 
+// The largest the program's memory grew to on any page (it never shrinks).
+const heap = async (page) => {
+  const bytes = await page.evaluate(() => (window.Module && Module.paperdoorHeapBytes) || 0).catch(() => 0);
+  figures.heapBytes = Math.max(figures.heapBytes || 0, bytes);
+};
+
 async function reload(page) {
+  await heap(page);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
 }
@@ -115,9 +124,15 @@ class Fingers {
     this.down.set(id, p);
     await this.send('touchStart');
   }
+  // Lifts one finger. Chromium's touchEnd lifts the points it names and keeps the rest down
+  // (a touchMove that leaves a finger out does not lift it: that finger stays down until the
+  // last one lifts, and a test written that way sees a held control that no player holds).
   async release(id) {
+    const p = this.down.get(id);
+    if (!p) return;
     this.down.delete(id);
-    await this.send(this.down.size ? 'touchMove' : 'touchEnd');
+    this.cdp ||= await this.page.context().newCDPSession(this.page);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id }] });
   }
   async tap(p, hold = 60) {
     await this.press(99, p);
@@ -167,6 +182,173 @@ async function sameReplayOnBothBuilds(page) {
     `the desktop's ${names.length} baseline recordings replay to their hashes in the page's code` + (failed.length ? ` (not ${failed.join('; ')})` : ''));
 }
 
+// --- rolling thumbs -------------------------------------------------------------------------
+// The second thumb goes down on the other direction before the first lifts: lifting the first
+// leaves the character running the second's way, either way round; a third finger jumps while
+// two are down. Through the browser's own touch input, on the level now shown.
+async function rollingThumbs(page, shape) {
+  const f = new Fingers(page);
+  const x = () => page.evaluate(() => Module._paperdoor_player_x());
+  const y = () => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())).player?.[1]);
+  const left = centre(await find(page, 'Left'));
+  const right = centre(await find(page, 'Right'));
+  const jump = centre(await find(page, 'JumpButton'));
+  for (const [first, second, sign, name] of [[left, right, 1, 'Left then Right'], [right, left, -1, 'Right then Left']]) {
+    await f.press(1, first);
+    await sleep(150);
+    await f.press(2, second);
+    await sleep(100);
+    const y0 = await y();
+    await f.press(3, jump);
+    let rose = 0;
+    for (let i = 0; i < 12; i++, await sleep(25)) rose = Math.max(rose, (await y()) - y0);
+    await f.release(3);
+    await f.release(1);
+    await sleep(150);
+    const a = await x();
+    await sleep(400);
+    const moved = (await x()) - a;
+    await f.release(2);
+    await sleep(400);
+    check(moved * sign > 0.5, `${shape}: ${name}, first lifted: runs ${sign > 0 ? 'right' : 'left'} (moved ${moved.toFixed(2)} in 400 ms)`);
+    check(rose > 0.3, `${shape}: ${name}: a third finger jumps while two are down (rose ${rose.toFixed(2)})`);
+  }
+}
+
+// --- installed and offline ---------------------------------------------------------------------
+// The service worker keeps this build's files: with no network at all the page reloads, starts
+// and plays. (Installability is checked with the audits: this profile is a private one.)
+async function offlineReload(page, context) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const { manifest } = await page.evaluate(async () => ({ manifest: await (await fetch('manifest.webmanifest')).json() }));
+  const sizes = manifest.icons.map((i) => `${i.sizes} ${i.purpose}`);
+  check(manifest.display === 'fullscreen' && ['192x192 any', '512x512 any', '512x512 maskable'].every((x) => sizes.includes(x)),
+    `the manifest asks for full screen with icons ${sizes.join(', ')}`);
+  const caches = await page.evaluate(async () => {
+    const names = await caches.keys();
+    return Promise.all(names.map(async (n) => [n, (await (await caches.open(n)).keys()).length]));
+  });
+  check(caches.length === 1 && caches[0][0] === `paperdoor-${await page.evaluate(() => paperdoorLoad.build)}`,
+    `one cache, this build's (${caches.map((c) => c.join(': ')).join(', ')} files)`);
+  const before = await prefs(page);
+  await context.setOffline(true);
+  serverOffline(true);
+  try {
+    await reload(page);
+    check(true, 'with no network the page reloads and starts');
+    await new Fingers(page).tap(centre(await find(page, 'Play')));
+    check(await waitForText(page, 'GameLevelText', /^\d+\. /) !== null, 'and Play starts a level offline');
+    check((await prefs(page)) === before || pref(await prefs(page), 'levels') === pref(before, 'levels'),
+      'the stored progress is still there offline');
+  } catch (e) {
+    check(false, `offline reload (${e.message})`);
+  } finally {
+    serverOffline(false);
+    await context.setOffline(false);
+  }
+}
+
+// --- coming back from the background ------------------------------------------------------------
+// Hidden mid-run, the game freezes; back, it stays frozen behind the engine's "Tap to continue"
+// (not the game's pause panel), and the tap lets it go on. The page's visibility is switched by
+// script (headless chromium has no other tab to go to); the tap is a real touch.
+async function comeBack(page) {
+  const f = new Fingers(page);
+  await f.press(1, centre(await find(page, 'Right')));
+  await sleep(300);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    } else {
+      delete document.hidden;
+      delete document.visibilityState;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  f.down.clear(); // the finger is gone with the page
+  await sleep(300);
+  await setHidden(false);
+  await sleep(200);
+  const shown = await page.evaluate(() => !document.getElementById('resume').hidden);
+  const frames0 = await page.evaluate(() => Module.paperdoorFrames);
+  const x0 = await page.evaluate(() => Module._paperdoor_player_x());
+  await sleep(500);
+  const frames1 = await page.evaluate(() => Module.paperdoorFrames);
+  const x1 = await page.evaluate(() => Module._paperdoor_player_x());
+  check(shown, 'back from the background: "Tap to continue" shows');
+  check(frames1 === frames0 && x1 === x0, `and the game stays frozen meanwhile (${frames1 - frames0} frames, moved ${(x1 - x0).toFixed(2)})`);
+  const paused = (await ui(page)).elements.some((e) => e.name === 'Paused' && e.y >= 0 && e.y < 2000);
+  check(!paused, 'the game\'s pause panel stays up');
+  await page.screenshot({ path: path.join(out, 'landscape-tap-to-continue.png') });
+  await f.tap({ x: 420, y: 200 });
+  await sleep(400);
+  const goesOn = await page.evaluate(() => [document.getElementById('resume').hidden, Module.paperdoorFrames]);
+  check(goesOn[0] && goesOn[1] > frames1 + 5, 'a tap takes it away and the game goes on');
+  const x2 = await page.evaluate(() => Module._paperdoor_player_x());
+  await sleep(300);
+  check(Math.abs((await page.evaluate(() => Module._paperdoor_player_x())) - x2) < 0.05, 'with no control left held');
+}
+
+// --- full screen ------------------------------------------------------------------------------------
+const fullScreen = (page) => page.evaluate(() => !!document.fullscreenElement);
+
+// The Options switch: off, Play no longer asks; on again, it does. Level 13 then shows that in
+// full screen the first back gesture only leaves it and the second wins the level.
+async function fullScreenSwitch(page) {
+  const f = new Fingers(page);
+  await reload(page);
+  await f.tap(centre(await find(page, 'OptionsButton')));
+  const sw = await find(page, 'FullScreen');
+  check(/^Full screen: On$/.test(await waitForText(page, 'Text', /^Full screen/, 3000) || ''), 'Options shows "Full screen: On"');
+  await f.tap(centre(sw));
+  await sleep(300);
+  check(pref(await prefs(page), 'fullscreen') === 0 && (await waitForText(page, 'Text', /^Full screen: Off$/, 3000)) !== null,
+    'the switch turns it off and stores that');
+  await page.screenshot({ path: path.join(out, 'landscape-options-fullscreen.png') });
+  await reload(page);
+  await f.tap(centre(await find(page, 'Play')));
+  await sleep(500);
+  check(!(await fullScreen(page)), 'switched off, Play does not go full screen');
+  await reload(page);
+  await f.tap(centre(await find(page, 'OptionsButton')));
+  await f.tap(centre(await find(page, 'FullScreen')));
+  await sleep(300);
+  check(pref(await prefs(page), 'fullscreen') === 1, 'and on again');
+}
+
+async function fullScreenLevel13(page13) {
+  const f13 = new Fingers(page13);
+  await f13.tap(centre(await find(page13, 'Play')));
+  check(await waitForText(page13, 'GameLevelText', /^13\. /) !== null, 'level 13 starts from the stored level');
+  await sleep(300);
+  check(await fullScreen(page13), 'the tap on Play went full screen');
+  await sleep(300);
+  await page13.evaluate(() => history.back());
+  await sleep(800);
+  check(!(await fullScreen(page13)) && (await waitForText(page13, 'GameLevelText', /^13\. /, 500)) !== null,
+    'in full screen the first back gesture only leaves full screen');
+}
+
+// --- audits --------------------------------------------------------------------------------------------
+async function audits() {
+  const host = await hostServe(site);
+  try {
+    const r = await lighthouseScores(host.url, out, CHROMIUM);
+    figures.lighthouse = r.scores;
+    figures.lighthouseLcpMs = r.lcpMs;
+    for (const [id, min] of Object.entries(THRESHOLDS))
+      check(r.scores[id] >= min, `Lighthouse ${id} ${r.scores[id]} (at least ${min})${r.failing[id]?.length ? `; below full marks: ${r.failing[id].join(', ')}` : ''}`);
+    check(r.installErrors.length === 0, `the browser finds the served page installable${r.installErrors.length ? ` (${r.installErrors.join(', ')})` : ''}`);
+    check(r.lcpMs !== null, `Lighthouse measures a largest paint (${r.lcpMs} ms); performance ${r.scores.performance}`);
+  } catch (e) {
+    check(false, `Lighthouse ran (${e.message})`);
+  } finally {
+    host.stop();
+  }
+}
+
 const figures = {};
 try {
   // --- landscape phone: start, size, first frame ---------------------------------------------
@@ -181,7 +363,9 @@ try {
   // (The browser's first page: its own caches are cold. The figure below is a later page's.)
   figures.firstFrameMsColdBrowser = Math.round(await page.evaluate(() => Module.paperdoorFirstFrameMs));
   figures.bytes = Object.fromEntries(sizes);
-  const total = (enc) => [...sizes.values()].reduce((a, s) => a + s[enc], 0);
+  // What the page loads to play; the icons, manifest and service worker come for installing.
+  const forInstalling = /^(icon-.*\.png|manifest\.webmanifest|sw\.js)$/;
+  const total = (enc) => [...sizes.entries()].filter(([f]) => !forInstalling.test(f)).reduce((a, [, s]) => a + s[enc], 0);
   figures.pageBytes = { raw: total('raw'), gzip: total('gzip'), br: total('br') };
   for (const f of Object.keys(figures.bytes).sort())
     console.log(`     ${f.padEnd(11)} ${String(sizes.get(f).raw).padStart(8)} raw ${String(sizes.get(f).gzip).padStart(7)} gzip ${String(sizes.get(f).br).padStart(7)} brotli`);
@@ -303,6 +487,10 @@ try {
   await fingers.tap(centre(await find(page, 'Play')));
   check(await waitForText(page, 'GameLevelText', /^2\. /) !== null, 'Play after a reload goes on at level 2');
 
+  await rollingThumbs(page, 'landscape');
+  await comeBack(page);
+  await offlineReload(page, context);
+
   // --- a touch the browser cancels leaves no control held ----------------------------------------
   const held = new Fingers(page);
   const xStart = await page.evaluate(() => Module._paperdoor_player_x());
@@ -341,6 +529,7 @@ try {
     `the sound switch is still off after a reload ("${await soundLabel()}")`);
   await page.screenshot({ path: path.join(out, 'landscape-options.png') });
   void before;
+  await heap(page);
   await page.close();
 
   // --- back gesture on level 13 -----------------------------------------------------------------
@@ -355,16 +544,15 @@ try {
     }
     localStorage.setItem('paperdoor.prefs', `${body}end ${((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')}\n`);
   });
+  await fullScreenSwitch(page13);
   await reload(page13);
-  const f13 = new Fingers(page13);
-  await f13.tap(centre(await find(page13, 'Play')));
-  check(await waitForText(page13, 'GameLevelText', /^13\. /) !== null, 'level 13 starts from the stored level');
-  await sleep(600);
+  await fullScreenLevel13(page13);
   await page13.evaluate(() => history.back());
   check(await waitForText(page13, 'GameLevelText', /^14\. /, 8000) !== null, 'the back gesture wins level 13');
   check(pref(await prefs(page13), 'levels') === 14, 'and stores level 14');
   check(page13.url() === url, 'the page stays open after the back gesture');
   await page13.screenshot({ path: path.join(out, 'landscape-level14.png') });
+  await heap(page13);
   await page13.close();
 
   // --- the back gesture in the menu ends the game; the page offers to start again ------------
@@ -478,6 +666,7 @@ try {
   figures.portraitFps3x = Math.round(await fps(ppage, 1000));
   await ppage.screenshot({ path: path.join(out, 'portrait-level1.png') });
   await pctx.close();
+  await audits();
 } catch (e) {
   check(false, `the run went through (${e.message})`);
 } finally {

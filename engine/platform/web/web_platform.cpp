@@ -21,14 +21,90 @@
 // instead of leaving the page.
 // The JavaScript below keeps its own layout (the C++ formatter would break "===").
 // clang-format off
+// In full screen the first back gesture is the browser's own: it leaves full screen (a phone's
+// browser does so without telling the page; where the step back reaches the page instead, the
+// page leaves full screen itself), and only the next one reaches the game.
 EM_JS(void, paperdoor_install_back, (), {
     Module['paperdoorBack'] = 0;
     Module['paperdoorOnPop'] = function() {
-        Module['paperdoorBack']++;
         window.history.pushState({'paperdoor' : 1}, "");
+        if (document['fullscreenElement']) {
+            document['exitFullscreen']().catch(function() {});
+            return;
+        }
+        Module['paperdoorBack']++;
     };
     if (!window.history.state || !window.history.state['paperdoor']) window.history.pushState({'paperdoor' : 1}, "");
     window.addEventListener("popstate", Module['paperdoorOnPop']);
+});
+// Full screen on a tap on Play (the request must come from the tap itself, so it is made here,
+// on the page, not from the frame): unless the player turned it off in the options ("fullscreen
+// 0" in the stored settings), the page asks for full screen and, where the browser allows, locks
+// the orientation the phone is held in. A refusal changes nothing: the game goes on as it was.
+EM_JS(void, paperdoor_install_fullscreen, (), {
+    function wanted() {
+        try {
+            var text = "\n" + (window.localStorage.getItem("paperdoor.prefs") || "") + "\n";
+            return text.indexOf("\nfullscreen 0\n") < 0;
+        } catch (e) {
+            return true;
+        }
+    }
+    function onPlay(x, y) {
+        var page = JSON.parse(UTF8ToString(Module['_paperdoor_describe_ui']()));
+        return page['elements'].some(function(e) {
+            return e['name'] === "Play" && e['tap'] && x >= e['x'] && x <= e['x'] + e['w'] && y >= e['y'] && y <= e['y'] + e['h'];
+        });
+    }
+    function ask(x, y) {
+        var root = document.documentElement;
+        if (document['fullscreenElement'] || !root['requestFullscreen'] || !wanted() || !onPlay(x, y)) return;
+        var orientation = window.screen['orientation'];
+        var held = orientation && String(orientation['type']).indexOf("portrait") === 0 ? "portrait" : "landscape";
+        root['requestFullscreen']({'navigationUI' : "hide"}).then(function() {
+            console.log("web: full screen");
+            if (orientation && orientation['lock']) return orientation['lock'](held).catch(function() {});
+        }).catch(function(e) { console.log("web: full screen refused (" + e.message + ")"); });
+    }
+    var canvas = Module['canvas'];
+    canvas.addEventListener("touchend", function(e) {
+        var r = canvas.getBoundingClientRect(), t = e.changedTouches[0];
+        if (t) ask(t.clientX - r.left, t.clientY - r.top);
+    });
+    canvas.addEventListener("mouseup", function(e) {
+        var r = canvas.getBoundingClientRect();
+        ask(e.clientX - r.left, e.clientY - r.top);
+    });
+});
+// After the page was hidden the game waits, frozen, behind "Tap to continue"; the tap (or a
+// key) takes the screen away and lets the sound go on, which a browser allows only from a
+// player's own gesture.
+EM_JS(void, paperdoor_install_resume, (), {
+    var screenEl = document.getElementById("resume");
+    if (!screenEl) return;
+    Module['paperdoorResumed'] = 0;
+    function go(e) {
+        if (screenEl.hidden) return;
+        if (e) e.preventDefault();
+        screenEl.hidden = true;
+        var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+        if (ctx) ctx.resume();
+        Module['paperdoorResumed'] = 1;
+    }
+    screenEl.addEventListener("touchend", go);
+    screenEl.addEventListener("click", go);
+    window.addEventListener("keydown", function(e) { if (!screenEl.hidden) go(e); }, true);
+});
+EM_JS(int, paperdoor_show_resume, (int show), {
+    var screenEl = document.getElementById("resume");
+    if (!screenEl) return 0;
+    if (show) {
+        Module['paperdoorResumed'] = 0;
+        screenEl.hidden = false;
+    }
+    var resumed = Module['paperdoorResumed'] | 0;
+    Module['paperdoorResumed'] = 0;
+    return resumed;
 });
 EM_JS(int, paperdoor_take_back, (), {
     var n = Module['paperdoorBack'] | 0;
@@ -46,10 +122,12 @@ EM_JS(void, paperdoor_audio, (int on), {
     if (!ctx) return;
     if (on) ctx.resume(); else ctx.suspend();
 });
-// Counts drawn frames and notes when the first one was shown, for the page's own checks.
+// Counts drawn frames and notes when the first one was shown and how large the program's memory
+// is (it only grows), for the page's own checks.
 EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module['paperdoorFrames']) Module['paperdoorFirstFrameMs'] = performance.now();
     Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
+    Module['paperdoorHeapBytes'] = HEAP8.length;
 });
 // Notes when start-up reached a step (performance.now(), in ms since the page was opened).
 EM_JS(void, paperdoor_mark, (const char* what), {
@@ -166,18 +244,21 @@ WebPlatform::WebPlatform(Engine& engine, SDL_Window* window)
     g_page = this;
     input_.setPointerSink(pointers_.sink());
     engine_.services().openLink = [this](const std::string& url) { return openLink(url); };
+    engine_.services().fullScreenSwitch = true;
     paperdoor_install_back();
+    paperdoor_install_fullscreen();
+    paperdoor_install_resume();
     emscripten_set_visibilitychange_callback(
         this, true, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
             auto* p = static_cast<WebPlatform*>(self);
             if (e->hidden && !p->hidden_) {
                 p->input_.releaseAll();
                 paperdoor_audio(0);
-            } else if (!e->hidden && p->hidden_) {
-                p->clockReset_ = true;
-                paperdoor_audio(1);
+                // Back from the background, the game waits for a tap (nothing runs meanwhile).
+                p->waitingForTap_ = true;
             }
             p->hidden_ = e->hidden;
+            if (!e->hidden && p->waitingForTap_) paperdoor_show_resume(1);
             return false;
         });
     emscripten_set_webglcontextlost_callback(
@@ -203,6 +284,7 @@ WebPlatform::WebPlatform(Engine& engine, SDL_Window* window)
 WebPlatform::~WebPlatform() {
     if (g_page == this) g_page = nullptr;
     engine_.services().openLink = [](const std::string&) { return false; };
+    engine_.services().fullScreenSwitch = false;
     dropRenderer();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(kSubsystems);
@@ -273,8 +355,21 @@ Platform::Events WebPlatform::pollEvents() {
         SDL_PushEvent(&e);
     }
     SDL_Event e;
+    if (waitingForTap_ && !hidden_) {
+        if (paperdoor_show_resume(0)) {
+            waitingForTap_ = false;
+            clockReset_ = true;
+            logInfo("web: the game goes on");
+        } else {
+            // Frozen: what arrives meanwhile (the key that continues, a back step) is not
+            // for the game.
+            while (SDL_PollEvent(&e)) {
+            }
+            return Events::Skip;
+        }
+    }
     while (SDL_PollEvent(&e)) handle(e);
-    if (hidden_ || contextLost_ || !renderer_) return Events::Skip;
+    if (hidden_ || waitingForTap_ || contextLost_ || !renderer_) return Events::Skip;
 
     fitCanvas();
     int w, h;

@@ -65,6 +65,8 @@ private:
     SdlInput input_;
     double lastFrameMs_ = 0;
     bool clockReset_ = true, hidden_ = false, contextLost_ = false, played_ = false;
+    /// Back from the background: frozen behind "Tap to continue" until the player taps.
+    bool waitingForTap_ = false;
 };
 
 /// Notes in the page (Module.paperdoorMarks) when start-up reached the step `what`.

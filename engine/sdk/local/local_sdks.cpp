@@ -80,6 +80,7 @@ struct LocalSdks::State {
     };
     std::optional<Overlay> overlay;
 
+    std::function<Ref(World&, std::function<void()>)> boardScreen;
     std::unique_ptr<LocalAdNetwork> ads;
     std::unique_ptr<LocalPlacements> placements;
     std::unique_ptr<LocalGameServices> games;
@@ -388,9 +389,11 @@ void LocalSdks::State::openLeaderboard() {
     }
     Overlay o;
     o.what = "leaderboard";
-    o.root = makeLeaderboardScreen(world, rows, signedIn, [this] {
+    auto onClose = [this] {
         if (overlay) close(AdEnd::Skip);
-    });
+    };
+    o.root = boardScreen ? boardScreen(world, onClose)
+                         : makeLeaderboardScreen(world, rows, signedIn, onClose);
     overlay = std::move(o);
 }
 
@@ -533,6 +536,14 @@ std::size_t LocalSdks::callsMade() const {
 
 std::optional<std::pair<std::int64_t, int>> LocalSdks::best(const std::string& id) const {
     return s_->best(id);
+}
+
+void LocalSdks::setLeaderboardScreen(std::function<Ref(World&, std::function<void()>)> make) {
+    s_->boardScreen = std::move(make);
+}
+
+bool LocalSdks::leaderboardShown() const {
+    return s_->overlay && s_->overlay->what == "leaderboard";
 }
 
 std::string LocalSdks::leaderboardPathFor(const std::string& prefsPath) {

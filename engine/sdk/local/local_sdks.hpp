@@ -2,12 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/sdk/sdks.hpp"
+#include "engine/object/ref.hpp"
 
 namespace eng {
 class World;
@@ -66,6 +68,11 @@ public:
     static constexpr std::size_t kKeptCalls = 1000;
     /// The board's best score and the day it was reached (yyyymmdd), if any.
     std::optional<std::pair<std::int64_t, int>> best(const std::string& leaderboardId) const;
+
+    /// The leaderboard screen is built by `make` from now on (empty: the local board's own).
+    void setLeaderboardScreen(std::function<Ref(World&, std::function<void()>)> make);
+    /// Whether the leaderboard screen is up.
+    bool leaderboardShown() const;
 
     /// The board's file for a preference file: beside it, `<name>-leaderboard<ext>`; empty for
     /// an in-memory store.

@@ -17,6 +17,8 @@ constexpr Colour kDimInk{0.62f, 0.64f, 0.68f, 1};
 constexpr Colour kCloseFill{0.93f, 0.93f, 0.93f, 1};
 constexpr Colour kCloseInk{0.1f, 0.1f, 0.12f, 1};
 
+}  // namespace
+
 Ref canvas(World& world, const std::string& name, int sortOrder) {
     Ref root = world.create(name, Realm::Kept);
     root->add<Canvas>().sortOrder = sortOrder;
@@ -24,8 +26,7 @@ Ref canvas(World& world, const std::string& name, int sortOrder) {
 }
 
 // An element of `size` reference pixels with its pivot at `anchor` of the parent, moved by `pos`.
-Ref element(World& world, Ref parent, const std::string& name, Vec2 anchor, Vec2 size,
-            Vec2 pos = {0, 0}) {
+Ref element(World& world, Ref parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos) {
     Ref o = world.create(name, Realm::Kept, parent);
     auto& r = o->add<UiRect>();
     r.anchor = anchor;
@@ -35,7 +36,7 @@ Ref element(World& world, Ref parent, const std::string& name, Vec2 anchor, Vec2
     return o;
 }
 
-Label& text(Ref o, const std::string& s, float size, Colour ink, HAlign align = HAlign::Center) {
+Label& text(Ref o, const std::string& s, float size, Colour ink, HAlign align) {
     auto& l = o->add<Label>();
     l.text = s;
     l.fontSize = size;
@@ -61,8 +62,6 @@ void closeControl(World& world, Ref root, const std::string& caption,
     text(o, caption, 34, kCloseInk);
     o->add<SdkButton>().onTap = std::move(onClose);
 }
-
-}  // namespace
 
 Ref makeBannerStrip(World& world, AdSize size) {
     Ref root = canvas(world, "sdk.banner", kBannerSortOrder);

@@ -9,10 +9,10 @@
 #include "engine/object/ref.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/control.hpp"
+#include "engine/ui/label.hpp"
 
 namespace eng {
 class World;
-class Label;
 }  // namespace eng
 
 namespace eng::sdk {
@@ -44,6 +44,18 @@ struct AdScreen {
 AdScreen makeAdScreen(World& world, const std::string& title, const std::string& detail,
                       std::function<void()> onClose);
 
+/// The parts every SDK screen is made of: a canvas of kept objects at `sortOrder`; an element of
+/// `size` reference pixels with its pivot at `anchor` of the parent, moved by `pos`; its text; the
+/// backdrop that takes every pointer meant for the game beneath; the close control at the top
+/// right (the same place on every screen).
+Ref canvas(World& world, const std::string& name, int sortOrder);
+Ref element(World& world, Ref parent, const std::string& name, Vec2 anchor, Vec2 size,
+            Vec2 pos = {0, 0});
+Label& text(Ref o, const std::string& s, float size, Colour ink, HAlign align = HAlign::Center);
+Ref backdrop(World& world, Ref root);
+void closeControl(World& world, Ref root, const std::string& caption,
+                  std::function<void()> onClose);
+
 /// One row of the leaderboard screen.
 struct BoardRow {
     std::string board;
@@ -52,5 +64,8 @@ struct BoardRow {
 };
 Ref makeLeaderboardScreen(World& world, const std::vector<BoardRow>& rows, bool signedIn,
                           std::function<void()> onClose);
+/// Builds another leaderboard screen in its place (the online board's); it must keep the close
+/// control where makeLeaderboardScreen has it, so a recorded session closes either alike.
+using LeaderboardScreenMaker = std::function<Ref(World&, std::function<void()> onClose)>;
 
 }  // namespace eng::sdk

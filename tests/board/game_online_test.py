@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The game on the online board: the full-game script played in the desktop runner with
+`--board URL`, and every level's clear time found verified on the board under the player the game
+registered; then the board misbehaving (down, slow, answering garbage, 429 with Retry-After,
+refusing the upload) and a queue folder that cannot be written: the game plays on, its exit and
+its time unchanged, the queue keeps what it can.
+
+    game_online_test.py BOARD PAPERDOOR ASSETS E2E_DIR WORKDIR
+"""
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import stat
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import board_support as bs  # noqa: E402
+
+
+def play(paperdoor, assets, script, prefs, url, timeout=600):
+    start = time.time()
+    run = subprocess.run([paperdoor, "--headless", "--assets", assets, "--prefs", prefs, "--script", script,
+                          "--board", url], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         timeout=timeout)
+    return run, time.time() - start
+
+
+def folder(prefs):
+    base, _ = os.path.splitext(prefs)
+    return base + "-board"
+
+
+def queued(prefs):
+    q = os.path.join(folder(prefs), "queue")
+    return sorted(f for f in os.listdir(q) if f.endswith(".rec")) if os.path.isdir(q) else []
+
+
+class Fake(http.server.BaseHTTPRequestHandler):
+    """A board gone wrong, as MODE says."""
+    mode = "garbage"
+    seen = []
+
+    def log_message(self, *a):
+        pass
+
+    def answer(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        if n:
+            self.rfile.read(n)
+        Fake.seen.append((self.command, self.path))
+        if Fake.mode == "slow":
+            time.sleep(30)
+        if Fake.mode == "garbage":
+            body, status = b"\x00{not json at all", 200
+        elif Fake.mode == "429":
+            body, status = b'{"error":"rate-limited","message":"slow down"}', 429
+        elif Fake.mode == "refuse":
+            if self.path == "/v1/players":
+                body, status = json.dumps({"player": "0123456789abcdef", "secret": "ab" * 32,
+                                           "name": "Player"}).encode(), 201
+            elif self.path == "/v1/sessions":
+                body, status = b'{"error":"refused","reason":"diverged","message":"no"}', 422
+            else:
+                body, status = b"{}", 200
+        else:
+            body, status = b"", 500
+        try:
+            self.send_response(status)
+            if Fake.mode == "429":
+                self.send_header("Retry-After", "1")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except OSError:
+            pass
+
+    do_GET = do_POST = do_PUT = do_DELETE = answer
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    board, paperdoor, assets, e2e, work = sys.argv[1:6]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    check = bs.Checker()
+    full = os.path.join(e2e, "full_game.pds")
+    two = os.path.join(work, "two_levels.pds")
+    with open(full) as f:
+        text = f.read()
+    with open(two, "w") as f:
+        f.write(text[:text.index("# ---- level 3")])
+
+    # Without a board the two levels take this long: the bad boards below may add the close's
+    # few seconds of upload, never a wait per request.
+    run, alone = play(paperdoor, assets, two, os.path.join(work, "alone.prefs"), "http://127.0.0.1:9")
+    check.eq("two levels with the board down", run.returncode, 0)
+
+    server = bs.Board(board, assets, os.path.join(work, "board.db"), work)
+    try:
+        prefs = os.path.join(work, "player.prefs")
+        run, _ = play(paperdoor, assets, full, prefs, server.base)
+        check.eq("full game on the board", run.returncode, 0)
+        if run.returncode:
+            print(run.stderr[-3000:])
+        cred = os.path.join(folder(prefs), "player")
+        check.eq("the player's id is readable by the player alone",
+                 stat.S_IMODE(os.stat(cred).st_mode), 0o600)
+        player = open(cred).read().strip().split(".")[0]
+        check.eq("nothing left in the queue", queued(prefs), [])
+        server.wait_verified()
+        missing = []
+        for level in range(1, 30):
+            s, j = server.get(f"/v1/boards/level/{level}?player={player}")
+            you = j.get("you") if s == 200 else None
+            if not you or you.get("player") != player or not you.get("value"):
+                missing.append(level)
+        check.eq("every level's verified time on the board", missing, [])
+        s, j = server.get(f"/v1/boards/levels?player={player}")
+        check.eq("levels board: level 30 reached", (j.get("you") or {}).get("value"), 30)
+        s, j = server.get(f"/v1/players/{player}")
+        # The script starts levels faster than a player can: past the board's burst of 20 reports
+        # some are turned away (429), and a report is never sent again.
+        check.eq("the reports reached the board", j.get("reported", 0) >= 20, True)
+        # A second run with the same store keeps the same player.
+        run, _ = play(paperdoor, assets, two, prefs, server.base)
+        check.eq("same player on the next start", open(cred).read().strip().split(".")[0], player)
+        # Forget me: the player, their entries and recordings go; the secret stops working.
+        auth = {"Authorization": "Bearer " + open(cred).read().strip()}
+        s, j, _, _ = server.call("GET", f"/v1/boards/level/1?player={player}")
+        session = j["you"]["session"]
+        check.eq("a verified run can be downloaded", server.call("GET", f"/v1/sessions/{session}/recording")[0], 200)
+        time.sleep(1.5)  # the reports above spent the player's writes: one comes back in 0.5 s
+        check.eq("forget me", server.call("DELETE", "/v1/players/me", None, auth)[:2],
+                 (200, {"player": player, "forgotten": True}))
+        check.eq("forgotten: no such player", server.get(f"/v1/players/{player}")[0], 404)
+        s, j = server.get(f"/v1/boards/level/1?player={player}")
+        check.eq("forgotten: off the board", (j.get("you"), j.get("total")), (None, 0))
+        check.eq("forgotten: the recording gone", server.call("GET", f"/v1/sessions/{session}/recording")[0], 404)
+        check.eq("forgotten: the secret refused", server.call("DELETE", "/v1/players/me", None, auth)[0], 401)
+    finally:
+        server.stop()
+
+    # The board misbehaving: the game plays on; with a board that will not take the upload the
+    # recording waits in the queue for the next start.
+    fake = Server(("127.0.0.1", 0), Fake)
+    threading.Thread(target=fake.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d" % fake.server_address[1]
+    for mode, keeps in (("garbage", True), ("slow", True), ("429", None), ("refuse", False)):
+        Fake.mode, Fake.seen = mode, []
+        prefs = os.path.join(work, mode + ".prefs")
+        run, took = play(paperdoor, assets, two, prefs, url, timeout=120)
+        check.eq(mode + ": the game played on", run.returncode, 0)
+        check.eq(mode + ": no wait but the close's", took < alone + 15, True)
+        if keeps is not None:
+            check.eq(mode + ": the recording kept in the queue", len(queued(prefs)) >= 1, keeps)
+        else:
+            # Registration is refused too (429): nothing was uploaded, the recording waits.
+            check.eq(mode + ": the recording waits", len(queued(prefs)), 1)
+        if mode == "refuse":
+            check.eq("refused upload: dropped", queued(prefs), [])
+            check.eq("refused upload: it was tried", ("POST", "/v1/sessions") in Fake.seen, True)
+    fake.shutdown()
+
+    # A queue that cannot be written (its folder is a file): the game plays on, says so once.
+    prefs = os.path.join(work, "full-disk.prefs")
+    os.makedirs(folder(prefs))
+    open(os.path.join(folder(prefs), "queue"), "w").close()
+    run, _ = play(paperdoor, assets, two, prefs, "http://127.0.0.1:9", timeout=120)
+    check.eq("queue unwritable: the game played on", run.returncode, 0)
+    check.eq("queue unwritable: said", "cannot queue a recording" in run.stderr, True)
+    check.done()
+    print("game on the board: every case held")
+
+
+if __name__ == "__main__":
+    main()
