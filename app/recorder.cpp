@@ -73,6 +73,9 @@ std::string assetsDigest(const std::string& dir) {
         std::fclose(f);
         if (read) return packed;
     }
+#ifdef __EMSCRIPTEN__
+    return "";  // the browser's assets are always a packed copy: without its digest, unchecked
+#else
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> names;
@@ -98,6 +101,7 @@ std::string assetsDigest(const std::string& dir) {
         h.num(size);
     }
     return hex(h.h);
+#endif
 }
 
 std::uint64_t stateHash(eng::Engine& engine) {

@@ -14,7 +14,7 @@ if [ ! -x "$PAPERDOOR_NATIVE" ]; then
   cmake --build --preset release --target paperdoor
 fi
 # The page's replayer under Node replays the desktop's recordings.
-cmake --build build/web --target paperdoor_replay_node ${PAPERDOOR_WEB_JOBS:+-j "$PAPERDOOR_WEB_JOBS"}
+(. scripts/web-env.sh && cmake --build build/web --target paperdoor_replay_node ${PAPERDOOR_WEB_JOBS:+-j "$PAPERDOOR_WEB_JOBS"})
 export PAPERDOOR_WEB_REPLAY="$PWD/build/web/replay/replay.js" PAPERDOOR_WEB_ASSETS="$PWD/build/web/web/assets"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 # A browser that hangs must not hold the whole run: the test takes about a minute here.
