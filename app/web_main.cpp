@@ -16,6 +16,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "game/game_settings.hpp"
 
 // clang-format off
@@ -66,6 +67,10 @@ int main() {
     game::applyGameSettings(*engine);
     engine->services().quitOffered = false;  // a page does not quit: the menu offers no Quit
     eng::makeStandardSystems(*engine);
+    // No ad network is configured in this build: no stand-in ads on the page; the ad logic runs
+    // on and its requests fail as with no network.
+    if (auto* local = dynamic_cast<eng::sdk::LocalSdks*>(&engine->sdks()))
+        local->setAdsShown(false);
     eng::webMark("systems");
     // Recorded from before the first scene, so a replay starts from the same store.
     if (paperdoor_page_asks("record"))

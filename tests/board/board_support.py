@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -130,8 +131,8 @@ class Postgres:
     def __init__(self, work):
         bindir = "/usr/lib/postgresql/15/bin"
         self.data = os.path.join(work, "pg")
-        self.sock = os.path.join(work, "pgsock")
-        os.makedirs(self.sock, exist_ok=True)
+        # A socket's path is limited to about 100 bytes: a short folder of its own.
+        self.sock = tempfile.mkdtemp(prefix="pdb")
         self.user = None
         if os.getuid() == 0:
             # PostgreSQL refuses to run as root: the cluster belongs to 'nobody'.
@@ -152,3 +153,4 @@ class Postgres:
 
     def stop(self):
         self.run([os.path.join(self.bindir, "pg_ctl"), "-D", self.data, "-m", "fast", "-w", "stop"])
+        shutil.rmtree(self.sock, ignore_errors=True)

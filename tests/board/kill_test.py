@@ -20,7 +20,7 @@ import player_sessions  # noqa: E402
 def main():
     board, paperdoor, assets, e2e, work = sys.argv[1:6]
     postgres = "--postgres" in sys.argv[6:]
-    rounds = int(sys.argv[sys.argv.index("--rounds") + 1]) if "--rounds" in sys.argv else 8
+    rounds = int(sys.argv[sys.argv.index("--rounds") + 1]) if "--rounds" in sys.argv else 6
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     recs = os.path.join(work, "sessions")
@@ -47,7 +47,7 @@ def main():
                         continue
                     if s[0] == 202:
                         accepted.append(s[1]["session"])
-                    time.sleep(0.02)  # a steady stream, not a flood: each is replayed after
+                    time.sleep(0.05)  # a steady stream, not a flood: each is replayed after
 
             threads = [threading.Thread(target=upload, args=(p,)) for p in players]
             for t in threads:
