@@ -619,3 +619,67 @@ int replayText(std::string_view text, const std::string& path, const std::string
 }
 
 }  // namespace app
+
+namespace app {
+
+struct Playback::State {
+    Recording rec;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<Replayer> player;
+    std::size_t next = 0;
+};
+
+Playback::Playback(std::string_view text, const std::string& assets)
+    : s_(std::make_unique<State>()) {
+    if (!readRecording(text, script::kMaxFramesInAll, s_->rec, error_)) return;
+    if (!s_->rec.version.empty() && s_->rec.version != gameVersion()) {
+        error_ = "recorded with version " + s_->rec.version;
+        return;
+    }
+    if (!s_->rec.assets.empty() && s_->rec.assets != assetsDigest(assets)) {
+        error_ = "recorded with other assets";
+        return;
+    }
+    if (!s_->rec.scripts.empty()) {
+        error_ = "a player's session holds inputs only";
+        return;
+    }
+    eng::registerEngineClasses();
+    game::registerGameClasses();
+    eng::EngineConfig config;
+    config.assets = assets;
+    config.seed = s_->rec.seed;
+    s_->engine = std::make_unique<eng::Engine>(config);
+    eng::Engine& engine = *s_->engine;
+    game::applyGameSettings(engine);
+    eng::makeStandardSystems(engine);
+    for (const auto& [key, value] : s_->rec.prefs) engine.prefs().setInt(key, value);
+    std::vector<std::string> errors;
+    if (!engine.loadScene(0, errors)) {
+        error_ = errors.empty() ? "the game cannot start" : errors.front();
+        return;
+    }
+    s_->player = std::make_unique<Replayer>(engine, *engine.system<eng::UiSystem>(), s_->rec);
+}
+
+Playback::~Playback() = default;
+
+eng::Engine& Playback::engine() {
+    return *s_->engine;
+}
+
+long Playback::frames() const {
+    return s_->rec.end;
+}
+
+bool Playback::step() {
+    if (!ok() || frame_ >= s_->rec.end) return false;
+    float dt = kFrame;
+    for (; s_->next < s_->rec.events.size() && s_->rec.events[s_->next].frame == frame_; ++s_->next)
+        s_->player->apply(s_->rec.events[s_->next], dt);
+    s_->engine->frame(dt);
+    ++frame_;
+    return true;
+}
+
+}  // namespace app

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,5 +123,30 @@ int replay(const std::string& path, const std::string& assets, ReplayAccount* ac
 /// frames is refused (2) before anything plays.
 int replayText(std::string_view text, const std::string& path, const std::string& assets,
                ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
+
+/// A recording played frame by frame for watching (the board's best runs): the game as the
+/// recording left it, from its start state in memory (no store, progress or board of the
+/// player's is read or written), every recorded input fed before its frame.
+class Playback {
+public:
+    /// Reads and checks `text` as a replay does; ok() false with `error()` when it cannot play.
+    Playback(std::string_view text, const std::string& assets);
+    ~Playback();
+    Playback(const Playback&) = delete;
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    eng::Engine& engine();
+    /// Feeds the next frame's inputs and plays it; false once the recording is over.
+    bool step();
+    long frame() const { return frame_; }
+    long frames() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+    std::string error_;
+    long frame_ = 0;
+};
 
 }  // namespace app
