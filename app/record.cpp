@@ -275,6 +275,7 @@ constexpr double kPointerFar = 1e6;      // window pixels; far off any screen
 constexpr double kWindowMax = 16384;     // pixels a side
 constexpr double kLongestFrame = 86400;  // seconds; the clock takes at most 0.1 s of any
 constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxNames = 256;  // a few per game controller
 
 const std::vector<LineForm>& eventForms() {
     static const std::vector<LineForm> forms = {
@@ -432,6 +433,8 @@ bool checkArgs(const std::vector<script::Word>& words, std::size_t first,
 bool readRecording(std::string_view text, long maxFrames, Recording& r, std::string& error) {
     std::string why;
     int lineNo = 0;
+    // A line is at most one event: no growing (and copying) the list as it fills.
+    r.events.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     auto bad = [&](const std::string& reason) {
         error = "line " + std::to_string(lineNo) + ": " + reason;
         return false;
@@ -532,6 +535,9 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
                 case Event::Button:
                     e.name = textId(v.text[0]);
                     e.source = textId(v.text[1]);
+                    if (r.texts.size() > kMaxNames)
+                        return bad("more than " + std::to_string(kMaxNames) +
+                                   " different axis, button and source names");
                     if (e.kind == Event::Axis) e.x = static_cast<float>(v.real[0]);
                     if (e.kind == Event::Button) e.b = static_cast<int>(v.whole[0]);
                     break;

@@ -85,7 +85,7 @@ private:
 
 /// The biggest recording a replay reads; a recording runs at most script::kMaxFramesInAll
 /// frames.
-constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxRecordingBytes = std::size_t{16} << 20;
 
 /// Replays the recording at `path` headless (assets from `assets`); prints `hash HEX` at the
 /// end. 0: every hash matched; 1: a divergence (the first differing second is named); 2: the

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "game/game_settings.hpp"
 
 namespace {
@@ -34,6 +35,10 @@ int main() {
     game::applyGameSettings(*engine);
     engine->services().quitOffered = false;  // a page does not quit: the menu offers no Quit
     eng::makeStandardSystems(*engine);
+    // No ad network is configured in this build: no stand-in ads on the page; the ad logic runs
+    // on and its requests fail as with no network.
+    if (auto* local = dynamic_cast<eng::sdk::LocalSdks*>(&engine->sdks()))
+        local->setAdsShown(false);
     eng::webMark("systems");
     std::vector<std::string> errors;
     if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {

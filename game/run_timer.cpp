@@ -1,15 +1,24 @@
 #include "game/run_timer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/engine_access.hpp"
 #include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
+#include "game/level_ranges.hpp"
 #include "menu/player_settings.hpp"
 
 namespace game {
 
 eng::Handle<RunTimer> RunTimer::instance;
+
+namespace {
+// The run under way, kept across restarts: its frames and the level it was on.
+constexpr const char* kRunFramesKey = "runframes";
+constexpr const char* kRunLevelKey = "runlevel";
+constexpr int kKeepEvery = 300;  // frames: closing the game loses at most five seconds of it
+}  // namespace
 
 std::string bestTimeKey(int level) {
     return "best_" + std::to_string(level);
@@ -30,10 +39,20 @@ void RunTimer::onCreate() {
     }
     instance = this;
     world().keep(object());
+    runFrames = std::max(0, prefs().getInt(kRunFramesKey, 0));
+    level = std::clamp(prefs().getInt(kRunLevelKey, 0), 0, kLastLevel);
+    resumed_ = level > 0;
 }
 
 void RunTimer::onDestroy() {
-    if (instance.get() == this) instance = nullptr;
+    if (instance.get() != this) return;
+    keepRun();
+    instance = nullptr;
+}
+
+void RunTimer::keepRun() {
+    if (prefs().getInt(kRunFramesKey, -1) != runFrames) prefs().setInt(kRunFramesKey, runFrames);
+    if (prefs().getInt(kRunLevelKey, -1) != level) prefs().setInt(kRunLevelKey, level);
 }
 
 void RunTimer::onUpdate() {
@@ -43,7 +62,9 @@ void RunTimer::onUpdate() {
     int now = gm->getCurrentLevel();
     if (now != level) {
         // The level goes up the moment it is won; a skip is no time to keep.
-        if (level > 0 && level < kLastLevel && now == level + 1 && !GameManager::isSkip) {
+        // A level taken up again after a restart was not timed from its start.
+        if (!resumed_ && level > 0 && level < kLastLevel && now == level + 1 &&
+            !GameManager::isSkip) {
             std::string key = bestTimeKey(level);
             int best = prefs().getInt(key, 0);
             if (best <= 0 || levelFrames < best) prefs().setInt(key, levelFrames);
@@ -54,9 +75,12 @@ void RunTimer::onUpdate() {
         }
         level = now;
         levelFrames = 0;
+        resumed_ = false;
+        keepRun();
     }
     ++levelFrames;
     ++runFrames;
+    if (runFrames % kKeepEvery == 0) keepRun();
 
     eng::GameObject* text = find("TimerText").get();
     auto* label = text ? text->get<eng::Label>() : nullptr;

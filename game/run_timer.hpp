@@ -27,6 +27,11 @@ class RunTimer : public GameBehaviour {
     void onCreate() override;
     void onUpdate() override;
     void onDestroy() override;
+
+private:
+    /// Stores the run (frames and level) so the next start goes on with it.
+    void keepRun();
+    bool resumed_ = false;  // the level was taken up from the store, not entered
 };
 
 /// "best_12".

@@ -553,7 +553,8 @@ def level_ui():
         # Right of the banner's place, left of the jump control.
         ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
-        text_button("SkipLevel", (0, 1), (130, 64), (96, -16), "Skip", gm, "SkipLevel"),
+        # Well clear of the hint: a thumb aiming for "?" must not land on Skip.
+        text_button("SkipLevel", (0, 1), (130, 64), (176, -16), "Skip", gm, "SkipLevel"),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
         ui("PauseButton", (1, 1), (64, 64), (-109, -59), oid="pause",
            comps=[icon("pause.svg"), button(gm, "pauseGame")]),

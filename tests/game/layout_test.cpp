@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,9 +31,21 @@ namespace {
 struct Aspect {
     const char* name;
     int w, h;
+    /// The phone this shape stands for, in CSS pixels across (0: none): where a thumb's hit
+    /// areas are measured.
+    int cssW = 0;
 };
 constexpr Aspect kAspects[] = {
     {"16:9", 1280, 720}, {"4:3", 1024, 768}, {"19.5:9", 1560, 720}, {"portrait 9:19.5", 720, 1560}};
+/// Phones, at three window pixels to a CSS pixel.
+constexpr Aspect kPhones[] = {{"844x390", 2532, 1170, 844},
+                              {"640x360", 1920, 1080, 640},
+                              {"390x844", 1170, 2532, 390},
+                              {"360x640", 1080, 1920, 360}};
+
+/// A thumb's target: every control's hit area at least this many CSS pixels each way, and this
+/// much clear between two controls' hit areas.
+constexpr float kThumbCss = 48, kGapCss = 8;
 
 bool overlap(const eng::Rect& a, const eng::Rect& b) {
     // Touching edges do not count: a control beside a thing is fine.
@@ -194,10 +209,76 @@ std::vector<std::string> controlProblems(Screen& s, const std::string& at) {
     return out;
 }
 
+/// Where a control takes a finger: its drawn rectangle grown by its reach (UiSystem's rule).
+eng::Rect hitBox(const Screen::Element& c) {
+    float s = 1;
+    for (auto& b : c.object->behaviours())
+        if (auto* k = dynamic_cast<const eng::Control*>(b.get()); k && k->enabled())
+            s = std::max(s, std::min(k->hitScale, 1.5f));
+    eng::Vec2 m = c.rect.centre();
+    return {m.x - c.rect.w * s / 2, m.y - c.rect.h * s / 2, c.rect.w * s, c.rect.h * s};
+}
+
+float gapBetween(const eng::Rect& a, const eng::Rect& b) {
+    float dx = std::max({0.0f, b.x - (a.x + a.w), a.x - (b.x + b.w)});
+    float dy = std::max({0.0f, b.y - (a.y + a.h), a.y - (b.y + b.h)});
+    return std::max(dx, dy);
+}
+
+/// The thumb rule on a phone's shape: each open control answers a finger anywhere in a square
+/// of kThumbCss about its middle, and two controls' hit areas keep kGapCss apart. Sizes in
+/// CSS pixels. The problems, one a line; `sizes` gets each control's hit area.
+std::vector<std::string> thumbProblems(Screen& s, const std::string& at,
+                                       std::map<std::string, std::pair<float, float>>* sizes) {
+    std::vector<std::string> out;
+    if (!s.a.cssW) return out;
+    float css = float(s.a.cssW) / float(s.a.w);  // CSS pixels per window pixel
+    std::vector<eng::UiElement> all;
+    s.ui().collectElements(all);
+    std::vector<Screen::Element> open;
+    for (auto& c : s.controls())
+        if (!coveringPanel(all, *c.object, c.rect) && inside(c.rect, s.window())) open.push_back(c);
+    auto cssText = [&](float v) { return std::to_string(std::lround(v)); };
+    for (auto& c : open) {
+        eng::Rect box = hitBox(c);
+        if (sizes) {
+            auto& e = (*sizes)[c.object->name()];
+            float w = box.w * css, h = box.h * css;
+            if (e.first == 0 || w * h < e.first * e.second) e = {w, h};
+        }
+        float half = kThumbCss / css / 2;
+        eng::Vec2 m = c.rect.centre();
+        bool reached = true;
+        for (int i = -3; i <= 3 && reached; ++i)
+            for (int j = -3; j <= 3 && reached; ++j) {
+                eng::Vec2 p{m.x + half * float(i) / 3, m.y + half * float(j) / 3};
+                eng::Hit hit = s.ui().hitAt(p);
+                reached = hit.control && &hit.control->gameObject() == c.object;
+            }
+        if (!reached)
+            out.push_back(at + c.object->name() + ": hit area " + cssText(box.w * css) + "x" +
+                          cssText(box.h * css) + " CSS px does not take a 48x48 thumb");
+        for (auto& d : open) {
+            if (&c >= &d || isUnder(*c.object, *d.object) || isUnder(*d.object, *c.object))
+                continue;
+            float gap = gapBetween(box, hitBox(d)) * css;
+            if (gap < kGapCss)
+                out.push_back(at + c.object->name() + " and " + d.object->name() + ": " +
+                              cssText(gap) + " CSS px between their hit areas");
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::map<std::string, std::pair<float, float>>> g_thumbSizes;
+bool g_checkThumbs = false;
+
 /// Everything a level's layout must hold on the screen as it is now; the problems, one a line.
 std::vector<std::string> problems(Screen& s, int level, const char* state) {
     std::string at = where(s.a, level, state);
     std::vector<std::string> out = controlProblems(s, at);
+    if (g_checkThumbs)
+        for (auto& p : thumbProblems(s, at, &g_thumbSizes[s.a.name])) out.push_back(p);
     // The pause panel, while it is up, waits wholly out of sight (a tall canvas has room above
     // the picture where a panel parked just over 720 would show).
     if (eng::Ref panel = s.g.find("Panel2")) {
@@ -367,10 +448,10 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
-TEST(Layout, EveryLevelAtEveryAspect) {
+std::vector<std::string> levelProblemsAt(const Aspect* aspects, std::size_t n) {
     GameHarness g;
     std::vector<std::string> all;
-    for (const Aspect& a : kAspects) {
+    for (const Aspect& a : std::span(aspects, n)) {
         Screen s{g, a};
         g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
         g.engine.prefs().deleteKey("ch2");  // level 12 shows its skin notice at every aspect
@@ -450,6 +531,11 @@ TEST(Layout, EveryLevelAtEveryAspect) {
         }
     }
     g.system<eng::UiSystem>().setWindowSize(1280, 720);
+    return all;
+}
+
+TEST(Layout, EveryLevelAtEveryAspect) {
+    auto all = levelProblemsAt(kAspects, std::size(kAspects));
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 
@@ -462,6 +548,7 @@ std::vector<std::string> menuProblems(GameHarness& g, Screen& s) {
             out.insert(out.end(), p.begin(), p.end());
         };
         add(controlProblems(s, at));
+        if (g_checkThumbs) add(thumbProblems(s, at, &g_thumbSizes[s.a.name]));
         add(textProblems(s, at));
     };
     auto press = [&](const char* name) {
@@ -502,16 +589,39 @@ std::vector<std::string> menuProblems(GameHarness& g, Screen& s) {
     return out;
 }
 
-TEST(Layout, TheMenuAtEveryAspect) {
+std::vector<std::string> menuProblemsAt(const Aspect* aspects, std::size_t n) {
     GameHarness g;
     std::vector<std::string> all;
-    for (const Aspect& a : kAspects) {
+    for (const Aspect& a : std::span(aspects, n)) {
         Screen s{g, a};
         g.system<eng::UiSystem>().setWindowSize(a.w, a.h);
         auto p = menuProblems(g, s);
         all.insert(all.end(), p.begin(), p.end());
     }
     g.system<eng::UiSystem>().setWindowSize(1280, 720);
+    return all;
+}
+
+TEST(Layout, TheMenuAtEveryAspect) {
+    auto all = menuProblemsAt(kAspects, std::size(kAspects));
+    EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
+}
+
+// The thumb rule on the phones' shapes, with every level and menu view as above: the hit areas
+// are not yet thumb-sized everywhere (the on-screen icons, the menus' buttons, portrait), so the
+// rule is kept here, off, with the table of sizes it prints (CSS pixels), until the layout
+// meets it. Run with --gtest_also_run_disabled_tests.
+TEST(Layout, DISABLED_EveryControlTakesAThumbOnAPhone) {
+    g_checkThumbs = true;
+    auto all = levelProblemsAt(kPhones, std::size(kPhones));
+    auto menu = menuProblemsAt(kPhones, std::size(kPhones));
+    g_checkThumbs = false;
+    all.insert(all.end(), menu.begin(), menu.end());
+    for (auto& [shape, controls] : g_thumbSizes) {
+        std::printf("%s\n", shape.c_str());
+        for (auto& [name, wh] : controls)
+            std::printf("  %-16s %5.0f x %-5.0f\n", name.c_str(), wh.first, wh.second);
+    }
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 

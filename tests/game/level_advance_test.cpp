@@ -42,3 +42,42 @@ TEST(LevelAdvance, ASkipFromAboveTheTopStopsAt30) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Sees every frame drawn: which level the current game manager says, and whether the character
+// is there, as the picture is made.
+struct DrawWatch : eng::System {
+    GameHarness& g;
+    std::vector<std::string> halfBuilt;
+    int drawn = 0;
+    explicit DrawWatch(GameHarness& h) : g(h) {}
+    void render(float) override {
+        ++drawn;
+        if (g.engine.activeScene() != 1) return;
+        GameManager* gm = GameManager::Instance.get();
+        const int level = gm ? gm->getCurrentLevel() : 0;
+        if (level == 0 || (!g.findTag("player") && !GameManager::isSkip))
+            halfBuilt.push_back("frame " + std::to_string(drawn) + ": level " +
+                                std::to_string(level));
+    }
+};
+
+TEST(LevelAdvance, NoFrameIsDrawnBetweenALoadAndTheEndOfItsStarts) {
+    GameHarness g;
+    DrawWatch watch(g);
+    g.engine.addSystem(&watch);
+    g.enterLevel(15);
+    for (int i = 0; i < 3; ++i) {
+        g.gm().SkipLevel();
+        g.seconds(3);
+    }
+    g.engine.removeSystem(&watch);
+    EXPECT_EQ(g.gm().getCurrentLevel(), 18);
+    EXPECT_TRUE(watch.halfBuilt.empty())
+        << watch.halfBuilt.size() << " frames, first " << watch.halfBuilt.front();
+}
+
+}  // namespace
+}  // namespace game::test

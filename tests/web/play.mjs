@@ -295,6 +295,28 @@ async function fullScreenLevel13(page13) {
     'in full screen the first back gesture only leaves full screen');
 }
 
+// --- portrait: rolling thumbs on level 2, and the pause panel -----------------------------------
+async function portraitThumbs(page) {
+  await page.evaluate(() => {
+    // Level 2 as the stored level, written the way the game writes it.
+    const body = 'paperdoor-prefs 1\nlevels 2\n';
+    let c = 0xffffffff;
+    for (const ch of new TextEncoder().encode(body)) {
+      c ^= ch;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    localStorage.setItem('paperdoor.prefs', `${body}end ${((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')}\n`);
+  });
+  await reload(page);
+  const f = new Fingers(page);
+  await f.tap(centre(await find(page, 'Play')));
+  check(await waitForText(page, 'GameLevelText', /^2\. /) !== null, 'portrait: Play goes on at level 2');
+  await rollingThumbs(page, 'portrait');
+  await f.tap(centre(await find(page, 'PauseButton')));
+  await sleep(1200);
+  await page.screenshot({ path: path.join(out, 'portrait-paused.png') });
+}
+
 // --- audits --------------------------------------------------------------------------------------------
 async function audits() {
   const host = await hostServe(site);
@@ -628,6 +650,7 @@ try {
   check(await waitForText(ppage, 'GameLevelText', /^1\. /) !== null, 'portrait: Play starts level 1');
   figures.portraitFps3x = Math.round(await fps(ppage, 1000));
   await ppage.screenshot({ path: path.join(out, 'portrait-level1.png') });
+  await portraitThumbs(ppage);
   await pctx.close();
   await audits();
 } catch (e) {
