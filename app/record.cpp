@@ -47,11 +47,15 @@ std::string ReplayAccount::text() const {
     for (const Item& i : items) {
         switch (i.kind) {
             case Item::Start: out << "start " << i.level; break;
-            case Item::Clear: out << "clear " << i.level << " " << i.frames; break;
+            case Item::Clear:
+                out << "clear " << i.level << " " << i.frames << " " << i.frame << " " << i.time
+                    << "\n";
+                continue;
             case Item::Skip: out << "skip " << i.level; break;
         }
         out << " " << i.frame << "\n";
     }
+    if (openLevel > 0) out << "open " << openLevel << " " << openTime << "\n";
     out << "frames " << frames << "\n";
     return out.str();
 }
@@ -488,7 +492,8 @@ private:
 class AccountKeeper {
 public:
     AccountKeeper(eng::Engine& engine, ReplayAccount* account)
-        : account_(account),
+        : engine_(engine),
+          account_(account),
           sdks_(account && engine.hasSdks() ? dynamic_cast<eng::sdk::LocalSdks*>(&engine.sdks())
                                             : nullptr) {}
 
@@ -513,20 +518,32 @@ public:
         if (t->level != level_ && level_ > 0 && level_ < 30 && t->level == level_ + 1)
             add(game::GameManager::isSkip ? ReplayAccount::Item::Skip : ReplayAccount::Item::Clear,
                 level_, game::GameManager::isSkip ? 0 : levelFrames_, frame);
+        // The frame the timer just counted, by its length (the engine's clamped real seconds).
+        const double sixtieths = static_cast<double>(engine_.clock().unscaledDeltaTime()) * 60.0;
+        if (t->level != level_ || t->levelFrames < levelFrames_)
+            levelTime_ = t->levelFrames > 0 ? sixtieths : 0;
+        else if (t->levelFrames > levelFrames_)
+            levelTime_ += sixtieths;
         level_ = t->level;
         levelFrames_ = t->levelFrames;
+        account_->openLevel = level_;
+        account_->openTime = std::lround(levelTime_);
     }
 
 private:
     void add(ReplayAccount::Item::Kind kind, int level, long frames, long frame) {
-        account_->items.push_back({kind, level, frames, frame});
+        ReplayAccount::Item item{kind, level, frames, frame};
+        if (kind == ReplayAccount::Item::Clear) item.time = std::lround(levelTime_);
+        account_->items.push_back(item);
     }
 
+    eng::Engine& engine_;
     ReplayAccount* account_;
     eng::sdk::LocalSdks* sdks_;
     std::size_t seen_ = 0;
     int level_ = 0;
     long levelFrames_ = 0;
+    double levelTime_ = 0;  // 60ths of a second the timer has counted for level_
 };
 
 }  // namespace

@@ -44,10 +44,18 @@ struct ReplayAccount {
         int level;
         long frames;  // Clear: the level's time in frames; otherwise 0
         long frame;
+        /// Clear: the same frames counted by their length, in 60ths of a second (each frame's
+        /// real seconds as the engine takes them, at most its longest frame): `frames` for a
+        /// session of 1/60 s frames; a session of longer frames gains nothing by them.
+        long time = 0;
     };
     std::vector<Item> items;
     long frames = 0;  // frames replayed
-    /// One line per item (`start L F`, `clear L N F`, `skip L F`), then `frames F`.
+    /// The level the run timer was timing when the replay ended, and its time so far (60ths).
+    int openLevel = 0;
+    long openTime = 0;
+    /// One line per item (`start L F`, `clear L N F T`, `skip L F`), then `open L T` when a
+    /// level was being timed, then `frames F`.
     std::string text() const;
 };
 
