@@ -6,16 +6,24 @@
 // checks each hash and prints the final one. The format is in docs/scripting.md.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 
 namespace app {
+
+constexpr const char* kRecordingHeader = "paperdoor-record 1";  // a recording's first line
+constexpr float kRecordingFrame = 1.0f / 60.0f;  // a frame's real time when no `dt` line says
+
+/// A state hash as recordings write it: 16 lowercase hex digits.
+std::string hashText(std::uint64_t v);
 
 /// A hash of what a session changes: scene, level, time scale, the character's pose and every
 /// preference. Positions count to 1/1000 of a unit.
@@ -78,8 +86,35 @@ private:
     void input(const eng::InputEvent& e);
 
     eng::Engine& engine_;
+    // The file through C's stdio: the page links no iostreams, and records too.
+    class Out {
+    public:
+        explicit Out(const std::string& path) : f_(std::fopen(path.c_str(), "w")) {}
+        ~Out() {
+            if (f_) std::fclose(f_);
+        }
+        Out(const Out&) = delete;
+        Out& operator=(const Out&) = delete;
+        explicit operator bool() const { return f_ && !std::ferror(f_); }
+        void flush() {
+            if (f_) std::fflush(f_);
+        }
+        Out& operator<<(std::string_view s) {
+            if (f_) std::fwrite(s.data(), 1, s.size(), f_);
+            return *this;
+        }
+        Out& operator<<(const char* s) { return *this << std::string_view(s); }
+        template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+        Out& operator<<(T v) {  // bools as 1 and 0
+            if (f_) std::fprintf(f_, "%lld", static_cast<long long>(v));
+            return *this;
+        }
+
+    private:
+        std::FILE* f_;
+    };
     std::string path_;
-    std::ofstream out_;
+    Out out_;
     long frames_ = 0;
 };
 
@@ -96,5 +131,30 @@ int replay(const std::string& path, const std::string& assets, ReplayAccount* ac
 /// frames is refused (2) before anything plays.
 int replayText(std::string_view text, const std::string& path, const std::string& assets,
                ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
+
+/// A recording played frame by frame for watching (the board's best runs): the game as the
+/// recording left it, from its start state in memory (no store, progress or board of the
+/// player's is read or written), every recorded input fed before its frame.
+class Playback {
+public:
+    /// Reads and checks `text` as a replay does; ok() false with `error()` when it cannot play.
+    Playback(std::string_view text, const std::string& assets);
+    ~Playback();
+    Playback(const Playback&) = delete;
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    eng::Engine& engine();
+    /// Feeds the next frame's inputs and plays it; false once the recording is over.
+    bool step();
+    long frame() const { return frame_; }
+    long frames() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+    std::string error_;
+    long frame_ = 0;
+};
 
 }  // namespace app
