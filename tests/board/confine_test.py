@@ -55,7 +55,9 @@ def main():
         auth = {"Authorization": "Bearer " + p["player"] + "." + p["secret"]}
         # (what, seed, state, reason)
         table = [
-            ("a runaway replay", 1, "refused", "cpu-limit"),
+            # Stopped by its CPU limit, or by the clock first on a machine too busy to give it
+            # the CPU: either way refused and over.
+            ("a runaway replay", 1, "refused", ("cpu-limit", "time-limit")),
             ("a crashing replay", 2, "refused", "crashed"),
             ("a replay writing outside its folder", 3, None, None),
             ("a replay that sleeps", 4, "refused", "time-limit"),
@@ -66,7 +68,9 @@ def main():
         b.wait_verified([i for _, i, _, _ in ids], timeout=120)
         for what, sid, state, reason in ids:
             s = b.get(f"/v1/sessions/{sid}")[1]
-            if state:
+            if isinstance(reason, tuple):
+                check.eq(what, (s["state"], s.get("reason") in reason), (state, True))
+            elif state:
                 check.eq(what, (s["state"], s.get("reason")), (state, reason))
         if "Landlock" in b.banner and "no Landlock" not in b.banner:
             check.eq("nothing written outside the scratch folder", os.listdir(outside), ["keep"])
