@@ -98,13 +98,19 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::shared_ptr<const AudioClip>& cli
     const std::size_t bytes = clip->samples.size() * sizeof(float);
     Chunk c;
     c.clip = clip;
-    c.pcm.resize(bytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(c.pcm.data(), clip->samples.data(), bytes);
-    cvt.buf = c.pcm.data();
-    cvt.len = static_cast<int>(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-    c.pcm.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!cvt.needed) {
+        // SDL_mixer only reads a chunk it did not allocate; the clip lives as long as the chunk.
+        auto* own = reinterpret_cast<Uint8*>(const_cast<float*>(clip->samples.data()));
+        c.chunk = Mix_QuickLoad_RAW(own, static_cast<Uint32>(bytes));
+    } else {
+        c.pcm.resize(bytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+        std::memcpy(c.pcm.data(), clip->samples.data(), bytes);
+        cvt.buf = c.pcm.data();
+        cvt.len = static_cast<int>(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
+        c.pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
+        c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    }
     if (!c.chunk) return nullptr;
     Mix_Chunk* chunk = c.chunk;
     chunks_.emplace(clip.get(), std::move(c));

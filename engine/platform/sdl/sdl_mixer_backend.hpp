@@ -51,7 +51,9 @@ private:
     SdlMixerBackend(int rate, std::uint16_t format, int channels);
     struct Chunk {
         std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused
-        std::vector<std::uint8_t> pcm;          // in the device format; SDL_mixer borrows it
+        // In the device format; SDL_mixer borrows it. Empty where the clip's own samples are in
+        // that format already: the mixer reads those (a tune is megabytes).
+        std::vector<std::uint8_t> pcm;
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip);
