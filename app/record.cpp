@@ -29,75 +29,18 @@
 #include "game/game_settings.hpp"
 #include "game/run_timer.hpp"
 
-#ifndef PAPERDOOR_VERSION
-#define PAPERDOOR_VERSION "0"
-#endif
-
 namespace app {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr const char* kHeader = "paperdoor-record 1";
-
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-    void bytes(const void* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= static_cast<const unsigned char*>(p)[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void num(long long v) { bytes(&v, sizeof v); }
-    void real(float v) { num(std::llround(static_cast<double>(v) * 1000.0)); }
-    void text(const std::string& s) {
-        num(static_cast<long long>(s.size()));
-        bytes(s.data(), s.size());
-    }
-};
+constexpr float kFrame = kRecordingFrame;
+constexpr const char* kHeader = kRecordingHeader;
 
 std::string hex(std::uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-std::string hexFloat(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%a", static_cast<double>(v));
-    return buf;
+    return hashText(v);
 }
 
 }  // namespace
-
-const char* gameVersion() {
-    return PAPERDOOR_VERSION;
-}
-
-std::string assetsDigest(const std::string& dir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            names.push_back(fs::relative(it->path(), dir, ec).generic_string());
-    if (ec || names.empty()) return "";
-    std::sort(names.begin(), names.end());
-    Hasher h;
-    std::vector<char> buf(1 << 16);
-    for (const std::string& name : names) {
-        h.text(name);
-        std::ifstream in(fs::path(dir) / name, std::ios::binary);
-        if (!in) return "";
-        long long size = 0;
-        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
-            h.bytes(buf.data(), static_cast<std::size_t>(in.gcount()));
-            size += in.gcount();
-        }
-        h.num(size);
-    }
-    return hex(h.h);
-}
 
 std::string ReplayAccount::text() const {
     std::ostringstream out;
@@ -111,100 +54,6 @@ std::string ReplayAccount::text() const {
     }
     out << "frames " << frames << "\n";
     return out.str();
-}
-
-std::uint64_t stateHash(eng::Engine& engine) {
-    Hasher h;
-    h.num(engine.activeScene());
-    const int* level = currentLevel();
-    h.num(level ? *level : -1);
-    h.real(engine.clock().timeScale);
-    if (eng::GameObject* p = engine.world().findByTag("player").get()) {
-        eng::Vec3 pos = p->position();
-        h.real(pos.x);
-        h.real(pos.y);
-        h.real(p->rotation());
-        h.real(p->localScale().x);
-    } else {
-        h.num(0);
-    }
-    for (const auto& [key, value] : engine.prefs().values()) {
-        h.text(key);
-        h.num(value);
-    }
-    return h.h;
-}
-
-Recorder::Recorder(eng::Engine& engine, const std::string& path, std::uint32_t seed)
-    : engine_(engine), path_(path), out_(path, std::ios::trunc) {
-    out_ << kHeader << "\nversion " << gameVersion() << "\nassets "
-         << assetsDigest(engine.config().assets) << "\nseed " << seed << "\n";
-    for (const auto& [key, value] : engine.prefs().values())
-        out_ << "pref " << eng::quoteText(key) << " " << value << "\n";
-    engine_.input().tap = [this](const eng::InputEvent& e) { input(e); };
-    engine_.setFrameObserver(this);
-}
-
-Recorder::~Recorder() {
-    engine_.setFrameObserver(nullptr);
-    engine_.input().tap = nullptr;
-    out_ << "end " << frames_ << " " << hex(stateHash(engine_)) << "\n";
-}
-
-void Recorder::scriptLine(const std::string& line) {
-    out_ << frames_ << " script " << eng::quoteText(line) << "\n";
-}
-
-void Recorder::input(const eng::InputEvent& e) {
-    // What the game feeds itself inside a frame (a touch button driving its axis) follows from
-    // the inputs and is not recorded.
-    if (engine_.inFrame()) return;
-    using K = eng::InputEvent::Kind;
-    out_ << frames_ << " ";
-    switch (e.kind) {
-        case K::Key: out_ << "key " << e.code << " " << e.down; break;
-        case K::Axis:
-            out_ << "axis " << eng::quoteText(e.name) << " " << eng::quoteText(e.source) << " "
-                 << hexFloat(e.x);
-            break;
-        case K::AxisClear:
-            out_ << "axisclear " << eng::quoteText(e.name) << " " << eng::quoteText(e.source);
-            break;
-        case K::Button:
-            out_ << "button " << eng::quoteText(e.name) << " " << eng::quoteText(e.source) << " "
-                 << e.down;
-            break;
-        case K::ReleaseAll: out_ << "releaseall"; break;
-        case K::PointerDown:
-        case K::PointerMove:
-        case K::PointerUp:
-            out_ << (e.kind == K::PointerDown   ? "down "
-                     : e.kind == K::PointerMove ? "move "
-                                                : "up ")
-                 << e.code << " " << hexFloat(e.x) << " " << hexFloat(e.y);
-            break;
-        case K::PointerCancel: out_ << "cancel " << e.code; break;
-        case K::WindowSize: out_ << "window " << e.code << " " << static_cast<int>(e.y); break;
-    }
-    out_ << "\n";
-}
-
-void Recorder::frameStarting(float realSeconds) {
-    if (realSeconds != kFrame) out_ << frames_ << " dt " << hexFloat(realSeconds) << "\n";
-}
-
-void Recorder::frameEnded() {
-    ++frames_;
-    if (frames_ % kHashEvery == 0)
-        out_ << "hash " << frames_ << " " << hex(stateHash(engine_)) << "\n";
-    if (afterFrame) afterFrame();
-}
-
-std::string Recorder::snapshot() {
-    out_.flush();
-    std::string text, why;
-    if (!eng::readWholeFile(path_, kMaxRecordingBytes, text, why)) return {};
-    return text + "end " + std::to_string(frames_) + " " + hex(stateHash(engine_)) + "\n";
 }
 
 namespace {
@@ -222,12 +71,14 @@ struct Event {
         Up,
         Cancel,
         Window,
+        Nav,
+        Capture,
         Script,
         Dt
     };
     long frame = 0;
     Kind kind = Key;
-    int a = 0, b = 0;  // key and 1|0; pointer id; window w and h; script number
+    int a = 0, b = 0;  // key and 1|0; pointer id; window w and h; menu move; key code; script
     float x = 0, y = 0;
     std::uint32_t name = 0, source = 0;  // axis or button, and its source: Recording::texts
 };
@@ -271,6 +122,7 @@ constexpr double kPointerFar = 1e6;      // window pixels; far off any screen
 constexpr double kWindowMax = 16384;     // pixels a side
 constexpr double kLongestFrame = 86400;  // seconds; the clock takes at most 0.1 s of any
 constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxNames = 256;  // a few per game controller
 
 const std::vector<LineForm>& eventForms() {
     static const std::vector<LineForm> forms = {
@@ -296,6 +148,8 @@ const std::vector<LineForm>& eventForms() {
           {Arg::Real, -kPointerFar, kPointerFar}}},
         {"cancel", Event::Cancel, {{Arg::Whole, kIntMin, kIntMax}}},
         {"window", Event::Window, {{Arg::Whole, 1, kWindowMax}, {Arg::Whole, 1, kWindowMax}}},
+        {"nav", Event::Nav, {{Arg::Whole, 0, static_cast<int>(eng::Nav::Confirm)}}},
+        {"capture", Event::Capture, {{Arg::Whole, kIntMin, kIntMax}}},
         {"script", Event::Script, {{Arg::Script}}},
         {"dt", Event::Dt, {{Arg::Real, 0, kLongestFrame}}},
     };
@@ -428,6 +282,8 @@ bool checkArgs(const std::vector<script::Word>& words, std::size_t first,
 bool readRecording(std::string_view text, long maxFrames, Recording& r, std::string& error) {
     std::string why;
     int lineNo = 0;
+    // A line is at most one event: no growing (and copying) the list as it fills.
+    r.events.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     auto bad = [&](const std::string& reason) {
         error = "line " + std::to_string(lineNo) + ": " + reason;
         return false;
@@ -528,6 +384,9 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
                 case Event::Button:
                     e.name = textId(v.text[0]);
                     e.source = textId(v.text[1]);
+                    if (r.texts.size() > kMaxNames)
+                        return bad("more than " + std::to_string(kMaxNames) +
+                                   " different axis, button and source names");
                     if (e.kind == Event::Axis) e.x = static_cast<float>(v.real[0]);
                     if (e.kind == Event::Button) e.b = static_cast<int>(v.whole[0]);
                     break;
@@ -539,7 +398,9 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
                     e.x = static_cast<float>(v.real[0]);
                     e.y = static_cast<float>(v.real[1]);
                     break;
-                case Event::Cancel: e.a = static_cast<int>(v.whole[0]); break;
+                case Event::Cancel:
+                case Event::Nav:
+                case Event::Capture: e.a = static_cast<int>(v.whole[0]); break;
                 case Event::Window:
                     e.a = static_cast<int>(v.whole[0]);
                     e.b = static_cast<int>(v.whole[1]);
@@ -578,7 +439,7 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
 class Replayer {
 public:
     Replayer(eng::Engine& engine, eng::UiSystem& ui, const Recording& rec)
-        : engine_(engine), ui_(ui), rec_(rec), devices_(script::engineDevices(engine)) {}
+        : engine_(engine), ui_(ui), rec_(rec) {}
 
     // Applies one event; a `dt` one sets the length of the coming frame in `dt`.
     void apply(const Event& e, float& dt) {
@@ -596,8 +457,16 @@ public:
             case Event::Up: ui_.pointerUp(e.a, {e.x, e.y}); break;
             case Event::Cancel: ui_.pointerCancel(e.a); break;
             case Event::Window: ui_.setWindowSize(e.a, e.b); break;
+            case Event::Nav: in.pushNav(static_cast<eng::Nav>(e.a)); break;
+            case Event::Capture: {
+                eng::Key slot;
+                bool held;
+                in.physicalKey(e.a, true, slot, held);
+                break;
+            }
             case Event::Script: {
                 std::ostringstream out;
+                if (!devices_) devices_ = script::engineDevices(engine_);
                 script::play(engine_, rec_.scripts[static_cast<std::size_t>(e.a)], *devices_, out,
                              std::cerr);
                 break;

@@ -6,16 +6,23 @@
 // checks each hash and prints the final one. The format is in docs/scripting.md.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/script_parse.hpp"
 #include "engine/engine.hpp"
 
 namespace app {
+
+constexpr const char* kRecordingHeader = "paperdoor-record 1";  // a recording's first line
+constexpr float kRecordingFrame = 1.0f / 60.0f;  // a frame's real time when no `dt` line says
+
+/// A state hash as recordings write it: 16 lowercase hex digits.
+std::string hashText(std::uint64_t v);
 
 /// A hash of what a session changes: scene, level, time scale, the character's pose and every
 /// preference. Positions count to 1/1000 of a unit.
@@ -70,14 +77,41 @@ private:
     void input(const eng::InputEvent& e);
 
     eng::Engine& engine_;
+    // The file through C's stdio: the page links no iostreams, and records too.
+    class Out {
+    public:
+        explicit Out(const std::string& path) : f_(std::fopen(path.c_str(), "w")) {}
+        ~Out() {
+            if (f_) std::fclose(f_);
+        }
+        Out(const Out&) = delete;
+        Out& operator=(const Out&) = delete;
+        explicit operator bool() const { return f_ && !std::ferror(f_); }
+        void flush() {
+            if (f_) std::fflush(f_);
+        }
+        Out& operator<<(std::string_view s) {
+            if (f_) std::fwrite(s.data(), 1, s.size(), f_);
+            return *this;
+        }
+        Out& operator<<(const char* s) { return *this << std::string_view(s); }
+        template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+        Out& operator<<(T v) {  // bools as 1 and 0
+            if (f_) std::fprintf(f_, "%lld", static_cast<long long>(v));
+            return *this;
+        }
+
+    private:
+        std::FILE* f_;
+    };
     std::string path_;
-    std::ofstream out_;
+    Out out_;
     long frames_ = 0;
 };
 
 /// The biggest recording a replay reads; a recording runs at most script::kMaxFramesInAll
 /// frames.
-constexpr std::size_t kMaxRecordingBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxRecordingBytes = std::size_t{16} << 20;
 
 /// Replays the recording at `path` headless (assets from `assets`); prints `hash HEX` at the
 /// end. 0: every hash matched; 1: a divergence (the first differing second is named); 2: the

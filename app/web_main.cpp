@@ -1,17 +1,34 @@
 // The browser build's entry point: the same engine and game as the desktop, driven by the
 // page's frame callback (see engine/platform/web/).
+//
+// `index.html?record` records the session from the start, and the page's
+// `Module._paperdoor_recording()` ends it and returns its text (docs/scripting.md, "Recording,
+// replay and the soak"). The browser build's replays run under Node: web/replay_node.cpp.
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "app/record.hpp"
 #include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_platform.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "game/game_settings.hpp"
 
+// clang-format off
+EM_JS(int, paperdoor_page_asks, (const char* what), {
+    return new URLSearchParams(window.location.search).has(UTF8ToString(what)) ? 1 : 0;
+});
+// clang-format on
+
 namespace {
+
+constexpr const char* kRecording = "/session.rec";  // in the page's memory file system
+std::unique_ptr<app::Recorder> g_recorder;
 
 // The page's failure screen (web/shell.html), in place of a blank canvas; null: its own words
 // for a download that did not arrive whole.
@@ -20,6 +37,22 @@ void showFailure(const char* why, bool running = false) {
 }
 
 }  // namespace
+
+// Ends the page's recording (the `end` line is the state now, between two frames) and returns
+// its text; the same text on later calls. Empty when the page was not opened with ?record.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* paperdoor_recording() {
+    static std::string text;
+    if (g_recorder) {
+        g_recorder.reset();
+        text.clear();
+        if (std::FILE* f = std::fopen(kRecording, "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+            std::fclose(f);
+        }
+    }
+    return text.c_str();
+}
 
 int main() {
     eng::webMark("main");
@@ -34,7 +67,14 @@ int main() {
     game::applyGameSettings(*engine);
     engine->services().quitOffered = false;  // a page does not quit: the menu offers no Quit
     eng::makeStandardSystems(*engine);
+    // No ad network is configured in this build: no stand-in ads on the page; the ad logic runs
+    // on and its requests fail as with no network.
+    if (auto* local = dynamic_cast<eng::sdk::LocalSdks*>(&engine->sdks()))
+        local->setAdsShown(false);
     eng::webMark("systems");
+    // Recorded from before the first scene, so a replay starts from the same store.
+    if (paperdoor_page_asks("record"))
+        g_recorder = std::make_unique<app::Recorder>(*engine, kRecording, config.seed);
     std::vector<std::string> errors;
     // Every scene and template is checked after the menu's first picture, not before it (a
     // tenth of a second here): the menu's own scene is checked as it loads.

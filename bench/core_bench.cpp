@@ -1,10 +1,12 @@
 // Engine core costs on a level-sized scene: loading it, running a frame, looking an object up.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/base/trig.hpp"
 #include "engine/engine.hpp"
 #include "engine/reflect/reflect.hpp"
 
@@ -131,5 +133,27 @@ void BM_FindByName300(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.engine.world().findByName("Object 298"));
 }
 BENCHMARK(BM_FindByName300)->Unit(benchmark::kNanosecond);
+
+// A transform's turn: the engine's own sine and cosine (the same bits on every build) against
+// the C library's, over angles a level uses.
+template <bool Ours>
+void BM_SinCos(benchmark::State& state) {
+    float a = 0.1f, sum = 0;
+    for (auto _ : state) {
+        float s, c;
+        if constexpr (Ours) {
+            eng::trig::sincos(a, s, c);
+        } else {
+            s = std::sin(a);
+            c = std::cos(a);
+        }
+        sum += s + c;
+        a += 0.37f;
+        if (a > 7) a -= 14;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK_TEMPLATE(BM_SinCos, true)->Name("BM_SinCosOurs")->Unit(benchmark::kNanosecond);
+BENCHMARK_TEMPLATE(BM_SinCos, false)->Name("BM_SinCosCLibrary")->Unit(benchmark::kNanosecond);
 
 }  // namespace

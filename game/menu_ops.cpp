@@ -1,4 +1,7 @@
 // The main menu: panels, options, skins, erasing saved data, the follow link, the leaderboard.
+#include <string>
+#include <vector>
+
 #include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/label.hpp"
@@ -87,6 +90,12 @@ void GameManager::eraseData() {
     erasepanel->setActive(false);
     for (const char* key : {"ismusicmute", "ismute", "levels", "playerskin", "ch2"})
         prefs().deleteKey(key);
+    // Then everything else the game keeps, as the dialog says: best times, the run, keys, the
+    // comfort and control settings, the window's place.
+    std::vector<std::string> rest;
+    for (const auto& [key, value] : prefs().values()) rest.push_back(key);
+    for (const std::string& key : rest) prefs().deleteKey(key);
+    input().bindings().resetAll();
     updateskintxt();
 }
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libebur128-dev xvfb xauth python3
   clang libclang-rt-14-dev clang-format-14
@@ -32,3 +32,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# Box2D is compiled from Debian's source package by every build, with the game's own
+# trigonometry (engine/CMakeLists.txt): unpacked once into a cache outside the clone.
+"$(dirname "$0")/box2d-source.sh" >/dev/null

@@ -111,6 +111,7 @@ bool Input::physicalKey(int code, bool down, Key& slot, bool& held) {
         capturing_ = false;
         captured_ = code;
         swallowed_.insert(code);
+        report({InputEvent::Kind::Captured, code, 0, 0, true, {}, {}});
         return false;
     }
     if (!down && swallowed_.erase(code)) return false;

@@ -31,10 +31,12 @@ struct InputEvent {
         PointerMove,
         PointerUp,
         PointerCancel,
-        WindowSize
+        WindowSize,
+        Nav,      // a menu move (code: the Nav)
+        Captured  // a physical key taken for a new binding (code: its key code)
     };
     Kind kind{};
-    int code = 0;              // the key, the pointer id, the window width in pixels
+    int code = 0;              // the key, the pointer id, the window width in pixels, the move
     float x = 0, y = 0;        // a pointer's window pixels; x: an axis value; y: the window height
     bool down = false;         // keys and buttons
     std::string name, source;  // axis or button and its source
@@ -72,7 +74,10 @@ public:
     bool capturing() const { return capturing_; }
     /// The key the capture took (once), or 0.
     int takeCaptured();
-    void pushNav(Nav n) { nav_.push_back(n); }
+    void pushNav(Nav n) {
+        nav_.push_back(n);
+        report({InputEvent::Kind::Nav, static_cast<int>(n), 0, 0, false, {}, {}});
+    }
     /// Menu moves since the last call; the UI takes them at the start of each frame.
     std::vector<Nav> takeNav();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/trig.hpp"
 #include "engine/object/behaviour.hpp"
 #include "engine/object/world.hpp"
 
@@ -70,7 +71,8 @@ Vec2 GameObject::transformPoint(Vec2 p) const {
     for (const GameObject* o = this; o; o = up(o)) {
         float sx = q.x * o->localScale_.x, sy = q.y * o->localScale_.y;
         float r = o->rotation_ * kDegToRad;
-        float c = std::cos(r), s = std::sin(r);
+        float s, c;
+        trig::sincos(r, s, c);
         q = {c * sx - s * sy + o->localPos_.x, s * sx + c * sy + o->localPos_.y};
     }
     return q;
@@ -81,7 +83,8 @@ Vec2 GameObject::inverseTransformPoint(Vec2 world) const {
     if (GameObject* par = up(this)) p = par->inverseTransformPoint(world);
     Vec2 d = p - localPos_.xy();
     float r = -rotation_ * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
+    float s, c;
+    trig::sincos(r, s, c);
     Vec2 u{c * d.x - s * d.y, s * d.x + c * d.y};
     // A zero scale cannot be inverted; keep that axis where it is.
     return {localScale_.x != 0 ? u.x / localScale_.x : 0,

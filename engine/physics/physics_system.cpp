@@ -1,10 +1,10 @@
 #include "engine/physics/physics_system.hpp"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/trig.hpp"
+#include "engine/physics/box2d.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 
 namespace eng {
@@ -28,7 +28,8 @@ b2BodyType toBox2d(BodyType t) {
 }
 
 Vec2 rotate(Vec2 v, float radians) {
-    float c = std::cos(radians), s = std::sin(radians);
+    float s, c;
+    trig::sincos(radians, s, c);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 

@@ -1,8 +1,7 @@
 #include "engine/physics/rigidbody_2d.hpp"
 
-#include <box2d/box2d.h>
-
 #include "engine/object/world.hpp"
+#include "engine/physics/box2d.hpp"
 #include "engine/physics/physics_system.hpp"
 
 namespace eng {

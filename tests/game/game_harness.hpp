@@ -27,7 +27,11 @@ inline eng::EngineConfig harnessConfig() {
 struct GameHarness {
     eng::Engine engine{harnessConfig()};
 
-    GameHarness() {
+    GameHarness() { setUp(); }
+    /// The same on an engine of its own configuration (a store in a file, say).
+    explicit GameHarness(eng::EngineConfig config) : engine(std::move(config)) { setUp(); }
+
+    void setUp() {
         eng::makeStandardSystems(engine);
         applyGameSettings(engine);
         eng::Log::instance().clear();

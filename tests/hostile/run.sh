@@ -10,7 +10,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$work" || exit 1
 ln -s /dev/zero zero.rec
 mkfifo fifo.rec
-truncate -s 65M big.rec
+truncate -s 17M big.rec
 # Copies of the game's data, each with one hostile file in it.
 spoilt() {
   cp -R "$assets" "$1" && rm -f "$1/$2" && { [ -z "$3" ] || ln -s "$3" "$1/$2"; }

@@ -225,5 +225,34 @@ TEST(LocalSdks, TheBannerIsAStripAtTheBottomCentreScaledLikeTheControls) {
     }
 }
 
+TEST(LocalSdks, WithoutAdsShownEveryAdFailsAsWithNoNetworkAndTheBoardStillServes) {
+    Stage s;
+    s.sdks->setAdsShown(false);
+    auto banner = s.sdks->ads().createBanner("unit", {250, 50}, AdPosition::Bottom);
+    int bannerFailed = 0;
+    banner->onAdFailedToLoad += [&](const std::string&) { ++bannerFailed; };
+    banner->show();
+    banner->loadAd(AdRequest::Builder().build());
+    auto ad = s.sdks->ads().createInterstitial("unit");
+    ad->loadAd(AdRequest::Builder().build());
+    s.sdks->placements().initialize("game", false);
+    s.sdks->placements().load("rewardvideo");
+    s.frames(2);
+    EXPECT_EQ(bannerFailed, 1);
+    EXPECT_NE(s.sdks->banner(), BannerState::Shown);
+    EXPECT_FALSE(s.engine.world().findByName("sdk.banner.strip") &&
+                 s.engine.world().findByName("sdk.banner.strip")->activeInHierarchy());
+    EXPECT_FALSE(ad->isLoaded());
+    ad->show();
+    EXPECT_FALSE(s.sdks->placements().isReady("rewardvideo"));
+    s.sdks->placements().show("rewardvideo", {});
+    s.frames(1);
+    EXPECT_EQ(s.sdks->overlay(), "");
+    // The leaderboard is no ad: it keeps working.
+    s.sdks->gameServices().reportScore(7, "board", nullptr);
+    s.frames(1);
+    EXPECT_EQ(s.sdks->best("board")->first, 7);
+}
+
 }  // namespace
 }  // namespace eng::sdk

@@ -5,10 +5,14 @@
 //   CPU=4 node tests/web/play.mjs ...   (the landscape page with the CPU four times slower)
 //
 // SITE_DIR is the built page (build/web/site); screenshots and figures go to OUT_DIR. The page
-// is served from 127.0.0.1 only. Exits 0 when every check holds.
+// is served from 127.0.0.1 only. Exits 0 when every check holds. The touch play of level 1 is
+// recorded and replayed by the desktop build (PAPERDOOR_NATIVE, default
+// build/release/app/paperdoor), and the desktop's baseline recordings replay in the page's code.
 import { chromium } from 'playwright-core';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { THRESHOLDS, hostServe, lighthouseScores } from './audit.mjs';
 
@@ -31,6 +35,10 @@ const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 200000, uplo
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const LANDSCAPE = { width: 844, height: 390 };
 const PORTRAIT = { width: 390, height: 844 };
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const NATIVE = path.resolve(process.env.PAPERDOOR_NATIVE || path.join(ROOT, 'build/release/app/paperdoor'));
+const WEB_REPLAY = path.resolve(process.env.PAPERDOOR_WEB_REPLAY || path.join(ROOT, 'build/web/replay/replay.js'));
+const WEB_ASSETS = path.resolve(process.env.PAPERDOOR_WEB_ASSETS || path.join(ROOT, 'build/web/web/assets'));
 
 let failures = 0;
 function check(ok, what) {
@@ -52,11 +60,11 @@ function phone(viewport) {
   return browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 }
 
-async function open(context, log) {
+async function open(context, log, query = '') {
   const page = await context.newPage();
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
-  await page.goto(url);
+  await page.goto(url + query);
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
   return page;
 }
@@ -145,6 +153,34 @@ const pref = (text, key) => {
   const m = new RegExp(`^${key} (-?\\d+)$`, 'm').exec(text);
   return m ? Number(m[1]) : 0;
 };
+
+// The touch session just played (from the page's last load) replays on the desktop build to
+// every hash it recorded, and the desktop's baseline recordings replay to theirs in the page's
+// code (its replayer built for Node, build/web/replay/replay.js).
+async function sameReplayOnBothBuilds(page) {
+  const recording = await page.evaluate(() => Module.UTF8ToString(Module._paperdoor_recording()));
+  const file = path.join(out, 'level1-touch.rec');
+  fs.writeFileSync(file, recording);
+  const hashes = (recording.match(/^hash /gm) || []).length;
+  // Its own assets (the build tree's): the folder whose digest the page's recordings carry.
+  const r = spawnSync(NATIVE, ['--replay', file], { encoding: 'utf8' });
+  check(r.status === 0 && hashes > 0, `level 1 touched here replays on the desktop build to its ${hashes} hashes and end ` +
+    `(${r.error ? r.error.message : `status ${r.status}: ${(r.stderr || '').split('\n').filter((l) => l.startsWith('replay')).join(' ') || r.stdout.trim()}`})`);
+
+  // The page's code (its replayer, built for Node) replays the desktop's baseline recordings
+  // with the page's packed assets.
+  const dir = path.join(ROOT, 'tests/replay/baseline');
+  const names = fs.readdirSync(dir).filter((f) => f.endsWith('.rec')).sort();
+  const failed = [];
+  const start = Date.now();
+  for (const name of names) {
+    const n = spawnSync(process.execPath, ['--no-experimental-fetch', WEB_REPLAY, path.join(dir, name), WEB_ASSETS], { encoding: 'utf8' });
+    if (n.status !== 0) failed.push(`${name}: ${n.error ? n.error.message : (n.stderr || '').split('\n').filter((l) => l.startsWith('replay')).join(' ') || `status ${n.status}`}`);
+  }
+  figures.baselineReplaysUnderNodeMs = Date.now() - start;
+  check(names.length > 0 && failed.length === 0,
+    `the desktop's ${names.length} baseline recordings replay to their hashes in the page's code` + (failed.length ? ` (not ${failed.join('; ')})` : ''));
+}
 
 // --- rolling thumbs -------------------------------------------------------------------------
 // The second thumb goes down on the other direction before the first lifts: lifting the first
@@ -340,7 +376,7 @@ try {
   // --- landscape phone: start, size, first frame ---------------------------------------------
   const log = [];
   const context = await phone(LANDSCAPE);
-  const page = await open(context, log);
+  const page = await open(context, log, '?record'); // level 1's touch play is replayed below
   // CPU=N plays the landscape part (level 1 included) with the CPU N times slower.
   if (process.env.CPU) {
     const cdp = await context.newCDPSession(page);
@@ -465,6 +501,7 @@ try {
   if (!won) await page.screenshot({ path: path.join(out, 'landscape-level1-lost.png') });
   check(won, `level 1 won by touch (stored level ${await levels()})`);
   check(await waitForText(page, 'GameLevelText', /^2\. /, 8000) !== null, 'level 2 follows');
+  await sameReplayOnBothBuilds(page);
 
   // --- reload: the stored level and the mute switch survive -----------------------------------
   await reload(page);

@@ -86,6 +86,10 @@ struct LocalSdks::State {
     std::unique_ptr<LocalGameServices> games;
 
     bool succeeds() const { return answer != Answer::Fail; }
+    /// Ads come only where the stand-ins show them (tests, `--ads test`); elsewhere every ad
+    /// request fails as it would with no network, and nothing shows in the banner's place.
+    bool adsShown = true;
+    bool adFills() const { return adsShown && succeeds(); }
     /// Runs `fn` in a later frame; an answer to a request waits out the Delay setting first.
     void later(std::function<void()> fn, bool isAnswer) {
         double wait = isAnswer && answer == Answer::Delay ? delay : 0;
@@ -117,7 +121,7 @@ public:
     void loadAd(const AdRequest&) override {
         s_.note("banner load");
         std::weak_ptr<LocalBanner> self = weak_from_this();
-        bool ok = s_.succeeds();
+        bool ok = s_.adFills();
         s_.later(
             [self, ok] {
                 auto b = self.lock();
@@ -159,7 +163,7 @@ public:
     void loadAd(const AdRequest&) override {
         s_.note("interstitial load");
         std::weak_ptr<LocalInterstitial> self = weak_from_this();
-        bool ok = s_.succeeds();
+        bool ok = s_.adFills();
         s_.later(
             [self, ok] {
                 auto ad = self.lock();
@@ -197,7 +201,7 @@ public:
     explicit LocalRewarded(LocalSdks::State& s) : s_(s) {}
     void loadAd(const AdRequest&, const std::string& unitId) override {
         s_.note("rewarded load " + unitId);
-        bool ok = s_.succeeds();
+        bool ok = s_.adFills();
         s_.later(
             [this, ok] {
                 loaded_ = loaded_ || ok;
@@ -261,7 +265,7 @@ public:
     explicit LocalPlacements(LocalSdks::State& s) : s_(s) {}
     void initialize(const std::string& gameId, bool testMode) override {
         s_.note("placements initialize " + gameId + (testMode ? " test" : ""));
-        if (s_.succeeds()) s_.later([this] { initialised_ = true; }, true);
+        if (s_.adFills()) s_.later([this] { initialised_ = true; }, true);
     }
     void load(const std::string& placement) override {
         s_.note("placement load " + placement);
@@ -283,7 +287,7 @@ public:
 
 private:
     void fetch(const std::string& placement) {
-        if (s_.succeeds()) s_.later([this, placement] { ready_[placement] = true; }, true);
+        if (s_.adFills()) s_.later([this, placement] { ready_[placement] = true; }, true);
     }
     void play(const std::string& placement, const ShowOptions& options) {
         auto tell = [this, cb = options.resultCallback](ShowResult r) {
@@ -495,6 +499,10 @@ GameServices& LocalSdks::gameServices() {
 }
 void LocalSdks::update(float unscaledDt) {
     s_->tick(unscaledDt);
+}
+
+void LocalSdks::setAdsShown(bool shown) {
+    s_->adsShown = shown;
 }
 
 void LocalSdks::setAnswer(Answer answer, float seconds) {

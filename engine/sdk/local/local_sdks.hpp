@@ -48,6 +48,10 @@ public:
     GameServices& gameServices() override;
     void update(float unscaledDt) override;
 
+    /// False: no ad network is configured, so every ad request fails from now on, quietly, as
+    /// with no network (the banner's place stays free); the game services go on. True (the
+    /// default): the visible stand-in ads of tests and `--ads test`.
+    void setAdsShown(bool shown);
     /// From now on every stand-in answers this way (`seconds` for Answer::Delay).
     void setAnswer(Answer answer, float seconds = 0);
     BannerState banner() const;
