@@ -1,11 +1,15 @@
 #include "app/board_session.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <vector>
 
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
@@ -33,7 +37,30 @@ std::string boardAddress(const Options& o, const eng::EngineConfig& config) {
     return store.getInt(kSwitchKey, 0) == 1 ? PAPERDOOR_BOARD_URL : "";
 }
 
-BoardSession::BoardSession(eng::Engine& engine, const std::string& url) : engine_(engine) {
+namespace {
+// A best run is watched in a program of its own: the player's game, store and board stay as
+// they are whatever the recording does.
+void watchInWindow(const std::string& path, const std::string& assets) {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = '\0';
+    std::vector<std::string> args = {self, "--watch", path, "--assets", assets};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    static std::vector<pid_t> started;
+    std::erase_if(started, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0)
+        eng::logError("board: cannot start the replay window");
+    else
+        started.push_back(pid);
+}
+}  // namespace
+
+BoardSession::BoardSession(eng::Engine& engine, const std::string& url, bool window)
+    : engine_(engine) {
     folder_ = eng::board::boardFolderFor(engine.config().prefsPath);
     if (folder_.empty()) {
         eng::logError(
@@ -48,6 +75,16 @@ BoardSession::BoardSession(eng::Engine& engine, const std::string& url) : engine
         eng::sdk::LocalSdks::leaderboardPathFor(engine.config().prefsPath), std::move(config));
     sdks_ = sdks.get();
     engine.setSdks(std::move(sdks));
+    // A run to watch is kept as watch.rec in the board folder (the last one asked for).
+    const std::string watchPath = (std::filesystem::path(folder_) / "watch.rec").string();
+    const std::string assets = engine.config().assets;
+    sdks_->setWatch([watchPath, assets, window](const std::string& text) {
+        std::ofstream out(watchPath, std::ios::trunc);
+        out << text;
+        if (!out.flush()) return;
+        eng::logInfo("board: a run to watch is in " + watchPath);
+        if (window) watchInWindow(watchPath, assets);
+    });
     std::random_device rd;
     char tag[24];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), static_cast<unsigned>(::getpid()));

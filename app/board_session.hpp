@@ -26,7 +26,8 @@ std::string boardAddress(const Options& o, const eng::EngineConfig& config);
 class BoardSession {
 public:
     /// Plugs the online game services into `engine` (before its standard systems are made).
-    BoardSession(eng::Engine& engine, const std::string& url);
+    /// With `window`, a run the board screen offers to watch opens in a window of its own.
+    BoardSession(eng::Engine& engine, const std::string& url, bool window);
     ~BoardSession();
     BoardSession(const BoardSession&) = delete;
 

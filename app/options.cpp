@@ -19,6 +19,7 @@ const char* usage() {
            "  --mix-out WAV       with --script: write the mix as the sound device gets it\n"
            "  --ads test          show the visible stand-in ads in the window\n"
            "  --board URL         play on the online leaderboard at URL (http:// or https://)\n"
+           "  --watch FILE        watch a recording played back (back key or Close ends it)\n"
            "  --verbose           echo the game's information lines on standard error\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
@@ -75,7 +76,7 @@ namespace {
 bool takesValue(const std::string& a) {
     for (const char* v : {"--frames", "--seed", "--window", "--script", "--prefs", "--assets",
                           "--screenshot", "--render-audio", "--mix-out", "--record", "--replay",
-                          "--account", "--soak", "--ads", "--board"})
+                          "--account", "--soak", "--ads", "--board", "--watch"})
         if (a == v) return true;
     return false;
 }
@@ -186,7 +187,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& given, std::
                 return std::nullopt;
             }
         } else if (a == "--script" || a == "--prefs" || a == "--assets" || a == "--screenshot" ||
-                   a == "--render-audio" || a == "--mix-out") {
+                   a == "--render-audio" || a == "--mix-out" || a == "--watch") {
             auto* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -199,6 +200,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& given, std::
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--render-audio") o.renderAudio = *v;
             if (a == "--mix-out") o.mixOut = *v;
+            if (a == "--watch") o.watch = *v;
         } else if (a == "--record" || a == "--replay" || a == "--account" || a == "--soak") {
             auto* v = value(a == "--soak" ? "a number of seconds" : "a path");
             if (!v || !toolOption(a, *v, o, error)) return std::nullopt;

@@ -24,6 +24,7 @@ struct Options {
     bool verbose = false;               // information lines echoed on standard error too
     bool testAds = false;               // --ads test: the visible stand-in ads in a window
     std::string board;                  // --board URL: the online leaderboard, on for this run
+    std::string watch;                  // --watch FILE: a recording played for watching
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit

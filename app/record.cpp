@@ -47,11 +47,15 @@ std::string ReplayAccount::text() const {
     for (const Item& i : items) {
         switch (i.kind) {
             case Item::Start: out << "start " << i.level; break;
-            case Item::Clear: out << "clear " << i.level << " " << i.frames; break;
+            case Item::Clear:
+                out << "clear " << i.level << " " << i.frames << " " << i.frame << " " << i.time
+                    << "\n";
+                continue;
             case Item::Skip: out << "skip " << i.level; break;
         }
         out << " " << i.frame << "\n";
     }
+    if (openLevel > 0) out << "open " << openLevel << " " << openTime << "\n";
     out << "frames " << frames << "\n";
     return out.str();
 }
@@ -488,7 +492,8 @@ private:
 class AccountKeeper {
 public:
     AccountKeeper(eng::Engine& engine, ReplayAccount* account)
-        : account_(account),
+        : engine_(engine),
+          account_(account),
           sdks_(account && engine.hasSdks() ? dynamic_cast<eng::sdk::LocalSdks*>(&engine.sdks())
                                             : nullptr) {}
 
@@ -513,20 +518,32 @@ public:
         if (t->level != level_ && level_ > 0 && level_ < 30 && t->level == level_ + 1)
             add(game::GameManager::isSkip ? ReplayAccount::Item::Skip : ReplayAccount::Item::Clear,
                 level_, game::GameManager::isSkip ? 0 : levelFrames_, frame);
+        // The frame the timer just counted, by its length (the engine's clamped real seconds).
+        const double sixtieths = static_cast<double>(engine_.clock().unscaledDeltaTime()) * 60.0;
+        if (t->level != level_ || t->levelFrames < levelFrames_)
+            levelTime_ = t->levelFrames > 0 ? sixtieths : 0;
+        else if (t->levelFrames > levelFrames_)
+            levelTime_ += sixtieths;
         level_ = t->level;
         levelFrames_ = t->levelFrames;
+        account_->openLevel = level_;
+        account_->openTime = std::lround(levelTime_);
     }
 
 private:
     void add(ReplayAccount::Item::Kind kind, int level, long frames, long frame) {
-        account_->items.push_back({kind, level, frames, frame});
+        ReplayAccount::Item item{kind, level, frames, frame};
+        if (kind == ReplayAccount::Item::Clear) item.time = std::lround(levelTime_);
+        account_->items.push_back(item);
     }
 
+    eng::Engine& engine_;
     ReplayAccount* account_;
     eng::sdk::LocalSdks* sdks_;
     std::size_t seen_ = 0;
     int level_ = 0;
     long levelFrames_ = 0;
+    double levelTime_ = 0;  // 60ths of a second the timer has counted for level_
 };
 
 }  // namespace
@@ -616,6 +633,70 @@ int replayText(std::string_view text, const std::string& path, const std::string
     std::printf("hash %s\n", final.c_str());
     if (final != rec.endHash) return differs(rec.end, rec.endHash, final);
     return 0;
+}
+
+}  // namespace app
+
+namespace app {
+
+struct Playback::State {
+    Recording rec;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<Replayer> player;
+    std::size_t next = 0;
+};
+
+Playback::Playback(std::string_view text, const std::string& assets)
+    : s_(std::make_unique<State>()) {
+    if (!readRecording(text, script::kMaxFramesInAll, s_->rec, error_)) return;
+    if (!s_->rec.version.empty() && s_->rec.version != gameVersion()) {
+        error_ = "recorded with version " + s_->rec.version;
+        return;
+    }
+    if (!s_->rec.assets.empty() && s_->rec.assets != assetsDigest(assets)) {
+        error_ = "recorded with other assets";
+        return;
+    }
+    if (!s_->rec.scripts.empty()) {
+        error_ = "a player's session holds inputs only";
+        return;
+    }
+    eng::registerEngineClasses();
+    game::registerGameClasses();
+    eng::EngineConfig config;
+    config.assets = assets;
+    config.seed = s_->rec.seed;
+    s_->engine = std::make_unique<eng::Engine>(config);
+    eng::Engine& engine = *s_->engine;
+    game::applyGameSettings(engine);
+    eng::makeStandardSystems(engine);
+    for (const auto& [key, value] : s_->rec.prefs) engine.prefs().setInt(key, value);
+    std::vector<std::string> errors;
+    if (!engine.loadScene(0, errors)) {
+        error_ = errors.empty() ? "the game cannot start" : errors.front();
+        return;
+    }
+    s_->player = std::make_unique<Replayer>(engine, *engine.system<eng::UiSystem>(), s_->rec);
+}
+
+Playback::~Playback() = default;
+
+eng::Engine& Playback::engine() {
+    return *s_->engine;
+}
+
+long Playback::frames() const {
+    return s_->rec.end;
+}
+
+bool Playback::step() {
+    if (!ok() || frame_ >= s_->rec.end) return false;
+    float dt = kFrame;
+    for (; s_->next < s_->rec.events.size() && s_->rec.events[s_->next].frame == frame_; ++s_->next)
+        s_->player->apply(s_->rec.events[s_->next], dt);
+    s_->engine->frame(dt);
+    ++frame_;
+    return true;
 }
 
 }  // namespace app

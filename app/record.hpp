@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,10 +44,18 @@ struct ReplayAccount {
         int level;
         long frames;  // Clear: the level's time in frames; otherwise 0
         long frame;
+        /// Clear: the same frames counted by their length, in 60ths of a second (each frame's
+        /// real seconds as the engine takes them, at most its longest frame): `frames` for a
+        /// session of 1/60 s frames; a session of longer frames gains nothing by them.
+        long time = 0;
     };
     std::vector<Item> items;
     long frames = 0;  // frames replayed
-    /// One line per item (`start L F`, `clear L N F`, `skip L F`), then `frames F`.
+    /// The level the run timer was timing when the replay ended, and its time so far (60ths).
+    int openLevel = 0;
+    long openTime = 0;
+    /// One line per item (`start L F`, `clear L N F T`, `skip L F`), then `open L T` when a
+    /// level was being timed, then `frames F`.
     std::string text() const;
 };
 
@@ -122,5 +131,30 @@ int replay(const std::string& path, const std::string& assets, ReplayAccount* ac
 /// frames is refused (2) before anything plays.
 int replayText(std::string_view text, const std::string& path, const std::string& assets,
                ReplayAccount* account = nullptr, long maxFrames = script::kMaxFramesInAll);
+
+/// A recording played frame by frame for watching (the board's best runs): the game as the
+/// recording left it, from its start state in memory (no store, progress or board of the
+/// player's is read or written), every recorded input fed before its frame.
+class Playback {
+public:
+    /// Reads and checks `text` as a replay does; ok() false with `error()` when it cannot play.
+    Playback(std::string_view text, const std::string& assets);
+    ~Playback();
+    Playback(const Playback&) = delete;
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    eng::Engine& engine();
+    /// Feeds the next frame's inputs and plays it; false once the recording is over.
+    bool step();
+    long frame() const { return frame_; }
+    long frames() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+    std::string error_;
+    long frame_ = 0;
+};
 
 }  // namespace app

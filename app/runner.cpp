@@ -84,6 +84,7 @@ int run(const Options& o) {
             return 2;
         }
     }
+    if (!o.watch.empty()) return watch(o, config.assets);
     if (!o.replay.empty()) {
         if (o.account.empty()) return replay(o.replay, config.assets);
         ReplayAccount account;
@@ -103,11 +104,12 @@ int run(const Options& o) {
         config.prefsPath = eng::Prefs::defaultPath();
     eng::Engine engine(config);
     game::applyGameSettings(engine);
+    const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
     // The online board, when on, serves the game services (after the engine, gone before it).
     std::optional<BoardSession> board;
     if (std::string url = boardAddress(o, config);
         !url.empty() && o.renderAudio.empty() && o.soakSeconds < 0)
-        board.emplace(engine, url);
+        board.emplace(engine, url, window);
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::makeStandardSystems(engine);
@@ -125,7 +127,6 @@ int run(const Options& o) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
     if (o.soakSeconds > 0)
         return soak(engine, o.soakSeconds, o.seed, recorder ? &*recorder : nullptr);
     if (!o.script.empty() && !o.mixOut.empty())

@@ -17,6 +17,9 @@ int run(const Options& options);
 
 /// The windowed game loop (desktop.cpp); returns the exit status.
 int runDesktop(eng::Engine& engine, const Options& options);
+/// `--watch FILE` (watch.cpp): the recording played back in the window (or headless); the exit
+/// status.
+int watch(const Options& options, const std::string& assets);
 /// Writes every clip as `<dir>/<name>.wav` (16-bit; a tune as one loop) and lists the files.
 int renderAudio(eng::AudioSystem& audio, const std::string& dir);
 /// Plays a script headless (script.cpp); 0 all held, 1 an expectation failed, 2 cannot run.

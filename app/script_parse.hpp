@@ -110,6 +110,7 @@ enum class Kind {
     TouchUp,
     PrintRect,
     WaitLoad,
+    WaitActive,
     // The ad networks' and the game services' stand-ins (script_services.cpp).
     ExpectBanner,
     ExpectScore,

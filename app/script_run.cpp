@@ -1,6 +1,7 @@
 #include "app/script_run.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <thread>
 
 #include "app/game_lookup.hpp"
 #include "app/script_services.hpp"
@@ -16,6 +18,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "engine/sdk/board/online_sdks.hpp"
 #include "game/run_timer.hpp"
 
 namespace app::script {
@@ -371,6 +374,19 @@ int Player::step(const Command& c) {
             return fail(c,
                         "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
                         "none");
+        }
+        case Kind::WaitActive: {
+            // What it waits for may come from outside the game (the online board's answers):
+            // with the board on, each frame also lets a little real time go by.
+            const bool online = engine_.hasSdks() &&
+                                dynamic_cast<eng::board::OnlineSdks*>(&engine_.sdks()) != nullptr;
+            for (int i = 0; i < kWaitLoadFrames; ++i) {
+                if (find(c.target)) return Held;
+                if (online) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                runFrames(1);
+            }
+            if (find(c.target)) return Held;
+            return fail(c, "active " + c.target.written + " within 10 seconds", "no");
         }
         case Kind::PrintRect: {
             eng::GameObject* obj = find(c.target);

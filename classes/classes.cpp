@@ -8,6 +8,7 @@
 #include "game/pause_keys.hpp"
 #include "game/run_timer.hpp"
 #include "game/spike_movement.hpp"
+#include "game/zone_beam.hpp"
 #include "menu/audio_manager.hpp"
 #include "menu/comfort.hpp"
 #include "menu/controls_menu.hpp"
@@ -44,6 +45,7 @@ void registerGameClasses() {
     r.add<CharacterPose>();
     r.add<LaserCue>();
     r.add<QuitControl>();
+    r.add<ZoneBeam>();
 }
 
 }  // namespace game

@@ -17,9 +17,13 @@ std::optional<Account> Account::parse(const std::string& text) {
             if (!(in >> i.level >> i.frame)) return std::nullopt;
         } else if (word == "clear") {
             i.kind = Item::Clear;
-            if (!(in >> i.level >> i.frames >> i.frame)) return std::nullopt;
+            if (!(in >> i.level >> i.frames >> i.frame >> i.time) || i.time < 0)
+                return std::nullopt;
         } else if (word == "hash") {  // the replay's final state hash
             if (!(in >> word)) return std::nullopt;
+            continue;
+        } else if (word == "open") {
+            if (!(in >> a.openLevel >> a.openTime) || a.openTime < 0) return std::nullopt;
             continue;
         } else if (word == "frames") {
             if (!(in >> a.frames)) return std::nullopt;

@@ -270,7 +270,8 @@ void Api::routes() {
                     if (i.kind == Account::Item::Start)
                         started.push_back(i.level), highest = std::max(highest, i.level);
                     if (i.kind == Account::Item::Clear)
-                        clears.push_back(json{{"level", i.level}, {"frames", i.frames}});
+                        clears.push_back(json{
+                            {"level", i.level}, {"frames", i.time}, {"timer_frames", i.frames}});
                     if (i.kind == Account::Item::Skip) skips.push_back(i.level);
                 }
             }

@@ -323,8 +323,8 @@ void Store::applySession(Db& db, const std::string& player, long session, long u
     std::map<int, long> best;
     for (const auto& i : a.items)
         if (i.kind == Account::Item::Clear && i.level < 30)
-            if (auto it = best.find(i.level); it == best.end() || i.frames < it->second)
-                best[i.level] = i.frames;
+            if (auto it = best.find(i.level); it == best.end() || i.time < it->second)
+                best[i.level] = i.time;
     for (const auto& [level, frames] : best)
         offer(db, "level/" + std::to_string(level), player, frames, uploaded, proof);
     if (!best.empty()) {
@@ -368,7 +368,7 @@ void Store::applySession(Db& db, const std::string& player, long session, long u
                     break;
                 case Account::Item::Clear:
                     if (chainNext == 0 || i.level != chainNext) break;
-                    chainFrames += i.frames;
+                    chainFrames += i.time;
                     chainNext = i.level + 1;
                     open = i.frame;
                     if (chainNext == 30) {
@@ -385,7 +385,7 @@ void Store::applySession(Db& db, const std::string& player, long session, long u
                     break;
             }
         }
-        if (chainNext != 0 && open >= 0) chainFrames += std::max(0L, a.frames - open);
+        if (chainNext != 0 && open >= 0 && a.openLevel == chainNext) chainFrames += a.openTime;
         db.run(
             "UPDATE players SET reached = ?, chain_next = ?, chain_frames = ?, chain_sessions = ? "
             "WHERE id = ?",

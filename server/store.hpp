@@ -16,11 +16,14 @@ struct Account {
     struct Item {
         enum Kind { Start, Clear, Skip } kind;
         int level;
-        long frames;
+        long frames;  // Clear: as the run timer counted them
         long frame;
+        long time = 0;  // Clear: the frames by their length, in 60ths of a second (ranked by)
     };
     std::vector<Item> items;
     long frames = 0;
+    int openLevel = 0;  // the level being timed at the end, and its time so far (60ths)
+    long openTime = 0;
     static std::optional<Account> parse(const std::string& text);
 };
 

@@ -299,8 +299,14 @@ def extras():
                              comps=[art("hazard/spike.svg", (0.9, 0.8), order=2)])
                          for y in range(-12, 13, 1)]
                + [obj("Back", comps=[sprite("#6d0f1a", (0.8, 26), order=1)])])
+    # On level 24 the zone sends the character back as the lasers do, so there it is drawn as
+    # one: a beam from an emitter on the balcony, as wide as the zone reaches.
+    beam = obj("Beam", rot=90, comps=[art("hazard/laser.svg", (1.4, 1.6), order=6),
+                                       comp("ZoneBeam", level=24)])
+    emitter = obj("Emitter", pos=(0, -0.6), comps=[art("hazard/emitter.svg", (0.5, 0.3), order=7),
+                                                   comp("ZoneBeam", level=24)])
     layer = obj("SecretLayer", pos=(20.4, 5.2), tag="secretlayer",
-                comps=[box((1.6, 1.4), trigger=True)])
+                comps=[box((1.6, 1.4), trigger=True)], children=[beam, emitter])
     return obj("Extras", children=[wall, layer])
 
 

@@ -34,8 +34,12 @@ CHAINED = {1: 346, 2: 445, 3: 444, 4: 1146, 5: 128, 6: 658, 7: 444, 8: 444, 9: 3
            29: 1556}
 
 
+PAPERDOOR_AND_ASSETS = []
+
+
 def main():
     board, paperdoor, assets, e2e, work = sys.argv[1:6]
+    PAPERDOOR_AND_ASSETS[:] = [paperdoor, assets]
     postgres = "--postgres" in sys.argv[6:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -51,6 +55,31 @@ def main():
         if cluster:
             cluster.stop()
     print("board: every case held" + (" on PostgreSQL" if postgres else " on SQLite"))
+
+
+def long_frames(text, work):
+    """TEXT's inputs replayed with frames of 0.1 s: a recording the game would make on a device
+    that slow (its state hashes and end line as the replay finds them)."""
+    paperdoor, assets = PAPERDOOR_AND_ASSETS
+    lines = [l for l in text.splitlines(keepends=True) if not l.startswith(("hash ", "end "))]
+    end = int(text.rsplit("\nend ", 1)[1].split()[0])
+    out, frames = [], {}
+    for l in lines:
+        f = l.split()[0]
+        if f.isdigit():
+            frames.setdefault(int(f), []).append(l)
+        else:
+            out.append(l)
+    for f in range(end):
+        out += frames.get(f, [])
+        out.append(f"{f} dt 0x1.99999ap-4\n")
+    body = "".join(out)
+    path = os.path.join(work, "long_frames.rec")
+    with open(path, "w") as fh:
+        fh.write(body + f"end {end} 0000000000000000\n")
+    got = subprocess.run([paperdoor, "--assets", assets, "--replay", path], capture_output=True, text=True)
+    final = [l.split()[1] for l in got.stdout.splitlines() if l.startswith("hash ")][0]
+    return body + f"end {end} {final}\n"
 
 
 def read(path):
@@ -161,6 +190,9 @@ def run_cases(b, recs):
     level_ids = {}
     for level in range(2, 31):
         level_ids[level] = b.upload(auth(ann), rec(f"level_{level:02d}"))
+    # Level 5 played with frames of 0.1 s (a slow device, or a forger's dt lines): the timer
+    # counts six times fewer frames, the board counts the time they took.
+    s_slow = b.upload(auth(bob), long_frames(rec("level_05"), recs))
     # Bob has reached nothing verified: level 10 from an edited store counts as a time only.
     s_bob10 = b.upload(auth(bob), rec("level_10"))
     # Eve plays levels 1 and 2, then level 3 on its own: one chain, so far.
@@ -177,9 +209,15 @@ def run_cases(b, recs):
     check.eq("full game highest", (s["proved"]["highest"], s["proved"]["skips"]), (30, []))
     for level, sid in level_ids.items():
         s = b.get(f"/v1/sessions/{sid}")[1]
-        want = [{"level": level, "frames": ALONE[level]}] if level in ALONE else []
+        want = [{"level": level, "frames": ALONE[level], "timer_frames": ALONE[level]}] if level in ALONE else []
         check.eq(f"level {level} session", (s["state"], s["proved"]["clears"], s["proved"]["started"][0]),
                  ("verified", want, level))
+    s = b.get(f"/v1/sessions/{s_slow}")[1]
+    slow = s["proved"]["clears"][0] if s.get("proved", {}).get("clears") else {}
+    check.eq("long frames: verified", s["state"], "verified")
+    print("long frames: level 5 in", slow)
+    check.eq("long frames: the timer counts fewer, the board the time",
+             slow.get("timer_frames", 0) * 5 <= slow.get("frames", 0) and slow.get("frames", 0) >= 30, True)
     s = b.get(f"/v1/sessions/{s_bob10}")[1]
     check.eq("unreached level: times only", (s["state"], s["counted"]), ("verified", "times"))
     check.eq("eve's level 3 continues her progress", b.get(f"/v1/sessions/{s_eve3}")[1]["counted"], "progress")
@@ -206,7 +244,7 @@ def run_cases(b, recs):
     check.eq("full-game board", (fullb["you"]["value"], fullb["you"]["sessions"]), (sum(CHAINED.values()), [s_full]))
     cleared = b.get("/v1/boards/cleared")[1]
     check.eq("cleared board", [(e["player"], e["value"]) for e in cleared["top"]],
-             [(ann["player"], 29), (eve["player"], 3), (bob["player"], 1)])
+             [(ann["player"], 29), (eve["player"], 3), (bob["player"], 2)])
 
     # Runs: a board entry's recording, byte for byte; refused ones are not offered.
     got = b.call("GET", f"/v1/sessions/{l5['top'][0]['session']}/recording")

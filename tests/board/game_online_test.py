@@ -132,6 +132,30 @@ def main():
         # A second run with the same store keeps the same player.
         run, _ = play(paperdoor, assets, two, prefs, server.base)
         check.eq("same player on the next start", open(cred).read().strip().split(".")[0], player)
+        # The board screen in the game: the levels board, then level 1's times; its Watch control
+        # downloads the best run, which plays back without touching the player's store.
+        screen = os.path.join(work, "screen.pds")
+        with open(screen, "w") as f:
+            f.write("frames 2\ncall PlayService.ShowLeaderBoardUI\nframes 2\nexpect active sdk.leaderboard yes\n"
+                    "wait active sdk.leaderboard.top0\nclick sdk.leaderboard.next\nframes 2\nwait active sdk.leaderboard.top0.watch\n"
+                    "expect active sdk.leaderboard.best yes\nclick sdk.leaderboard.top0.watch\nwait active sdk.leaderboard.opened\nkey back\nframes 3\n"
+                    "expect active sdk.leaderboard no\n")
+        watched = os.path.join(folder(prefs), "watch.rec")
+        run, _ = play(paperdoor, assets, screen, prefs, server.base)
+        check.eq("board screen: shown, paged, closed", (run.returncode, run.stderr[-300:]), (0, ""))
+        check.eq("board screen: the best run downloaded", os.path.exists(watched), True)
+        store = open(prefs, "rb").read()
+        w = subprocess.run([paperdoor, "--watch", watched, "--headless", "--assets", assets, "--frames", "700",
+                            "--window", "390", "844", "--screenshot", os.path.join(work, "watch.png")],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+        check.eq("watch: the best run plays", (w.returncode, w.stderr), (0, ""))
+        check.eq("watch: the player's store untouched", open(prefs, "rb").read(), store)
+        bad = os.path.join(work, "bad.rec")
+        with open(bad, "w") as f:
+            f.write("paperdoor-record 1\nseed x\n")
+        w = subprocess.run([paperdoor, "--watch", bad, "--headless", "--assets", assets],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+        check.eq("watch: a broken recording is said, not played", (w.returncode, "bad.rec" in w.stderr), (2, True))
         # Forget me: the player, their entries and recordings go; the secret stops working.
         auth = {"Authorization": "Bearer " + open(cred).read().strip()}
         s, j, _, _ = server.call("GET", f"/v1/boards/level/1?player={player}")

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/colliders.hpp"
+#include "engine/render/sprite.hpp"
 #include "engine/ui/label.hpp"
 #include "game/spike_movement.hpp"
 #include "tests/game/game_harness.hpp"
@@ -28,6 +30,28 @@ std::vector<eng::Ref> rootsNamed(GameHarness& g, const std::string& name) {
 
 bool logged(const char* text) {
     return eng::Log::instance().contains(text);
+}
+
+// Level 24's secret layer sends the character back as a laser does: there, and only there, a
+// laser is drawn over it, reaching as far as the zone does, from the level's start on.
+TEST(Hazards, TheZoneThatActsLikeALaserOnLevel24IsDrawnAsOneThereOnly) {
+    GameHarness g;
+    for (int level = 1; level <= 30; ++level) {
+        g.enterLevel(level);
+        eng::Ref layer = g.find("SecretLayer");
+        if (!layer) continue;  // level 23 takes it away
+        eng::Vec2 lo, hi;
+        const bool drawn = eng::drawnBounds(*layer, lo, hi);
+        EXPECT_EQ(drawn, level == 24) << level;
+        if (level != 24 || !drawn) continue;
+        const auto* box = layer->get<eng::BoxCollider2D>();
+        ASSERT_TRUE(box);
+        const eng::Vec2 c = layer->position().xy(), half = box->size * 0.5f;
+        EXPECT_LE(lo.x, c.x - half.x + 0.05f);
+        EXPECT_GE(hi.x, c.x + half.x - 0.05f);
+        EXPECT_LE(lo.y, c.y - half.y + 0.05f);
+        EXPECT_GE(hi.y, c.y + half.y - 0.05f);
+    }
 }
 
 TEST(Hazards, SpikeMovementByLevel) {

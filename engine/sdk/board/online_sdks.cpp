@@ -208,8 +208,14 @@ struct OnlineSdks::Impl {
     }
 
     void startWatch(long session) {
-        client.fetchRecording(session, [this](std::optional<std::string> text) {
-            if (text && watch) watch(*text);
+        std::uint64_t g = generation;
+        client.fetchRecording(session, [this, g](std::optional<std::string> text) {
+            if (!text || !watch) return;
+            watch(*text);
+            if (g != generation || !root.get() || !content.get()) return;
+            sdk::text(sdk::element(world, content, "sdk.leaderboard.opened", {0.5f, 0}, {900, 44},
+                                   {0, 30}),
+                      "The run plays in its own window", 26, kDimInk);
         });
     }
 
