@@ -193,6 +193,32 @@ def main():
             check.eq("refused upload: it was tried", ("POST", "/v1/sessions") in Fake.seen, True)
     fake.shutdown()
 
+    # The Options switch: what is sent is said before it is on; turning it off deletes the queue
+    # (here left by a run whose board was down).
+    prefs = os.path.join(work, "garbage.prefs")
+    check.eq("switch: a recording waits first", len(queued(prefs)) >= 1, True)
+    switch = os.path.join(work, "switch.pds")
+    with open(switch, "w") as f:
+        f.write("frames 2\nclick OptionsButton\nframes 2\n"
+                "expect text OnlineBoard \"Online leaderboard: Off\"\n"
+                "expect text OnlineNote \"Sent to the board: your display name and the recordings of your play, nothing else.\"\n"
+                "click ForgetMe\nframes 2\nexpect text OnlineNote \"Nothing to forget: the online leaderboard is not on.\"\n"
+                "click OnlineBoard\nframes 2\nexpect text OnlineBoard \"Online leaderboard: On\"\nexpect pref online_board 1\n"
+                "click OnlineBoard\nframes 2\nexpect text OnlineBoard \"Online leaderboard: Off\"\nexpect pref online_board 0\n")
+    run = subprocess.run([paperdoor, "--headless", "--assets", assets, "--prefs", prefs, "--script", switch],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    check.eq("switch: said, turned on and off", (run.returncode, run.stderr[-400:]), (0, ""))
+    check.eq("switch off: the queue deleted", queued(prefs), [])
+    prefs = os.path.join(work, "slow.prefs")
+    with open(switch) as f:
+        text = f.read()
+    with open(switch, "w") as f:
+        f.write(text.replace("click ForgetMe\nframes 2\nexpect text OnlineNote \"Nothing to forget: the online "
+                             "leaderboard is not on.\"\n", ""))
+    run, _ = play(paperdoor, assets, switch, prefs, "http://127.0.0.1:9", timeout=120)
+    check.eq("switch off with the board on: the queue deleted, nothing queued at the close",
+             (run.returncode, queued(prefs)), (0, []))
+
     # A queue that cannot be written (its folder is a file): the game plays on, says so once.
     prefs = os.path.join(work, "full-disk.prefs")
     os.makedirs(folder(prefs))
