@@ -161,6 +161,8 @@ def main():
     b = start(build, db3, work, ["--verifiers", "0"])
     rate, p50, p99, bad = wrk(b.base + f"/v1/boards/level/5?player={5000:016x}", 10)
     figures["board_reads_per_s_10e4_with_rank"], figures["small_read_p50"], figures["small_read_p99"] = round(rate), p50, p99
+    rate, p50, p99, bad = wrk(b.base + f"/v1/boards/level/5?player={5000:016x}", 10, connections=8)
+    figures["board_reads_per_s_10e4_with_rank_c8"], figures["small_read_p50_c8"], figures["small_read_p99_c8"] = round(rate), p50, p99
     b.stop()
     print(json.dumps(figures, indent=1))
 

@@ -104,6 +104,9 @@ void PlayerControls::onZoneEnter(eng::GameObject& other) {
         jumpforce = 0;
         playFeel(engine(), Feel::Clear);
         gameObject().child(0)->setActive(false);
+        // Whatever it carries goes through the door with it: the paper's copy rides on it.
+        for (std::size_t i = 1; i < gameObject().childCount(); ++i)
+            if (eng::GameObject* c = gameObject().child(i).get()) c->setActive(false);
         gm.LevelSlideAnim();
         startSequence(gm.NextLevel());
     } else if (other.compareTag("paper")) {

@@ -167,20 +167,28 @@ def button(target, *ops):
     return comp("Button", targets=[ref(target)] * len(ops), ops=list(ops))
 
 
+def reach(control, scale):
+    """A control whose hit area reaches past its art (where nothing else is), as a scale."""
+    control["hitScale"] = scale
+    return control
+
+
 def caption(text, size=30, colour=WHITE):
     return ui("Text", (0.5, 0.5), (0, 0), comps=[label(text, size, colour)], stretch=True)
 
 
 def text_button(name, anchor, size, pos, text, target, *ops, colour=BUTTON_SOLID, text_size=30,
-                active=None, oid=None, text_colour="#14213d"):
-    return ui(name, anchor, size, pos, comps=[image(colour, "rounded", cornerRadius=16),
-                                              button(target, *ops)],
+                active=None, oid=None, text_colour="#14213d", reach=None):
+    b = button(target, *ops)
+    if reach:
+        b["hitScale"] = reach
+    return ui(name, anchor, size, pos, comps=[image(colour, "rounded", cornerRadius=16), b],
               children=[caption(text, text_size, text_colour)], active=active, oid=oid)
 
 
 def resume_button(gm):
     """Resume, with a sign (child 1, shown by level 21's set-up) that it also walks right."""
-    b = text_button("Resume", (0.5, 1), (230, 84), (185, -100), "Resume", gm, "resumeGame", oid="resume")
+    b = text_button("Resume", (0.5, 1), (230, 100), (185, -92), "Resume", gm, "resumeGame", oid="resume")
     b["children"].append(ui("MovesRight", (1, 0.5), (40, 40), (-16, 0), active=False,
                             comps=[icon("moves_right.svg", blocksPointer=False)]))
     return b
@@ -536,6 +544,12 @@ def red_button():
 # A thumb a little off the move and jump art still lands: their hit area reaches this much
 # further, where no other control is.
 REACH = 1.3
+# The small icons (hint, skip, pause, music, sound): drawn 64 reference pixels, taken by a
+# finger over 102, at least 48 CSS pixels on a 640 x 360 phone.
+ICON_REACH = 1.6
+# The music and sound controls' places under the hint (from the top edge): their hit areas 16
+# reference pixels apart and from the hint's.
+SOUND_ROW = -138
 # The pause panel's place while it is up: its bottom edge this far above the canvas's top edge.
 PANEL2_PARKED = (0, 140)
 
@@ -558,31 +572,37 @@ def level_ui():
         # while the character stands under it, and below the floor the view's bottom is clear.
         # Right of the banner's place, left of the jump control.
         ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
-        text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38),
+        text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38,
+                    reach=ICON_REACH),
         # Well clear of the hint: a thumb aiming for "?" must not land on Skip.
-        text_button("SkipLevel", (0, 1), (130, 64), (176, -16), "Skip", gm, "SkipLevel"),
+        text_button("SkipLevel", (0, 1), (130, 64), (176, -16), "Skip", gm, "SkipLevel", reach=ICON_REACH),
         # Drawn over world (16.63, 8.96): level 19 ("Press Pause") hides its paper behind it.
         ui("PauseButton", (1, 1), (64, 64), (-109, -59), oid="pause",
-           comps=[icon("pause.svg"), button(gm, "pauseGame")]),
-        ui("Music", (1, 1), (64, 64), (-20, -16), comps=[icon("music.svg"), button(gm, "muteMusic")]),
-        ui("Sound", (1, 1), (64, 64), (-20, -96), comps=[icon("sound.svg"), button(gm, "muteSound")]),
-        ui("Left", (0, 0), (132, 132), (28, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0, hitScale=REACH)]),
-        ui("Right", (0, 0), (132, 132), (180, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0, hitScale=REACH)]),
+           comps=[icon("pause.svg"), reach(button(gm, "pauseGame"), ICON_REACH)]),
+        # Under the hint, down the left edge: at the top right, level 17's second door and level 23's
+        # paper lie where they would go.
+        ui("Music", (0, 1), (64, 64), (20, SOUND_ROW), comps=[icon("music.svg"), reach(button(gm, "muteMusic"), ICON_REACH)]),
+        ui("Sound", (0, 1), (64, 64), (142, SOUND_ROW), comps=[icon("sound.svg"), reach(button(gm, "muteSound"), ICON_REACH)]),
+        # Left and right a thumb's gap apart, hit areas included (level 21's recorded touch on
+        # the right control at (246, 626) still lands on it).
+        ui("Left", (0, 0), (132, 132), (24, 28), comps=[icon("left.svg"), comp("HoldButton", value=-1.0, hitScale=REACH)]),
+        ui("Right", (0, 0), (132, 132), (212, 28), comps=[icon("right.svg"), comp("HoldButton", value=1.0, hitScale=REACH)]),
         # Low in the corner: level 4's paper at (18.18, -7.05) stays clear above it.
         ui("JumpButton", (1, 0), (120, 120), (-16, 12), comps=[icon("jump.svg"), comp("JumpButton", hitScale=REACH)]),
-        ui("HiddenButton", (0.5, 1), (70, 70), (300, -130), oid="hidden", active=False,
-           comps=[image("#ffffff0a", "circle"), button(gm, "DoorOpenAnim")]),
+        # Its hit area a thumb across, a thumb's gap above the hint panel's close control.
+        ui("HiddenButton", (0.5, 1), (70, 70), (300, -104), oid="hidden", active=False,
+           comps=[image("#ffffff0a", "circle"), reach(button(gm, "DoorOpenAnim"), 1.4)]),
         # Under the title, between the ceiling's spikes and above the high floors: nothing a level
         # needs lies there (the layout table checks it where the second doors are).
         text_button("Door2Button", (0.5, 1), (260, 64), (0, -104), "Enter \u21e7", gm, "dooor", "seconddoor",
-                    oid="door2button", active=False, colour="#c77dff"),
+                    oid="door2button", active=False, colour="#c77dff", reach=ICON_REACH),
         ui("EndingText", (0.5, 0.5), (1000, 200), (0, 100),  # wholly under the hint panel when it opens
            comps=[label("Happy Ending!\nThanks for playing.", 64, "#ffd16600"),
                   animator(fade_in("Label", hex_rgb(GOLD), 1.2))]),
         # In the sky at the top left, under the hint and skip controls (and the timer's line):
         # no level puts a floor, a spike or anything it needs there, and the pause panel comes
         # down beside it (the layout table checks it on every level it can show on).
-        ui("Ch2Notice", (0, 1), (250, 84), (20, -136), pivot=(0, 1), oid="ch2ach", active=False,
+        ui("Ch2Notice", (0, 1), (250, 84), (20, -236), pivot=(0, 1), oid="ch2ach", active=False,
            comps=[image("#06d6a0ee", "rounded", cornerRadius=18, blocksPointer=False),
                   animator({"default": "Start",
                             "states": {"Start": {"duration": 0}, "Show": {"duration": 3.5},
@@ -600,20 +620,25 @@ def level_ui():
                      # and level 27's stairs climb on the left, on the levels played with the panel
                      # down; on 21 the thumb that walks right holds Resume on the right.
                      resume_button(gm),
-                     text_button("Restart", (0.5, 1), (230, 70), (185, -200), "Restart", gm, "RestartLevel",
+                     # Under it, side by side, the paper clear above them. On the panel a control
+                     # takes a finger only where it is drawn (the panel takes the rest), so each
+                     # is drawn a thumb high, a thumb's gap from the next.
+                     text_button("Restart", (0.5, 1), (230, 100), (185, -212), "Restart", gm, "RestartLevel",
                                  colour="#e5e5e5"),
-                     text_button("Home", (0.5, 1), (230, 70), (185, -286), "Main Menu", gm, "mainMenu",
+                     text_button("Home", (0.5, 1), (230, 100), (-119, -212), "Main Menu", gm, "mainMenu",
                                  colour="#e5e5e5"),
-                     text_button("LeftCount", (0, 0), (110, 70), (24, 24), "L +1", gm, "leftButton",
+                     # In from the corners: the right control's reach stays a thumb's gap away.
+                     text_button("LeftCount", (0, 0), (110, 96), (64, 24), "L +1", gm, "leftButton",
                                  colour="#8ecae6"),
-                     text_button("RightCount", (1, 0), (110, 70), (-24, 24), "R +1", gm, "rightButton",
+                     text_button("RightCount", (1, 0), (110, 96), (-64, 24), "R +1", gm, "rightButton",
                                  colour="#8ecae6"),
-                     ui("uired", (0.5, 0), (70, 70), (0, 24), oid="uired",
+                     ui("uired", (0.5, 0), (100, 100), (0, 24), oid="uired",
                         comps=[image("#d00000", "circle"), button(gm, "pressredbutton")])]),
         ui("HintPanel", (0.5, 0.5), (780, 330), (0, 0), oid="hint", active=False,
            comps=[image(PANEL, "rounded", cornerRadius=24)],
-           children=[ui("HintText", (0.5, 0.5), (700, 220), (0, 10), comps=[label("", 36, wrap=True)]),
-                     text_button("CloseHint", (1, 1), (64, 64), (-14, -14), "X", gm, "closehint", text_size=32)]),
+           children=[ui("HintText", (0.5, 0.5), (620, 220), (-50, 10), comps=[label("", 36, wrap=True)]),
+                     # On the panel it takes a finger only where it is drawn: a thumb's size.
+                     text_button("CloseHint", (1, 1), (96, 96), (-10, -10), "X", gm, "closehint", text_size=36)]),
         ui("Flash", (0.5, 0.5), (0, 0), stretch=True,
            comps=[image("#ffffff00", blocksPointer=False), animator(fade_in("Image", [1, 1, 1], 0.6)),
                   comp("SoftFlash")]),

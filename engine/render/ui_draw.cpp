@@ -141,7 +141,8 @@ public:
         if (kind == ImageShape::Rect)
             return r_.fillBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, c);
         float corner = img.cornerRadius * e.pixelScale;
-        if (smoothShape(kind, rect, corner, e.pixelScale, c)) return;
+        const bool key = e.object->get<Control>() != nullptr;
+        if (smoothShape(kind, rect, corner, e.pixelScale, c, key)) return;
         if (kind == ImageShape::Rounded)
             return r_.fillRoundedBox(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, corner, c);
         ShapeParams p = shapeFor(kind);
@@ -216,7 +217,9 @@ private:
 
     // The shape drawn as a vector picture for its pixel size: smooth edges, and solid controls get
     // the game's ink outline and a soft shade, like the drawn art. False when it cannot be.
-    bool smoothShape(ImageShape kind, Rect rect, float corner, float pixelScale, Colour c) {
+    // Only a control (`key`) gets the lip of a key; a panel is flat to its edge.
+    bool smoothShape(ImageShape kind, Rect rect, float corner, float pixelScale, Colour c,
+                     bool key) {
         int x0 = static_cast<int>(std::lround(rect.x)), y0 = static_cast<int>(std::lround(rect.y));
         int w = static_cast<int>(std::lround(rect.x + rect.w)) - x0;
         int h = static_cast<int>(std::lround(rect.y + rect.h)) - y0;
@@ -270,7 +273,7 @@ private:
             svg_ += stroke;
         }
         svg_ += "/>";
-        if (solid && kind == ImageShape::Rounded) {
+        if (solid && key && kind == ImageShape::Rounded) {
             // A darker lip along the bottom edge reads as a key that can be pressed.
             char lip[200];
             std::snprintf(lip, sizeof lip,

@@ -14,9 +14,11 @@ class Control : public Behaviour {
 public:
     bool interactable = true;
     /// How far the hit area reaches beyond the drawn rectangle, as a scale about its centre
-    /// (1: the drawn rectangle; read within 1..1.5). The reach counts only where no other
-    /// element takes or blocks the point (see UiSystem::hitAt).
+    /// (1: the drawn rectangle; read within 1..kMaxHitScale). The reach counts only where no
+    /// other element takes or blocks the point (see UiSystem::hitAt): a small icon can take a
+    /// whole thumb.
     float hitScale = 1;
+    static constexpr float kMaxHitScale = 2;
 
     Control() = default;
     /// Copies (instantiate) start unheld.

@@ -32,8 +32,6 @@ bool blocksAsPanel(const GameObject& o) {
     return img && img->enabled() && img->blocksPointer;
 }
 
-constexpr float kMaxHitScale = 1.5f;
-
 }  // namespace
 
 std::string Hit::describe() const {
@@ -145,7 +143,7 @@ Hit UiSystem::hitAt(Vec2 p) const {
     for (const UiElement& e : scratch_) {
         Control* c = controlOn(*e.object);
         if (!c || !(c->hitScale > 1)) continue;
-        float s = std::min(c->hitScale, kMaxHitScale);
+        float s = std::min(c->hitScale, Control::kMaxHitScale);
         Vec2 centre = e.rect.centre();
         Rect reach{centre.x - e.rect.w * s * 0.5f, centre.y - e.rect.h * s * 0.5f, e.rect.w * s,
                    e.rect.h * s};

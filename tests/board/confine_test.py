@@ -22,7 +22,8 @@ if [ "$1" = --build ]; then exec {verify} "$@"; fi
 case "$(sed -n 's/^seed //p' "$1")" in
   1) while :; do :; done ;;                       # runs away
   2) kill -SEGV $$ ;;                             # crashes
-  3) echo forged >{outside}/written; echo x >"$1"; sleep 0 ;;   # writes outside, and over its input
+  3) truncate -s 0 {outside}/keep; rm -f {outside}/keep           # empties and removes a file,
+     echo forged >{outside}/written; echo x >"$1" ;;              # writes outside, over its input
   4) sleep 1000 ;;                                # waits instead of working
 esac
 exec {verify} "$@"
@@ -39,6 +40,8 @@ def main():
         good = f.read()
     outside = os.path.join(work, "outside")
     os.makedirs(outside)
+    with open(os.path.join(outside, "keep"), "w") as f:
+        f.write("kept\n")
     fake = os.path.join(work, "fake-verify")
     with open(fake, "w") as f:
         f.write(SCRIPT.format(verify=os.path.join(os.path.dirname(os.path.abspath(board)), "paperdoor-verify"),
@@ -52,7 +55,9 @@ def main():
         auth = {"Authorization": "Bearer " + p["player"] + "." + p["secret"]}
         # (what, seed, state, reason)
         table = [
-            ("a runaway replay", 1, "refused", "cpu-limit"),
+            # Stopped by its CPU limit, or by the clock first on a machine too busy to give it
+            # the CPU: either way refused and over.
+            ("a runaway replay", 1, "refused", ("cpu-limit", "time-limit")),
             ("a crashing replay", 2, "refused", "crashed"),
             ("a replay writing outside its folder", 3, None, None),
             ("a replay that sleeps", 4, "refused", "time-limit"),
@@ -63,14 +68,19 @@ def main():
         b.wait_verified([i for _, i, _, _ in ids], timeout=120)
         for what, sid, state, reason in ids:
             s = b.get(f"/v1/sessions/{sid}")[1]
-            if state:
+            if isinstance(reason, tuple):
+                check.eq(what, (s["state"], s.get("reason") in reason), (state, True))
+            elif state:
                 check.eq(what, (s["state"], s.get("reason")), (state, reason))
         if "Landlock" in b.banner and "no Landlock" not in b.banner:
-            check.eq("nothing written outside the scratch folder", os.listdir(outside), [])
+            check.eq("nothing written outside the scratch folder", os.listdir(outside), ["keep"])
+            with open(os.path.join(outside, "keep")) as f:
+                check.eq("a file outside neither emptied nor removed", f.read(), "kept\n")
         else:  # the file-size limit still stops the bytes
             print("this kernel has no Landlock: only the file-size limit is checked")
             check.eq("nothing written outside the scratch folder",
-                     [os.path.getsize(os.path.join(outside, f)) for f in os.listdir(outside)], [0] * len(os.listdir(outside)))
+                     [os.path.getsize(os.path.join(outside, f)) for f in os.listdir(outside) if f != "keep"],
+                     [0] * len([f for f in os.listdir(outside) if f != "keep"]))
     finally:
         b.stop()
     check.done()

@@ -214,7 +214,7 @@ eng::Rect hitBox(const Screen::Element& c) {
     float s = 1;
     for (auto& b : c.object->behaviours())
         if (auto* k = dynamic_cast<const eng::Control*>(b.get()); k && k->enabled())
-            s = std::max(s, std::min(k->hitScale, 1.5f));
+            s = std::max(s, std::min(k->hitScale, eng::Control::kMaxHitScale));
     eng::Vec2 m = c.rect.centre();
     return {m.x - c.rect.w * s / 2, m.y - c.rect.h * s / 2, c.rect.w * s, c.rect.h * s};
 }
@@ -528,6 +528,8 @@ std::vector<std::string> levelProblemsAt(const Aspect* aspects, std::size_t n) {
             click(g, "HintButton", level);
             g.seconds(0.5f);
             add(textProblems(s, where(a, level, "with the hint")));
+            if (g_checkThumbs)
+                add(thumbProblems(s, where(a, level, "with the hint"), &g_thumbSizes[a.name]));
         }
     }
     g.system<eng::UiSystem>().setWindowSize(1280, 720);
@@ -607,21 +609,36 @@ TEST(Layout, TheMenuAtEveryAspect) {
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 
-// The thumb rule on the phones' shapes, with every level and menu view as above: the hit areas
-// are not yet thumb-sized everywhere (the on-screen icons, the menus' buttons, portrait), so the
-// rule is kept here, off, with the table of sizes it prints (CSS pixels), until the layout
-// meets it. Run with --gtest_also_run_disabled_tests.
-TEST(Layout, DISABLED_EveryControlTakesAThumbOnAPhone) {
-    g_checkThumbs = true;
-    auto all = levelProblemsAt(kPhones, std::size(kPhones));
-    auto menu = menuProblemsAt(kPhones, std::size(kPhones));
-    g_checkThumbs = false;
-    all.insert(all.end(), menu.begin(), menu.end());
+void printThumbSizes() {
     for (auto& [shape, controls] : g_thumbSizes) {
         std::printf("%s\n", shape.c_str());
         for (auto& [name, wh] : controls)
             std::printf("  %-16s %5.0f x %-5.0f\n", name.c_str(), wh.first, wh.second);
     }
+    g_thumbSizes.clear();
+}
+
+// The thumb rule on the landscape phones' shapes, with every level as above (its controls, the
+// pause panel, the hint panel). It prints the table of hit-area sizes (CSS pixels).
+TEST(Layout, EveryLevelControlTakesAThumbOnALandscapePhone) {
+    g_checkThumbs = true;
+    auto all = levelProblemsAt(kPhones, 2);
+    g_checkThumbs = false;
+    printThumbSizes();
+    EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
+}
+
+// The same rule on the menus, and on the upright phones: not yet met (the menus' buttons and the
+// controls page are too close, and upright screens need their own placement), so it is kept
+// here, off, with the table of sizes it prints, until the layout meets it. Run with
+// --gtest_also_run_disabled_tests.
+TEST(Layout, DISABLED_EveryControlTakesAThumbOnAPhone) {
+    g_checkThumbs = true;
+    auto all = levelProblemsAt(kPhones + 2, 2);
+    auto menu = menuProblemsAt(kPhones, std::size(kPhones));
+    g_checkThumbs = false;
+    all.insert(all.end(), menu.begin(), menu.end());
+    printThumbSizes();
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 

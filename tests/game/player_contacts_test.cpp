@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
+#include "engine/render/sprite.hpp"
 #include "player/player_controls.hpp"
 #include "tests/game/game_harness.hpp"
 
@@ -345,6 +346,23 @@ TEST(PlayerContacts, GraveRedButtonAndSecretLayer) {
 }
 
 // The level-clear zone stops the character at once and starts the advance; each entry advances.
+// Through the door the character takes what it carries: nothing of it, the paper's copy on it
+// included, is drawn after the frame it went in.
+TEST(PlayerContacts, ThePaperCarriedGoesThroughTheDoorWithTheCharacter) {
+    GameHarness g;
+    g.enterLevel(1);
+    g.seconds(0.5f);
+    g.findTag("player")->setPosition(eng::Vec2{0.05f, 3.01f});
+    g.frames(10);
+    eng::Ref player = g.findTag("player");
+    ASSERT_TRUE(controls(g).ispaper);
+    eng::Vec2 lo, hi;
+    ASSERT_TRUE(eng::drawnBounds(*player, lo, hi));
+    controls(g).onZoneEnter(*g.findTag("levelclear"));
+    g.frames(1);
+    EXPECT_FALSE(eng::drawnBounds(*player, lo, hi)) << "drawn from " << lo.x << "," << lo.y;
+}
+
 TEST(PlayerContacts, LevelClearStopsAndAdvances) {
     struct Row {
         int level, entries, next;

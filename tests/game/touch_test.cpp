@@ -160,11 +160,15 @@ TEST(Touch, TheMoveAndJumpControlsReachALittlePastTheirArt) {
         eng::Vec2 beyond{r.x + r.w * 0.5f, r.y - r.h * 0.2f};
         EXPECT_EQ(g.ui.hitTest(beyond), nullptr) << name << ": about 1.3 times, no more";
     }
-    // Between left and right the nearer one takes the thumb.
+    // Between left and right each reaches toward the other, and a thumb's gap stays between
+    // the two reaches: a thumb there moves neither way.
     eng::Rect l = g.rect("Left"), r = g.rect("Right");
-    float gap = (l.x + l.w + r.x) / 2;
-    EXPECT_EQ(&g.ui.hitTest({gap - 2, l.centre().y})->gameObject(), g.find("Left").get());
-    EXPECT_EQ(&g.ui.hitTest({gap + 2, l.centre().y})->gameObject(), g.find("Right").get());
+    float mid = (l.x + l.w + r.x) / 2, y = l.centre().y;
+    eng::Control* c = g.ui.hitTest({l.x + l.w + l.w * 0.1f, y});
+    EXPECT_EQ(c ? &c->gameObject() : nullptr, g.find("Left").get());
+    c = g.ui.hitTest({r.x - r.w * 0.1f, y});
+    EXPECT_EQ(c ? &c->gameObject() : nullptr, g.find("Right").get());
+    EXPECT_EQ(g.ui.hitTest({mid, y}), nullptr);
 }
 
 TEST(Touch, TouchDevicesWithAnyIdWork) {

@@ -52,6 +52,27 @@ TEST(UiDraw, TheCanvasCoversTheWholeWindowOverTheBars) {
     EXPECT_EQ(target.pixel(155, 700), rgba(0, 0, 0));
 }
 
+// A rounded key has a darker lip along its bottom; a rounded panel (no control) is one colour
+// down to its edge, with no empty strip along its bottom.
+TEST(UiDraw, OnlyARoundedControlHasALip) {
+    auto shape = [](const char* name, bool control) {
+        return std::string(R"({"name":")") + name + R"(","components":[
+            {"class":"UiRect","anchor":[0,0],"pivot":[0,0],"size":[300,200]},
+            {"class":"Image","colour":[0,0.8,0,1],"shape":"rounded","cornerRadius":16})" +
+               (control ? R"(,{"class":"Button"})" : "") + "]}";
+    };
+    for (bool control : {false, true}) {
+        auto engine = engineWith(ui(shape(control ? "Key" : "Panel", control)));
+        eng::OffscreenTarget target(PAPERDOOR_ASSETS);
+        target.draw(engine->world());
+        const std::uint32_t middle = target.pixel(150, 620), low = target.pixel(150, 705);
+        if (control)
+            EXPECT_NE(low, middle) << "a key's lip";
+        else
+            EXPECT_EQ(low, middle) << "a panel's bottom";
+    }
+}
+
 TEST(UiDraw, PressedControlLooksPressed) {
     auto engine = engineWith(ui(kPanel));
     eng::UiSystem uiSystem(*engine);
