@@ -103,8 +103,20 @@ def main():
     run, alone = play(paperdoor, assets, two, os.path.join(work, "alone.prefs"), "http://127.0.0.1:9")
     check.eq("two levels with the board down", run.returncode, 0)
 
-    server = bs.Board(board, assets, os.path.join(work, "board.db"), work)
+    server = bs.Board(board, assets, os.path.join(work, "board.db"), work,
+                      ["--cors-origin", "http://page.test"])
     try:
+        # The game's page may call the board from a browser; another page may not.
+        page = {"Origin": "http://page.test"}
+        s, _, _, h = server.call("OPTIONS", "/v1/sessions", None, dict(page, **{
+            "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization"}))
+        check.eq("preflight from the game's page", (s, h.get("Access-Control-Allow-Origin"),
+                 "Authorization" in (h.get("Access-Control-Allow-Headers") or "")), (204, "http://page.test", True))
+        s, _, _, h = server.call("GET", "/v1/build", None, page)
+        check.eq("a read from the game's page", (s, h.get("Access-Control-Allow-Origin"),
+                 "Retry-After" in (h.get("Access-Control-Expose-Headers") or "")), (200, "http://page.test", True))
+        s, _, _, h = server.call("GET", "/v1/build", None, {"Origin": "http://other.test"})
+        check.eq("another page is not let in", (s, h.get("Access-Control-Allow-Origin")), (200, None))
         prefs = os.path.join(work, "player.prefs")
         run, _ = play(paperdoor, assets, full, prefs, server.base)
         check.eq("full game on the board", run.returncode, 0)
