@@ -30,11 +30,21 @@ constexpr const char* kSwitchKey = "online_board";
 constexpr double kDrainSeconds = 5;
 }  // namespace
 
-std::string boardAddress(const Options& o, const eng::EngineConfig& config) {
+std::string boardAddress(const Options& o, eng::Engine& engine) {
     if (!o.board.empty()) return o.board;
-    if (std::string(PAPERDOOR_BOARD_URL).empty() || config.prefsPath.empty()) return {};
-    eng::Prefs store(config.prefsPath);
-    return store.getInt(kSwitchKey, 0) == 1 ? PAPERDOOR_BOARD_URL : "";
+    if (std::string(PAPERDOOR_BOARD_URL).empty() || engine.config().prefsPath.empty()) return {};
+    return engine.prefs().getInt(kSwitchKey, 0) == 1 ? PAPERDOOR_BOARD_URL : "";
+}
+
+void dropBoardQueueWhenOff(eng::Engine& engine) {
+    // Without the board on in this run, turning the switch off still deletes what waits.
+    const std::string folder = eng::board::boardFolderFor(engine.config().prefsPath);
+    if (folder.empty()) return;
+    engine.services().onlineBoard = [folder](bool on) {
+        if (on) return;
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(folder) / "queue", ec);
+    };
 }
 
 namespace {
@@ -85,6 +95,15 @@ BoardSession::BoardSession(eng::Engine& engine, const std::string& url, bool win
         eng::logInfo("board: a run to watch is in " + watchPath);
         if (window) watchInWindow(watchPath, assets);
     });
+    // The Options switch: off stops the uploads and deletes the waiting ones; "Forget me".
+    eng::board::BoardClient* client = &sdks_->client();
+    engine.services().onlineBoard = [client](bool on) {
+        client->setEnabled(on);
+        if (!on) client->dropQueue();
+    };
+    engine.services().forgetBoard = [client](std::function<void(bool)> done) {
+        client->forget(std::move(done));
+    };
     std::random_device rd;
     char tag[24];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), static_cast<unsigned>(::getpid()));
@@ -121,6 +140,8 @@ void BoardSession::afterFrame() {
 
 BoardSession::~BoardSession() {
     if (!sdks_) return;
+    engine_.services().onlineBoard = nullptr;
+    engine_.services().forgetBoard = nullptr;
     if (recorder_) {
         recorder_->afterFrame = nullptr;
         if (recorder_->frames() > 0) {

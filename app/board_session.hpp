@@ -19,9 +19,12 @@ class OnlineSdks;
 
 namespace app {
 
-/// The board's address for this run: `--board URL`, else the build's when the player has the
-/// Options switch on; empty for none.
-std::string boardAddress(const Options& o, const eng::EngineConfig& config);
+/// The board's address for this run: `--board URL`, else the build's (PAPERDOOR_BOARD_URL) when
+/// the player has the Options switch on; empty for none.
+std::string boardAddress(const Options& o, eng::Engine& engine);
+
+/// For a run without the board: the Options switch turned off still deletes the upload queue.
+void dropBoardQueueWhenOff(eng::Engine& engine);
 
 class BoardSession {
 public:

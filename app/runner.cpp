@@ -107,9 +107,11 @@ int run(const Options& o) {
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
     // The online board, when on, serves the game services (after the engine, gone before it).
     std::optional<BoardSession> board;
-    if (std::string url = boardAddress(o, config);
+    if (std::string url = boardAddress(o, engine);
         !url.empty() && o.renderAudio.empty() && o.soakSeconds < 0)
         board.emplace(engine, url, window);
+    else
+        dropBoardQueueWhenOff(engine);
 
     // Every run starts silent; the window opens the sound device after its first picture.
     eng::makeStandardSystems(engine);

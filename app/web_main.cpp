@@ -32,8 +32,8 @@ std::unique_ptr<app::Recorder> g_recorder;
 
 // The page's failure screen (web/shell.html), in place of a blank canvas; null: its own words
 // for a download that did not arrive whole.
-void showFailure(const char* why) {
-    EM_ASM({ window['paperdoorFailed']($0 ? UTF8ToString($0) : undefined); }, why);
+void showFailure(const char* why, bool running = false) {
+    EM_ASM({ window['paperdoorFailed']($0 ? UTF8ToString($0) : undefined, $1); }, why, running);
 }
 
 }  // namespace
@@ -76,7 +76,9 @@ int main() {
     if (paperdoor_page_asks("record"))
         g_recorder = std::make_unique<app::Recorder>(*engine, kRecording, config.seed);
     std::vector<std::string> errors;
-    if (!engine->validateAssets(errors) || !engine->loadScene(0, errors)) {
+    // Every scene and template is checked after the menu's first picture, not before it (a
+    // tenth of a second here): the menu's own scene is checked as it loads.
+    if (!engine->loadScene(0, errors)) {
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         showFailure(nullptr);  // the packed files are what the build made: these came short
         return 2;
@@ -93,5 +95,11 @@ int main() {
         return 2;
     }
     eng::webMark("canvas");
+    platform->afterFirstFrames([engine] {
+        std::vector<std::string> problems;
+        if (engine->validateAssets(problems)) return;
+        for (auto& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
+        showFailure(nullptr, true);
+    });
     platform.release()->run();
 }

@@ -12,6 +12,7 @@
 #include "menu/audio_manager.hpp"
 #include "menu/comfort.hpp"
 #include "menu/controls_menu.hpp"
+#include "menu/online_switch.hpp"
 #include "menu/quit_control.hpp"
 #include "menu/single_audio.hpp"
 #include "menu/skin_card.hpp"
@@ -45,6 +46,7 @@ void registerGameClasses() {
     r.add<CharacterPose>();
     r.add<LaserCue>();
     r.add<QuitControl>();
+    r.add<OnlineSwitch>();
     r.add<ZoneBeam>();
 }
 

@@ -116,6 +116,9 @@ void FadeFollow::onUpdate() {
     eng::Vec2 s = t->lossyScale();
     gameObject().setLocalScale({s.x, s.y, 1});
     bool on = t->activeInHierarchy();
+    // What it stands in for may kill from its first frame (a laser): it is seen from that frame
+    // on, at half strength at once, and only the rest fades in.
+    if (on) level_ = std::max(level_, seenAtOnce);
     level_ = toward(*this, level_, on ? 1.0f : 0.0f, on ? fadeIn : fadeOut);
     if (auto* sp = gameObject().get<eng::Sprite>()) sp->colour.a = base_ * level_;
 }

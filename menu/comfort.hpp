@@ -68,11 +68,13 @@ class FadeFollow : public GameBehaviour {
     ENG_BEHAVIOUR(FadeFollow)
     eng::Ref target;
     float fadeIn = 0.15f, fadeOut = 0.3f;  // seconds of game time
+    float seenAtOnce = 0.5f;               // the strength it shows with from its first frame
 
     static void reflect(eng::ClassBuilder<FadeFollow>& c) {
         c.field("target", &FadeFollow::target)
             .field("fadeIn", &FadeFollow::fadeIn)
             .field("fadeOut", &FadeFollow::fadeOut)
+            .field("seenAtOnce", &FadeFollow::seenAtOnce)
             .field("level", &FadeFollow::level_, eng::Private);
     }
 

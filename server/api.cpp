@@ -158,6 +158,29 @@ void Api::routes() {
         return j;
     };
     auto& s = *http_;
+    // Browsers: the configured pages' scripts may call the API (their preflights answered here),
+    // any other page's may not; non-browser clients send no Origin and are not concerned.
+    auto allowed = [this](const httplib::Request& req) -> std::string {
+        if (!req.has_header("Origin")) return "";
+        const std::string origin = req.get_header_value("Origin");
+        for (const std::string& o : config_.corsOrigins)
+            if (o == "*" || o == origin) return o == "*" ? "*" : origin;
+        return "";
+    };
+    s.set_post_routing_handler([allowed](const httplib::Request& req, httplib::Response& res) {
+        std::string origin = allowed(req);
+        if (origin.empty()) return;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "Retry-After, Location");
+        if (origin != "*") res.set_header("Vary", "Origin");
+    });
+    s.Options(R"(/v1/.*)", [allowed](const httplib::Request& req, httplib::Response& res) {
+        res.status = 204;
+        if (allowed(req).empty()) return;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     s.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             error(res, 500, "server", "the board could not answer; try again later");

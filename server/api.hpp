@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/store.hpp"
 #include "server/upload_check.hpp"
@@ -39,6 +40,8 @@ struct ApiConfig {
     double writeRate = 2, writeBurst = 20;          // names and reports, per player
     double registerRate = 0.2, registerBurst = 10;  // per address
     bool behindProxy = false;                       // the address is the proxy's X-Real-IP header
+    /// Pages (scheme://host[:port]) whose scripts may call the API from a browser; "*" any.
+    std::vector<std::string> corsOrigins;
 };
 
 class Api {

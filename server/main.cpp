@@ -38,6 +38,8 @@ const char* kUsage =
     "  --upload-burst N    uploads one player may make at once (default 20)\n"
     "  --upload-rate N     uploads a second one player may make after that (default 0.5)\n"
     "  --behind-proxy      take the client's address from the proxy's X-Real-IP header\n"
+    "  --cors-origin O     a page (https://host[:port], or *) whose scripts may call the API\n"
+    "                      from a browser (the game's page); again for more\n"
     "  --help\n";
 
 std::atomic<bool> stopping{false};
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
             program = value();
         else if (a == "--scratch")
             scratch = value();
+        else if (a == "--cors-origin")
+            apiConfig.corsOrigins.push_back(value());
         else if (a == "--cpu-seconds")
             cpuSeconds = std::atoi(value().c_str());
         else if (a == "--read-rate")

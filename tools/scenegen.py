@@ -818,6 +818,7 @@ def menu_ui():
                                            children=[caption("Reach level 12", 20, GOLD)])]),
                            # The browser build's switch (hidden elsewhere): Play asks for full screen.
                            full_screen_switch(),
+                           *online_switch(),
                            # Above the banner's place (250 x 50 at the bottom centre).
                            text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
                            text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
@@ -835,6 +836,20 @@ def menu_ui():
 
 CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",
                    "opacity", "show", "timer", "fullscreen")
+
+
+def online_switch():
+    """The online leaderboard's switch, 'Forget me', and the sentence of what is sent."""
+    switch = text_button("OnlineBoard", (0.5, 0), (330, 50), (-415, 140), "", "c_online", "toggleOnline",
+                         colour="#e5e5e5", text_size=22, oid="c_online")
+    switch["children"][0]["id"] = "c_online_text"
+    switch["components"].append(comp("OnlineSwitch", label=ref("c_online_text"), note=ref("c_online_note")))
+    forget = text_button("ForgetMe", (0.5, 0), (160, 50), (-160, 140), "Forget me", "c_online", "forgetMe",
+                         colour="#e5e5e5", text_size=22)
+    note = ui("OnlineNote", (0.5, 0), (560, 50), (220, 140), comps=[image("#14213dd9", "rounded", cornerRadius=10)],
+              children=[obj("Text", comps=[comp("UiRect", stretch=True, margin=8),
+                                           label("", 18, align="left", wrap=True)], oid="c_online_note")])
+    return [switch, forget, note]
 
 
 def full_screen_switch():

@@ -14,6 +14,11 @@ struct Services {
     bool quitOffered = true;
     /// Opens a link in the system browser; returns false when refused or impossible.
     std::function<bool(const std::string& url)> openLink;
+    /// The online leaderboard's switch changed (off: the uploads stop and the waiting ones go).
+    std::function<void(bool on)> onlineBoard;
+    /// Asks the online board to delete the player's entries and recordings; `done` later, on
+    /// the main thread, with whether it did. Empty when the board is not on.
+    std::function<void(std::function<void(bool done)> done)> forgetBoard;
     /// The page can go full screen on a tap on Play (the browser build): the options offer a
     /// switch for it.
     bool fullScreenSwitch = false;

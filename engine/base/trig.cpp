@@ -100,6 +100,7 @@ float sin(float radians) {
 
 float cos(float radians) {
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
+    if (radians == 0) return 1;  // the angle of nearly every body and object
     double r;
     switch (reduce(radians, r)) {
         case 0: return static_cast<float>(cosSeries(r));

@@ -103,8 +103,20 @@ def main():
     run, alone = play(paperdoor, assets, two, os.path.join(work, "alone.prefs"), "http://127.0.0.1:9")
     check.eq("two levels with the board down", run.returncode, 0)
 
-    server = bs.Board(board, assets, os.path.join(work, "board.db"), work)
+    server = bs.Board(board, assets, os.path.join(work, "board.db"), work,
+                      ["--cors-origin", "http://page.test"])
     try:
+        # The game's page may call the board from a browser; another page may not.
+        page = {"Origin": "http://page.test"}
+        s, _, _, h = server.call("OPTIONS", "/v1/sessions", None, dict(page, **{
+            "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization"}))
+        check.eq("preflight from the game's page", (s, h.get("Access-Control-Allow-Origin"),
+                 "Authorization" in (h.get("Access-Control-Allow-Headers") or "")), (204, "http://page.test", True))
+        s, _, _, h = server.call("GET", "/v1/build", None, page)
+        check.eq("a read from the game's page", (s, h.get("Access-Control-Allow-Origin"),
+                 "Retry-After" in (h.get("Access-Control-Expose-Headers") or "")), (200, "http://page.test", True))
+        s, _, _, h = server.call("GET", "/v1/build", None, {"Origin": "http://other.test"})
+        check.eq("another page is not let in", (s, h.get("Access-Control-Allow-Origin")), (200, None))
         prefs = os.path.join(work, "player.prefs")
         run, _ = play(paperdoor, assets, full, prefs, server.base)
         check.eq("full game on the board", run.returncode, 0)
@@ -192,6 +204,32 @@ def main():
             check.eq("refused upload: dropped", queued(prefs), [])
             check.eq("refused upload: it was tried", ("POST", "/v1/sessions") in Fake.seen, True)
     fake.shutdown()
+
+    # The Options switch: what is sent is said before it is on; turning it off deletes the queue
+    # (here left by a run whose board was down).
+    prefs = os.path.join(work, "garbage.prefs")
+    check.eq("switch: a recording waits first", len(queued(prefs)) >= 1, True)
+    switch = os.path.join(work, "switch.pds")
+    with open(switch, "w") as f:
+        f.write("frames 2\nclick OptionsButton\nframes 2\n"
+                "expect text OnlineBoard \"Online leaderboard: Off\"\n"
+                "expect text OnlineNote \"Sent to the board: your display name and the recordings of your play, nothing else.\"\n"
+                "click ForgetMe\nframes 2\nexpect text OnlineNote \"Nothing to forget: the online leaderboard is not on.\"\n"
+                "click OnlineBoard\nframes 2\nexpect text OnlineBoard \"Online leaderboard: On\"\nexpect pref online_board 1\n"
+                "click OnlineBoard\nframes 2\nexpect text OnlineBoard \"Online leaderboard: Off\"\nexpect pref online_board 0\n")
+    run = subprocess.run([paperdoor, "--headless", "--assets", assets, "--prefs", prefs, "--script", switch],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    check.eq("switch: said, turned on and off", (run.returncode, run.stderr[-400:]), (0, ""))
+    check.eq("switch off: the queue deleted", queued(prefs), [])
+    prefs = os.path.join(work, "slow.prefs")
+    with open(switch) as f:
+        text = f.read()
+    with open(switch, "w") as f:
+        f.write(text.replace("click ForgetMe\nframes 2\nexpect text OnlineNote \"Nothing to forget: the online "
+                             "leaderboard is not on.\"\n", ""))
+    run, _ = play(paperdoor, assets, switch, prefs, "http://127.0.0.1:9", timeout=120)
+    check.eq("switch off with the board on: the queue deleted, nothing queued at the close",
+             (run.returncode, queued(prefs)), (0, []))
 
     # A queue that cannot be written (its folder is a file): the game plays on, says so once.
     prefs = os.path.join(work, "full-disk.prefs")

@@ -27,7 +27,7 @@ fs.mkdirSync(out, { recursive: true });
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
 // gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
 // (about 2 %); the aim is 360 KB, 300 KB and 240 KB.
-const SIZE_BUDGET = { gzip: 490 * 1000, br: 392 * 1000, wasmBr: 336 * 1000 };
+const SIZE_BUDGET = { gzip: 498 * 1000, br: 399 * 1000, wasmBr: 341 * 1000 };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.

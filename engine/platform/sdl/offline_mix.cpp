@@ -113,10 +113,25 @@ bool OfflineMix::settle(std::string& error) {
 
 void OfflineMix::waitForMixer(std::uint64_t buffers) {
     const auto give_up = Clock::now() + kPatience;
+    std::uint64_t seen = mixer_->buffersMixed();
+    auto since = Clock::now();
     while (mixer_->buffersMixed() < buffers) {
-        if (Clock::now() > give_up) {
+        const auto now = Clock::now();
+        if (now > give_up) {
             ok_ = false;
             return;
+        }
+        if (mixer_->buffersMixed() != seen) {
+            seen = mixer_->buffersMixed();
+            since = now;
+        } else if (now - since > std::chrono::milliseconds(500) && pending(fd_) > 0) {
+            // On a loaded machine the sound thread can stand waiting for room in the pipe
+            // before it mixes what this frame waits for: what the pipe holds is taken early,
+            // so the thread goes on (the next frame reads that much less).
+            std::uint8_t chunk[16384];
+            const ssize_t n = ::read(fd_, chunk, std::min(sizeof chunk, pending(fd_)));
+            if (n > 0) taken_.insert(taken_.end(), chunk, chunk + n);
+            since = now;
         }
         std::this_thread::yield();
     }

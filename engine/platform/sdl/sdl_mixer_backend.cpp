@@ -13,9 +13,6 @@ namespace eng {
 namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 256;
-// Frames per device buffer: the smallest that played here without an underrun (11.6 ms at
-// 44.1 kHz), so a jump is heard while the key is still going down.
-constexpr int kDeviceFrames = SdlMixerBackend::kDeviceFrames;
 
 // Runs on the sound thread, on one channel's samples before they are mixed: its fade, and
 // in floats the master's headroom (SDL adds the channels up clipping at full scale).

@@ -18,7 +18,8 @@ namespace eng {
 /// count grows when every channel is busy, so one-shots always overlap. One open at a time.
 class SdlMixerBackend : public AudioBackend {
 public:
-    /// Frames per device buffer.
+    /// Frames per device buffer: the smallest that played here without an underrun (11.6 ms at
+    /// 44.1 kHz), so a jump is heard while the key is still going down.
     static constexpr int kDeviceFrames = 512;
     /// Opens the default sound device; null with SDL's reason in `error` when there is none.
     static std::unique_ptr<SdlMixerBackend> open(std::string& error);

@@ -317,6 +317,12 @@ void WebPlatform::run() {
 
 void WebPlatform::frame(void* self) {
     auto* p = static_cast<WebPlatform*>(self);
+    if (p->later_ && p->shown_ >= 2) {
+        auto job = std::move(p->later_);
+        p->later_ = nullptr;
+        job();
+        p->clockReset_ = true;
+    }
     if (frameStep(p->engine_, *p) != FrameResult::Stop) return;
     emscripten_cancel_main_loop();
     paperdoor_audio(0);
@@ -394,6 +400,7 @@ float WebPlatform::frameSeconds() {
 void WebPlatform::present() {
     SDL_RenderPresent(sdlRenderer_);
     paperdoor_frame_shown();
+    if (shown_ < 2) ++shown_;
 }
 
 std::string WebPlatform::describeUi() const {

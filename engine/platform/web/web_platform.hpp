@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,10 @@ public:
     std::unique_ptr<AudioBackend> openAudioDevice(std::string& error) override;
     bool openLink(const std::string& url) override;
 
+    /// Runs `job` once, between frames, after the first two have been shown: start-up work the
+    /// first picture need not wait for. The clock then starts afresh, as after a hidden page.
+    void afterFirstFrames(std::function<void()> job) { later_ = std::move(job); }
+
     /// The UI on screen as JSON (see paperdoor_describe_ui).
     std::string describeUi() const;
     Engine& engine() const { return engine_; }
@@ -63,6 +68,8 @@ private:
     UiSystem* ui_;  // none: no on-screen controls
     UiPointers pointers_;
     SdlInput input_;
+    std::function<void()> later_;
+    int shown_ = 0;  // frames presented, counted up to two
     double lastFrameMs_ = 0;
     bool clockReset_ = true, hidden_ = false, contextLost_ = false, played_ = false;
     /// Back from the background: frozen behind "Tap to continue" until the player taps.

@@ -130,7 +130,7 @@ struct BoardClient::State {
     mutable std::mutex m;
     std::condition_variable cv;  // the uploader waits on it
     std::string credentials;     // "PLAYER.SECRET", empty before registration
-    bool stopping = false, wantRegister = false;
+    bool stopping = false, wantRegister = false, paused = false;
     std::atomic<bool> cancel{false};  // the client is going: exchanges under way end
     std::string inFlight;             // the queue file being uploaded
     std::uint64_t nextSeq = 0;
@@ -260,7 +260,7 @@ void BoardClient::State::uploadLoop() {
             }
             continue;
         }
-        std::vector<fs::path> files = queueFiles();
+        std::vector<fs::path> files = paused ? std::vector<fs::path>{} : queueFiles();
         if (files.empty()) {
             cv.wait(lock);
             continue;
@@ -318,7 +318,21 @@ void BoardClient::signIn() {
     s_->cv.notify_all();
 }
 
+void BoardClient::setEnabled(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(s_->m);
+        s_->paused = !on;
+    }
+    s_->cv.notify_all();
+}
+
+bool BoardClient::enabled() const {
+    std::lock_guard<std::mutex> lock(s_->m);
+    return !s_->paused;
+}
+
 void BoardClient::report(int level) {
+    if (!enabled()) return;
     std::string bearer = s_->creds();
     if (bearer.empty()) return;  // not signed in yet: the report is not kept for later
     State* s = s_.get();
@@ -337,6 +351,7 @@ void BoardClient::report(int level) {
 void BoardClient::queueSession(const std::string& session, std::string text) {
     State& s = *s_;
     std::lock_guard<std::mutex> lock(s.m);
+    if (s.paused) return;
     std::vector<fs::path> files = s.queueFiles();
     char seq[24];
     std::snprintf(seq, sizeof seq, "%012llu", static_cast<unsigned long long>(s.nextSeq++));

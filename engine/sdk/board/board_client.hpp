@@ -73,6 +73,9 @@ public:
     void forget(std::function<void(bool)> done);
     /// Stops the uploads and deletes the queue (the switch turned off).
     void dropQueue();
+    /// Off: nothing is reported, queued or uploaded until it is on again.
+    void setEnabled(bool on);
+    bool enabled() const;
     /// Runs the answers that came in (main thread, once a frame).
     void poll();
     /// At close: lets the uploader go on for at most `seconds` until the queue is empty; true
