@@ -167,6 +167,18 @@ def button(target, *ops):
     return comp("Button", targets=[ref(target)] * len(ops), ops=list(ops))
 
 
+def upright(o, scale=1, shift=None):
+    """On an upright phone: the element laid out `scale` times larger (spacing too), moved by
+    `shift` reference pixels."""
+    rect = o["components"][0]
+    assert rect["class"] == "UiRect"
+    if scale != 1:
+        rect["uprightScale"] = scale
+    if shift:
+        rect["uprightShift"] = list(shift)
+    return o
+
+
 def reach(control, scale):
     """A control whose hit area reaches past its art (where nothing else is), as a scale."""
     control["hitScale"] = scale
@@ -554,6 +566,19 @@ SOUND_ROW = -138
 PANEL2_PARKED = (0, 140)
 
 
+# On an upright phone: each control's scale (its spacing grows with it) and shift.
+UPRIGHT = {"HintButton": (1.8,), "SkipLevel": (1.8,), "PauseButton": (1.8,), "Music": (1.8,),
+           "Sound": (1.8,), "Left": (1.8,), "Right": (1.8,), "JumpButton": (1.8,),
+           # Left of the grown pause control.
+           "HiddenButton": (1.8, (-420, 0)), "Door2Button": (1.8, (0, -300)),
+           # Under the icons: the title, the timer's line, the skin notice.
+           "GameLevelText": (1.3, (0, -360)), "TimerText": (1.3, (0, -342)),
+           "Ch2Notice": (1.3, (0, -210)),
+           # The picture sits a little above the canvas's middle.
+           "EndingText": (1, (0, 100)),
+           "HintPanel": (1.6,)}
+
+
 def level_ui():
     gm = "gm"
     # Parked just above the canvas's top edge and shown from its centre: the anchor eases from
@@ -571,7 +596,7 @@ def level_ui():
         # Where level 20 puts its title instead: zoomed in, the paper shows at the top of the view
         # while the character stands under it, and below the floor the view's bottom is clear.
         # Right of the banner's place, left of the jump control.
-        ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)),
+        upright(ui("TitleLow", (0.5, 0), (360, 56), (145, 12), pivot=(0, 0)), 1, (-360, 330)),
         text_button("HintButton", (0, 1), (64, 64), (20, -16), "?", gm, "hintButton", text_size=38,
                     reach=ICON_REACH),
         # Well clear of the hint: a thumb aiming for "?" must not land on Skip.
@@ -648,6 +673,16 @@ def level_ui():
            comps=[image("#118ab2"), animator(slide)],
            children=[caption("Level Clear!", 64)]),
     ]
+    # A phone held upright: the picture spans the width a little above the middle; the icons
+    # grow to a thumb's size in the room above it (the title under them), the move and jump
+    # controls in the larger room below it, the panels over it.
+    for o in kids:
+        if o["name"] in UPRIGHT:
+            upright(o, *UPRIGHT[o["name"]])
+        if o["name"] == "HintPanel":
+            for c in o["children"]:
+                if c["name"] == "CloseHint":
+                    upright(c, 1.15)  # on the grown panel: a thumb's size
     # The player's size, opacity and visibility for the move and jump controls.
     look = comp("ControlLook", controls=["Left", "Right", "JumpButton"])
     return obj("Canvas", comps=[comp("Canvas"), look], children=kids)

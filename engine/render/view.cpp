@@ -14,7 +14,10 @@ PixelRect fitViewport(int targetW, int targetH, float aspect) {
         r.x = (targetW - r.w) / 2;
     } else {
         r.h = static_cast<int>(std::lround(static_cast<float>(targetW) / aspect));
-        r.y = (targetH - r.h) / 2;
+        // Upright: the picture spans the width a little above the middle, leaving the larger
+        // part of the room below it, where the thumbs are.
+        float at = targetH > targetW ? kUprightPictureAt : 0.5f;
+        r.y = static_cast<int>(static_cast<float>(targetH - r.h) * at);
     }
     return r;
 }

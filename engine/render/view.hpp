@@ -10,8 +10,10 @@ struct PixelRect {
 };
 
 /// The largest rectangle of `aspect` (width / height) centred in a target of w × h pixels: the
-/// rest is letterbox (bars above and below) or pillarbox (bars left and right). A non-positive
-/// aspect takes the whole target.
+/// rest is letterbox (bars above and below) or pillarbox (bars left and right). On an upright
+/// target (taller than wide) it sits higher: this fraction of the room is above it, the rest,
+/// for the thumbs' controls, below. A non-positive aspect takes the whole target.
+constexpr float kUprightPictureAt = 0.45f;
 PixelRect fitViewport(int targetW, int targetH, float aspect);
 
 /// What a camera sees, mapped onto a viewport: orthographic, `size` world units from the centre

@@ -13,10 +13,11 @@ namespace {
 struct Placed {
     Rect rect;
     Vec2 scale{1, 1};
+    bool upright = false;  // the window is taller than wide
 };
 
 Placed canvasPlacement(const CanvasMapping& m) {
-    return {{0, 0, m.size.x, m.size.y}, {1, 1}};
+    return {{0, 0, m.size.x, m.size.y}, {1, 1}, m.windowH > m.windowW};
 }
 
 Placed place(const GameObject& o, const Placed& parent) {
@@ -24,10 +25,16 @@ Placed place(const GameObject& o, const Placed& parent) {
     Vec2 s = parent.scale;
     Vec3 ls = o.localScale();
     Vec3 lp = o.localPosition();
+    const UiRect* u = o.get<UiRect>();
+    if (u && parent.upright && std::isfinite(u->uprightScale) && u->uprightScale > 0) {
+        float k = u->uprightScale;
+        ls = {ls.x * k, ls.y * k, ls.z};
+        lp = {lp.x * k + u->uprightShift.x, lp.y * k + u->uprightShift.y, lp.z};
+    }
     Placed out;
+    out.upright = parent.upright;
     out.scale = {s.x * ls.x, s.y * ls.y};
     Vec2 offset{lp.x * s.x, lp.y * s.y};
-    const UiRect* u = o.get<UiRect>();
     Vec2 pivot = u ? u->pivot : Vec2{0.5f, 0.5f};
     float w, h;
     Vec2 at;  // where the pivot lands

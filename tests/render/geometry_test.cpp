@@ -21,6 +21,10 @@ TEST(FitViewport, LetterboxesAndPillarboxes) {
         {960, 720, 16.0f / 9, {0, 90, 960, 540}},   // 4:3 window: bars above and below
         {1280, 720, 4.0f / 3, {160, 0, 960, 720}},  // wide window: bars left and right
         {1280, 720, 0, {0, 0, 1280, 720}},          // the window's own aspect
+        // An upright phone: the picture spans the width, a little above the middle, the larger
+        // room below it for the thumbs (1874 spare: 843 above, 1031 below).
+        {1170, 2532, 16.0f / 9, {0, 843, 1170, 658}},
+        {720, 720, 16.0f / 9, {0, 157, 720, 405}},  // square: centred
         {0, 720, 1, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)

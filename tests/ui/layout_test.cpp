@@ -103,6 +103,32 @@ TEST_F(LayoutTest, EdgeAnchoredElementsFollowTheWindowEdges) {
     EXPECT_EQ(eng::screenRect(object("Right")), (Rect{2360, 1240, 200, 200}));
 }
 
+TEST_F(LayoutTest, OnAnUprightWindowAnElementTakesItsUprightScaleAndShift) {
+    json corner = {
+        {"name", "Corner"},
+        {"position", {20, 10}},
+        {"components",
+         {{{"class", "UiRect"},
+           {"anchor", {0, 0}},
+           {"pivot", {0, 0}},
+           {"size", {100, 50}},
+           {"uprightScale", 2},
+           {"uprightShift", {0, 30}}}}},
+        {"children",
+         {{{"name", "Inside"}, {"components", {{{"class", "UiRect"}, {"size", {10, 10}}}}}}}}};
+    ASSERT_TRUE(load(canvasScene({corner})));
+    // Lying down: as laid out.
+    EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{20, 660, 100, 50}));
+    // Upright 720 x 1280 (scale 0.5625): position (40, 50), size 200 x 100, in reference pixels;
+    // the child grows with it.
+    ui.setWindowSize(720, 1280);
+    EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{22.5f, 1195.625f, 112.5f, 56.25f}));
+    EXPECT_EQ(eng::screenRect(object("Inside")).w, 11.25f);
+    // And back.
+    ui.setWindowSize(1280, 720);
+    EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{20, 660, 100, 50}));
+}
+
 TEST_F(LayoutTest, DrawOrderIsBySortOrderThenHierarchyAndSkipsInactive) {
     json scene = json::parse(R"({"objects": [
         {"name": "Top", "components": [{"class": "Canvas", "sortOrder": 5}],
