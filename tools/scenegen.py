@@ -786,9 +786,9 @@ def menu_ui():
                     comps=[image(PANEL, "rounded", cornerRadius=24)],
                     children=[ui("Thanks", (0.5, 0.5), (360, 200), (0, 180),
                                  comps=[label("Made with love.\nThanks for playing and telling friends!", 30, wrap=True)]),
-                              text_button("Leaderboard", (0.5, 0.5), (280, 74), (0, 20), "Leaderboard", gm, "ShowBoard", colour="#8ecae6"),
-                              text_button("Follow", (0.5, 0.5), (280, 74), (0, -74), "Follow", gm, "instaFollow", colour="#ffafcc"),
-                              text_button("Back", (0.5, 0.5), (220, 70), (0, -250), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])
+                              text_button("Leaderboard", (0.5, 0.5), (280, 96), (0, 30), "Leaderboard", gm, "ShowBoard", colour="#8ecae6"),
+                              text_button("Follow", (0.5, 0.5), (280, 96), (0, -94), "Follow", gm, "instaFollow", colour="#ffafcc"),
+                              text_button("Back", (0.5, 0.5), (220, 96), (0, -250), "\u25c0 Back", gm, "backmenu", colour="#e5e5e5")])
     side = {"parameters": {"donateslide": "bool"}, "default": "Rest",
             "states": {"Rest": {"duration": 0, "children": {"MainMenu": {"position": [0, 0]},
                                                             "SidePanel": {"position": [20, 0]}}},
@@ -826,8 +826,8 @@ def menu_ui():
                            ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
                               comps=[image(PANEL, "rounded", cornerRadius=24)],
                               children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
-                                        text_button("Erase", (0.5, 0), (220, 70), (-130, 36), "Erase", gm, "eraseData", colour="#ef476f"),
-                                        text_button("Cancel", (0.5, 0), (220, 70), (130, 36), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
+                                        text_button("Erase", (0.5, 0), (220, 96), (-130, 30), "Erase", gm, "eraseData", colour="#ef476f"),
+                                        text_button("Cancel", (0.5, 0), (220, 96), (130, 30), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
                            controls_page()])
     options["components"].append(controls_menu())
     # Menus can be worked with the keys or a gamepad alone.
