@@ -73,12 +73,16 @@ private:
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
+#ifndef PAPERDOOR_NO_TTF
     TTF_Font* font_ = nullptr;  // one face, resized as needed: opening one per size is slow
+#endif
     std::unique_ptr<OutlineFont> outlines_;  // or the face as outlines (a "*.outlines" file)
     int fontSize_ = 0;
     std::map<int, int> tabStops_;  // pixel size → width of a tab stop
     bool fontMissing_ = false;
+#ifndef PAPERDOOR_NO_TTF
     bool ttfStarted_ = false;
+#endif
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, std::pair<int, int>> sizes_;  // of blockSize
     std::string key_;

@@ -36,8 +36,8 @@ std::string boardName(int shown) {
 
 class OnlineGameServices : public sdk::GameServices {
 public:
-    OnlineGameServices(sdk::GameServices& local, BoardClient& client, OnlineSdks::Impl& impl)
-        : local_(local), client_(client), impl_(impl) {}
+    OnlineGameServices(sdk::GameServices& local, BoardClient& client)
+        : local_(local), client_(client) {}
     ~OnlineGameServices() override {
         if (sdk::socialPlatform() == this) sdk::setSocialPlatform(nullptr);
     }
@@ -60,7 +60,6 @@ public:
 private:
     sdk::GameServices& local_;
     BoardClient& client_;
-    OnlineSdks::Impl& impl_;
 };
 
 struct OnlineSdks::Impl {
@@ -243,7 +242,7 @@ OnlineSdks::OnlineSdks(World& world, Input& input, const std::string& leaderboar
     : local_(std::make_unique<sdk::LocalSdks>(world, input, leaderboardPath)),
       client_(std::make_unique<BoardClient>(std::move(config))),
       impl_(std::make_unique<Impl>(world, input, *local_, *client_)) {
-    impl_->games = std::make_unique<OnlineGameServices>(local_->gameServices(), *client_, *impl_);
+    impl_->games = std::make_unique<OnlineGameServices>(local_->gameServices(), *client_);
     Impl* impl = impl_.get();
     local_->setLeaderboardScreen(
         [impl](World& w, std::function<void()> onClose) { return impl->make(w, onClose); });
