@@ -32,6 +32,18 @@ std::string sizeText(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+int readOpenFile(int fd, std::size_t maxBytes, std::string& text) {
+    char buf[65536];
+    while (text.size() <= maxBytes) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
 bool readWholeFile(const std::string& path, std::size_t maxBytes, std::string& text,
                    std::string& why) {
     text.clear();
@@ -63,16 +75,7 @@ bool readWholeFile(const std::string& path, std::size_t maxBytes, std::string& t
         return tooLarge(static_cast<unsigned long long>(st.st_size), false);
     }
     text.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    int err = 0;
-    // One byte past the cap tells a file that grew while it was read.
-    while (text.size() <= maxBytes) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = readOpenFile(fd, maxBytes, text);
     ::close(fd);
     if (err) {
         why = osReason(err);

@@ -13,6 +13,10 @@ namespace eng {
 bool readWholeFile(const std::string& path, std::size_t maxBytes, std::string& text,
                    std::string& why);
 
+/// Reads an open file into `text` until its end or one byte past `maxBytes` (so a file that
+/// grew while it was read shows as too large); 0, or the system's error number.
+int readOpenFile(int fd, std::size_t maxBytes, std::string& text);
+
 /// `PATH: why`, the form every file error takes.
 inline std::string fileError(const std::string& path, const std::string& why) {
     return path + ": " + why;

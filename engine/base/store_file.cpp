@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/base/file_read.hpp"
 #include "engine/base/log.hpp"
 
 namespace eng {
@@ -65,15 +66,7 @@ Read readFile(const std::string& path, const StoreFile::Accept& accept) {
         return {Read::Refused, kindOf(st.st_mode)};
     }
     std::string text;
-    char buf[8192];
-    int err = 0;
-    while (text.size() <= StoreFile::kMaxBytes) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = readOpenFile(fd, StoreFile::kMaxBytes, text);
     ::close(fd);
     if (err) return {Read::Unreadable, osReason(err)};
     // It grew while we read it.
