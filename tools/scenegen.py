@@ -179,6 +179,27 @@ def upright(o, scale=1, shift=None):
     return o
 
 
+def upright_at(o, scale, centre, parent=(1280, 720)):
+    """On an upright phone: the element `scale` times larger with its middle at `centre`
+    (reference px from the middle of its parent, a box of `parent` at scale 1)."""
+    rect = o["components"][0]
+    assert rect["class"] == "UiRect" and not rect.get("stretch")
+    ax, ay = rect["anchor"]
+    px, py = rect["pivot"]
+    w, h = rect["size"]
+    x, y = o.get("position", [0, 0])[:2]
+    shift = (centre[0] - (ax - 0.5) * parent[0] - x * scale - (0.5 - px) * w * scale,
+             centre[1] - (ay - 0.5) * parent[1] - y * scale - (0.5 - py) * h * scale)
+    return upright(o, scale, tuple(round(v, 2) for v in shift))
+
+
+def find_child(o, name):
+    for c in o.get("children", []):
+        if c["name"] == name:
+            return c
+    raise KeyError(name)
+
+
 def reach(control, scale):
     """A control whose hit area reaches past its art (where nothing else is), as a scale."""
     control["hitScale"] = scale
@@ -748,6 +769,7 @@ def quit_button():
     b = text_button("Quit", (0, 1), (150, 98), (24, -24), "Quit", "quit", "Quit", colour="#e5e5e5",
                     oid="quit")
     b["components"].append(comp("QuitControl"))
+    upright(b, UPRIGHT_MENU)
     return b
 
 
@@ -835,8 +857,59 @@ def menu_ui():
                                         text_button("Cancel", (0.5, 0), (220, 96), (130, 30), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
                            controls_page()])
     options["components"].append(controls_menu())
+    upright_menus(column, side_panel, side, options)
     # Menus can be worked with the keys or a gamepad alone.
     return obj("Canvas", comps=[comp("Canvas", navigable=True)], children=[main, options])
+
+
+# A phone held upright: the canvas is 1280 across and more than twice as tall, so the menus
+# grow by UPRIGHT_MENU (a thumb's size on the narrowest phone) and stack in one column.
+UPRIGHT_MENU = 1.8
+
+
+def upright_menus(column, side_panel, side, options):
+    k = UPRIGHT_MENU
+    # The main menu's column, grown as a whole.
+    upright(column, k)
+    # "More" is a page of its own: the side panel spans the width, the column leaves to the left.
+    wide = 1280 / SIDE_PANEL_WIDTH
+    upright(side_panel, wide)
+    for c in side_panel["children"]:
+        upright(c, (1.5 if c["name"] == "Thanks" else k) / wide)
+    side["states"]["Rest"]["children"]["MainMenu"]["UiRect.uprightShift"] = [0, 0]
+    side["states"]["Shown"]["children"]["MainMenu"]["UiRect.uprightShift"] = [-1000, 0]
+    # The options, one row under another from the top.
+    main = find_child(options, "OptionsMain")
+    places = {"OptionsTitle": (0, 1000), "Music": (-236, 800), "Sound": (236, 800),
+              "SkinsTitle": (0, 650), "Skin1": (-396, 400), "Skin2": (0, 400), "Skin3": (396, 400),
+              "Lock": (396, 400), "OnlineBoard": (-173, 60), "ForgetMe": (308, 60),
+              "FullScreen": (-254, -330), "ControlsButton": (263, -330),
+              "EraseButton": (-254, -540), "BackOption": (254, -540),
+              # Over the switches and the skins' captions, wholly or not at all.
+              "ErasePanel": (0, 90)}
+    for c in main["children"]:
+        if c["name"] in places:
+            upright_at(c, k, places[c["name"]])
+        elif c["name"] == "OnlineNote":
+            upright_at(c, 1.6, (0, -140))
+    # The controls page: two columns of settings, then the on-screen controls' size and opacity.
+    page = find_child(find_child(options, "Controls Page"), "ControlsMain")
+    col = lambda i: (-283, 283)[i]
+    row = lambda j: 780 - 208 * j
+    places = {"ControlsTitle": (0, 1050), "KeysHint": (0, 935),
+              "KeyLeft": (col(0), row(0)), "KeyRight": (col(1), row(0)),
+              "KeyJump": (col(0), row(1)), "KeyBack": (col(1), row(1)),
+              "KeyPause": (col(0), row(2)), "ResetKeys": (col(1), row(2)),
+              "ReducedFlashing": (col(0), row(3)), "Timer": (col(1), row(3)),
+              "TouchTitle": (0, 40),
+              "SizeDown": (-460, -112), "SizeValue": (0, -112), "SizeUp": (460, -112),
+              "OpacityDown": (-460, -320), "OpacityValue": (0, -320), "OpacityUp": (460, -320),
+              "ShowControls": (0, -528), "CloseControls": (0, -890)}
+    for c in page["children"]:
+        if c["name"] in places:
+            upright_at(c, k, places[c["name"]])
+        elif c["name"] == "Message":
+            upright_at(c, 1.3, (0, -700))
 
 
 CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",

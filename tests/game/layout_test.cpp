@@ -646,25 +646,22 @@ TEST(Layout, EveryLevelControlTakesAThumbOnAnUprightPhone) {
 }
 
 // The menus' every view (the main menu, its side panel, the options, the erase dialog, the
-// controls page) on the landscape phones.
-TEST(Layout, EveryMenuControlTakesAThumbOnALandscapePhone) {
+// controls page) on the four phones, lying down and upright.
+TEST(Layout, EveryMenuControlTakesAThumbOnAPhone) {
     g_checkThumbs = true;
-    auto all = menuProblemsAt(kPhones, 2);
+    auto all = menuProblemsAt(kPhones, std::size(kPhones));
     g_checkThumbs = false;
     printThumbSizes();
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 
-// The same rule on the menus and the pause panel of an upright phone: not yet met (the
-// menus there are the landscape layout drawn small; the upright pause panel's buttons are
-// small, and grown they would cover the doors), so it is kept here, off, with the table of
-// sizes it prints, until the layout meets it. Run with --gtest_also_run_disabled_tests.
+// The same rule on the pause panel of an upright phone: not yet met (its buttons are small,
+// and grown they would cover the doors), so it is kept here, off, with the table of sizes it
+// prints, until the layout meets it. Run with --gtest_also_run_disabled_tests.
 TEST(Layout, DISABLED_EveryControlTakesAThumbOnAPhone) {
     g_checkThumbs = true;
     auto all = levelProblemsAt(kPhones + 2, 2);
-    auto menu = menuProblemsAt(kPhones + 2, 2);
     g_checkThumbs = false;
-    all.insert(all.end(), menu.begin(), menu.end());
     printThumbSizes();
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
