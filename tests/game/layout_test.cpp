@@ -240,8 +240,7 @@ std::vector<std::string> thumbProblems(Screen& s, const std::string& at,
     s.ui().collectElements(all);
     std::vector<Screen::Element> open;
     for (auto& c : s.controls())
-        if (!coveringPanel(all, *c.object, c.rect) && inside(c.rect, s.window()))
-            open.push_back(c);
+        if (!coveringPanel(all, *c.object, c.rect) && inside(c.rect, s.window())) open.push_back(c);
     auto cssText = [&](float v) { return std::to_string(std::lround(v)); };
     for (auto& c : open) {
         eng::Rect box = hitBox(c);

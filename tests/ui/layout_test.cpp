@@ -117,12 +117,12 @@ TEST_F(LayoutTest, OnAnUprightWindowAnElementTakesItsUprightScaleShiftAndSize) {
         {"children",
          {{{"name", "Inside"}, {"components", {{{"class", "UiRect"}, {"size", {10, 10}}}}}}}}};
     // A bar that takes another shape upright (a half-given size is no size: it keeps its own).
-    json bar = {{"name", "Bar"},
-                {"components",
-                 {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 40}}}}}};
-    json half = {{"name", "Half"},
-                 {"components",
-                  {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 0}}}}}};
+    json bar = {
+        {"name", "Bar"},
+        {"components", {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 40}}}}}};
+    json half = {
+        {"name", "Half"},
+        {"components", {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 0}}}}}};
     ASSERT_TRUE(load(canvasScene({corner, bar, half})));
     // Lying down: as laid out.
     EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{20, 660, 100, 50}));
