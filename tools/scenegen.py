@@ -186,7 +186,7 @@ def upright_at(o, scale, centre, parent=(1280, 720)):
     assert rect["class"] == "UiRect" and not rect.get("stretch")
     ax, ay = rect["anchor"]
     px, py = rect["pivot"]
-    w, h = rect["size"]
+    w, h = rect.get("uprightSize", rect["size"])
     x, y = o.get("position", [0, 0])[:2]
     shift = (centre[0] - (ax - 0.5) * parent[0] - x * scale - (0.5 - px) * w * scale,
              centre[1] - (ay - 0.5) * parent[1] - y * scale - (0.5 - py) * h * scale)
@@ -600,6 +600,32 @@ UPRIGHT = {"HintButton": (1.8,), "SkipLevel": (1.8,), "PauseButton": (1.8,), "Mu
            "HintPanel": (1.6,)}
 
 
+# Upright, the pause panel is a wide band in the room between the picture and the move controls:
+# nothing on the picture lies under it, and the controls the levels played paused need stay
+# free below it. Its buttons are a thumb high in one row (and the counters and the red disc in
+# a second, on the levels that have them).
+PANEL2_UPRIGHT = (1240, 490)
+PANEL2_UPRIGHT_BOTTOM = -795  # from the canvas's middle
+
+
+def upright_pause_panel(panel, slide):
+    rect = panel["components"][0]
+    rect["uprightSize"] = list(PANEL2_UPRIGHT)
+    # Parked as lying down; shown, its bottom edge at PANEL2_UPRIGHT_BOTTOM.
+    shown = slide["states"]["Shown"]["self"]
+    slide["states"]["Rest"]["self"]["UiRect.uprightShift"] = [0, 0]
+    shown["UiRect.uprightShift"] = [0, PANEL2_UPRIGHT_BOTTOM - shown["position"][1]]
+    k = 1.75
+    places = {"Paused": (1.1, (0, 200)), "Home": (k, (-403, 65.5)), "Restart": (k, (0, 65.5)),
+              "Resume": (k, (403, 65.5)), "LeftCount": (1.8, (-403, -143.5)),
+              "uired": (k, (0, -143.5)), "RightCount": (1.8, (403, -143.5))}
+    for c in panel["children"]:
+        if c["name"] in ("Home", "Restart", "Resume"):
+            c["components"][0]["uprightSize"] = [210, 100]
+        scale, centre = places[c["name"]]
+        upright_at(c, scale, centre, PANEL2_UPRIGHT)
+
+
 def level_ui():
     gm = "gm"
     # Parked just above the canvas's top edge and shown from its centre: the anchor eases from
@@ -704,6 +730,7 @@ def level_ui():
             for c in o["children"]:
                 if c["name"] == "CloseHint":
                     upright(c, 1.15)  # on the grown panel: a thumb's size
+    upright_pause_panel(find_child({"children": kids}, "Panel2"), pause_panel)
     # The player's size, opacity and visibility for the move and jump controls.
     look = comp("ControlLook", controls=["Left", "Right", "JumpButton"])
     return obj("Canvas", comps=[comp("Canvas"), look], children=kids)
