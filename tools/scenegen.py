@@ -602,23 +602,24 @@ UPRIGHT = {"HintButton": (1.8,), "SkipLevel": (1.8,), "PauseButton": (1.8,), "Mu
 
 # Upright, the pause panel is a wide band in the room between the picture and the move controls:
 # nothing on the picture lies under it, and the controls the levels played paused need stay
-# free below it. Its buttons are a thumb high in one row (and the counters and the red disc in
-# a second, on the levels that have them).
-PANEL2_UPRIGHT = (1240, 490)
-PANEL2_UPRIGHT_BOTTOM = -795  # from the canvas's middle
+# free below it. Its title and its three buttons, a thumb high, in one row; the counters and the
+# red disc (on the two levels that have them) a thumb's gap under it.
+PANEL2_UPRIGHT = (1240, 267)
+PANEL2_UPRIGHT_BOTTOM = -557  # from the canvas's middle
 
 
 def upright_pause_panel(panel, slide):
     rect = panel["components"][0]
     rect["uprightSize"] = list(PANEL2_UPRIGHT)
-    # Parked as lying down; shown, its bottom edge at PANEL2_UPRIGHT_BOTTOM.
+    # Parked higher than lying down (the row under it wholly out of sight too); shown, its
+    # bottom edge at PANEL2_UPRIGHT_BOTTOM.
     shown = slide["states"]["Shown"]["self"]
-    slide["states"]["Rest"]["self"]["UiRect.uprightShift"] = [0, 0]
+    slide["states"]["Rest"]["self"]["UiRect.uprightShift"] = [0, 400]
     shown["UiRect.uprightShift"] = [0, PANEL2_UPRIGHT_BOTTOM - shown["position"][1]]
     k = 1.75
-    places = {"Paused": (1.1, (0, 200)), "Home": (k, (-403, 65.5)), "Restart": (k, (0, 65.5)),
-              "Resume": (k, (403, 65.5)), "LeftCount": (1.8, (-403, -143.5)),
-              "uired": (k, (0, -143.5)), "RightCount": (1.8, (403, -143.5))}
+    places = {"Paused": (1.1, (0, 92.5)), "Home": (k, (-403, -36)), "Restart": (k, (0, -36)),
+              "Resume": (k, (403, -36)), "LeftCount": (1.8, (-403, -240)),
+              "uired": (k, (0, -240)), "RightCount": (1.8, (403, -240))}
     for c in panel["children"]:
         if c["name"] in ("Home", "Restart", "Resume"):
             c["components"][0]["uprightSize"] = [210, 100]

@@ -267,6 +267,34 @@ async function fullScreenLevel13(page13) {
     'in full screen the first back gesture only leaves full screen');
 }
 
+// --- portrait: the menus, worked by thumb ----------------------------------------------------------
+// Each control taken where a thumb lands on it, a little off its middle, and every one wholly on
+// the upright screen: More and its page, the options, the controls page (a step up and back
+// down), and home again.
+async function portraitMenus(page) {
+  const f = new Fingers(page);
+  const onScreen = (e) => e.x >= 0 && e.y >= 0 && e.x + e.w <= PORTRAIT.width + 0.5 && e.y + e.h <= PORTRAIT.height + 0.5;
+  const press = async (name) => {
+    const e = await find(page, name);
+    const c = centre(e);
+    await f.tap({ x: c.x + 12, y: c.y + 12 });
+    await sleep(600); // slides settle
+    return onScreen(e);
+  };
+  const shown = async (name) => onScreen(await find(page, name));
+  check(await press('More') && await shown('Leaderboard') && await shown('Back'), 'portrait: More opens its page by thumb');
+  check(await press('Back') && await shown('Play'), 'portrait: its Back comes home');
+  check(await press('OptionsButton') && await shown('Music') && await shown('BackOption'), 'portrait: Options opens, wholly on screen');
+  await page.screenshot({ path: path.join(out, 'portrait-options.png') });
+  check(await press('ControlsButton') && (await waitForText(page, 'SizeValue', /^Size 100%$/, 3000)) !== null,
+    'portrait: the controls page opens');
+  await page.screenshot({ path: path.join(out, 'portrait-controls.png') });
+  check(await press('SizeUp') && (await waitForText(page, 'SizeValue', /^Size 125%$/, 3000)) !== null &&
+    await press('SizeDown') && (await waitForText(page, 'SizeValue', /^Size 100%$/, 3000)) !== null,
+    'portrait: its size steps take a thumb');
+  check(await press('CloseControls') && await press('BackOption') && await shown('Play'), 'portrait: Back and Back come home');
+}
+
 // --- portrait: rolling thumbs on level 2, and the pause panel -----------------------------------
 async function portraitThumbs(page) {
   await page.evaluate(() => {
@@ -287,6 +315,15 @@ async function portraitThumbs(page) {
   await f.tap(centre(await find(page, 'PauseButton')));
   await sleep(1200);
   await page.screenshot({ path: path.join(out, 'portrait-paused.png') });
+  // The panel's buttons in their row under the picture, a thumb takes Resume off its middle.
+  const resume = await find(page, 'Resume');
+  const picture = (await find(page, 'PauseButton', { tappable: false })).y; // above the picture
+  check(resume.y > picture && resume.y + resume.h <= PORTRAIT.height, 'portrait: the paused panel\'s Resume is on screen');
+  const c = centre(resume);
+  await f.tap({ x: c.x + 12, y: c.y + 12 });
+  await sleep(1000);
+  const after = (await ui(page)).elements.find((x) => x.name === 'Resume');
+  check(!after || after.y + after.h <= 0, 'portrait: Resume by thumb puts the panel away');
 }
 
 // --- audits --------------------------------------------------------------------------------------------
@@ -541,6 +578,7 @@ try {
   const ppage = await open(pctx, plog);
   await fingers.page; // (landscape fingers are done)
   await ppage.screenshot({ path: path.join(out, 'portrait-menu.png') });
+  await portraitMenus(ppage);
   const pf = new Fingers(ppage);
   await pf.tap(centre(await find(ppage, 'Play')));
   check(await waitForText(ppage, 'GameLevelText', /^1\. /) !== null, 'portrait: Play starts level 1');
