@@ -470,8 +470,8 @@ ArtImage ArtCache::lookup(const std::string& path, int w, int h, bool flipX, boo
         return it->second.image;
     }
     if (entries_.size() >= kMaxEntries) clear();
-    const bool draft = draftAbove_ > 0 && src.svg && turn == 0 &&
-                       static_cast<long>(w) * h > draftAbove_;
+    const bool draft =
+        draftAbove_ > 0 && src.svg && turn == 0 && static_cast<long>(w) * h > draftAbove_;
     ArtImage img = make(path, src, w, h, flipX, flipY, turn, draft);
     // A failure is remembered too: reported once.
     entries_.emplace(key_,
