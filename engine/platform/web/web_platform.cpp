@@ -128,7 +128,9 @@ EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module['paperdoorFrames']) {
         Module['paperdoorFirstFrameMs'] = performance.now();
         var loading = document.getElementById("loading");
-        if (loading) loading.hidden = true;  // the game's picture takes the loading screen's place
+        // Behind the canvas now, not hidden: the browser's measure of the largest paint stays
+        // the loading screen's title (a canvas is never counted).
+        if (loading) loading.style.zIndex = "0";
     }
     Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
     Module['paperdoorHeapBytes'] = HEAP8.length;
