@@ -123,7 +123,8 @@ EM_JS(void, paperdoor_audio, (int on), {
     if (on) ctx.resume(); else ctx.suspend();
 });
 // Counts drawn frames and notes when the first one was shown and how large the program's memory
-// is (it only grows), for the page's own checks. The first takes the loading screen away.
+// is (it only grows), for the page's own checks. The first takes the loading screen away and
+// lets the page fetch what can wait (web/shell.html).
 EM_JS(void, paperdoor_frame_shown, (), {
     if (!Module['paperdoorFrames']) {
         Module['paperdoorFirstFrameMs'] = performance.now();
@@ -131,6 +132,7 @@ EM_JS(void, paperdoor_frame_shown, (), {
         // Behind the canvas now, not hidden: the browser's measure of the largest paint stays
         // the loading screen's title (a canvas is never counted).
         if (loading) loading.style.zIndex = "0";
+        if (window['paperdoorShown']) window['paperdoorShown']();
     }
     Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
     Module['paperdoorHeapBytes'] = HEAP8.length;
