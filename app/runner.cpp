@@ -11,11 +11,11 @@
 #include "app/systems.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/offline_mix.hpp"
 #include "engine/audio/wav_writer.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
 #include "engine/platform/headless/screenshot.hpp"
-#include "engine/platform/sdl/offline_mix.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/game_settings.hpp"
 
@@ -23,7 +23,7 @@ namespace app {
 
 namespace {
 
-// A windowless platform whose sound device is the desktop's mix, rendered offline.
+// A windowless platform whose sound device is the mix rendered offline.
 class MixOutPlatform : public eng::HeadlessPlatform {
 public:
     explicit MixOutPlatform(std::unique_ptr<eng::OfflineMix> mix) : mix_(std::move(mix)) {}
@@ -36,23 +36,15 @@ private:
     std::unique_ptr<eng::OfflineMix> mix_;
 };
 
-// `--mix-out WAV`: the script plays as ever, heard through the desktop's mixer and its master
-// stage on a pipe instead of a device; the sound is written when the script ends.
+// `--mix-out WAV`: the script plays as ever, heard through the device's mixer and master,
+// rendered offline in step with the frames; the sound is written when the script ends.
 int scriptWithMix(eng::Engine& engine, const Options& o, Recorder* recorder) {
-    std::string error;
-    auto mix = eng::OfflineMix::open(error);
-    if (!mix) {
-        std::fprintf(stderr, "paperdoor: --mix-out: %s\n", error.c_str());
-        return 2;
-    }
+    auto mix = std::make_unique<eng::OfflineMix>();
     eng::OfflineMix* heard = mix.get();
     MixOutPlatform platform(std::move(mix));
     if (!engine.system<eng::AudioSystem>()->openDevice(platform)) return 2;
     const int status = runScript(engine, o, recorder);
-    if (!heard->ok()) {
-        std::fprintf(stderr, "paperdoor: --mix-out: the mixer fell out of step\n");
-        return 2;
-    }
+    std::string error;
     eng::AudioClip out;
     out.name = "mix";
     out.rate = heard->rate();

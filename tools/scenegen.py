@@ -179,6 +179,27 @@ def upright(o, scale=1, shift=None):
     return o
 
 
+def upright_at(o, scale, centre, parent=(1280, 720)):
+    """On an upright phone: the element `scale` times larger with its middle at `centre`
+    (reference px from the middle of its parent, a box of `parent` at scale 1)."""
+    rect = o["components"][0]
+    assert rect["class"] == "UiRect" and not rect.get("stretch")
+    ax, ay = rect["anchor"]
+    px, py = rect["pivot"]
+    w, h = rect.get("uprightSize", rect["size"])
+    x, y = o.get("position", [0, 0])[:2]
+    shift = (centre[0] - (ax - 0.5) * parent[0] - x * scale - (0.5 - px) * w * scale,
+             centre[1] - (ay - 0.5) * parent[1] - y * scale - (0.5 - py) * h * scale)
+    return upright(o, scale, tuple(round(v, 2) for v in shift))
+
+
+def find_child(o, name):
+    for c in o.get("children", []):
+        if c["name"] == name:
+            return c
+    raise KeyError(name)
+
+
 def reach(control, scale):
     """A control whose hit area reaches past its art (where nothing else is), as a scale."""
     control["hitScale"] = scale
@@ -579,6 +600,33 @@ UPRIGHT = {"HintButton": (1.8,), "SkipLevel": (1.8,), "PauseButton": (1.8,), "Mu
            "HintPanel": (1.6,)}
 
 
+# Upright, the pause panel is a wide band in the room between the picture and the move controls:
+# nothing on the picture lies under it, and the controls the levels played paused need stay
+# free below it. Its title and its three buttons, a thumb high, in one row; the counters and the
+# red disc (on the two levels that have them) a thumb's gap under it.
+PANEL2_UPRIGHT = (1240, 267)
+PANEL2_UPRIGHT_BOTTOM = -557  # from the canvas's middle
+
+
+def upright_pause_panel(panel, slide):
+    rect = panel["components"][0]
+    rect["uprightSize"] = list(PANEL2_UPRIGHT)
+    # Parked higher than lying down (the row under it wholly out of sight too); shown, its
+    # bottom edge at PANEL2_UPRIGHT_BOTTOM.
+    shown = slide["states"]["Shown"]["self"]
+    slide["states"]["Rest"]["self"]["UiRect.uprightShift"] = [0, 400]
+    shown["UiRect.uprightShift"] = [0, PANEL2_UPRIGHT_BOTTOM - shown["position"][1]]
+    k = 1.75
+    places = {"Paused": (1.1, (0, 92.5)), "Home": (k, (-403, -36)), "Restart": (k, (0, -36)),
+              "Resume": (k, (403, -36)), "LeftCount": (1.8, (-403, -240)),
+              "uired": (k, (0, -240)), "RightCount": (1.8, (403, -240))}
+    for c in panel["children"]:
+        if c["name"] in ("Home", "Restart", "Resume"):
+            c["components"][0]["uprightSize"] = [210, 100]
+        scale, centre = places[c["name"]]
+        upright_at(c, scale, centre, PANEL2_UPRIGHT)
+
+
 def level_ui():
     gm = "gm"
     # Parked just above the canvas's top edge and shown from its centre: the anchor eases from
@@ -683,6 +731,7 @@ def level_ui():
             for c in o["children"]:
                 if c["name"] == "CloseHint":
                     upright(c, 1.15)  # on the grown panel: a thumb's size
+    upright_pause_panel(find_child({"children": kids}, "Panel2"), pause_panel)
     # The player's size, opacity and visibility for the move and jump controls.
     look = comp("ControlLook", controls=["Left", "Right", "JumpButton"])
     return obj("Canvas", comps=[comp("Canvas"), look], children=kids)
@@ -745,9 +794,10 @@ SIDE_PANEL_WIDTH = 400
 
 
 def quit_button():
-    b = text_button("Quit", (0, 1), (150, 64), (24, -24), "Quit", "quit", "Quit", colour="#e5e5e5",
+    b = text_button("Quit", (0, 1), (150, 98), (24, -24), "Quit", "quit", "Quit", colour="#e5e5e5",
                     oid="quit")
     b["components"].append(comp("QuitControl"))
+    upright(b, UPRIGHT_MENU)
     return b
 
 
@@ -764,7 +814,7 @@ def menu_ui():
                                           ((0, 0.5), (t, 200)), ((1, 0.5), (t, 200)))]
                    + [ui("Tick", (1, 1), (34, 34), (-9, -9),
                          comps=[image(GOLD, "circle")], children=[caption("\u2713", 24, "#14213d")])])
-        return ui("Skin%d" % n, (0.5, 0.5), (170, 200), (x, 10),
+        return ui("Skin%d" % n, (0.5, 0.5), (170, 200), (x, SKIN_Y),
                   comps=[image("#ffffff22", "rounded", cornerRadius=18), button(gm, "skin%d" % n),
                          comp("SkinCard", label=ref("pt%d" % n), mark=ref("mark%d" % n))],
                   children=[ui("Look", (0.5, 0.5), (110, 120), (0, 22), comps=[comp("Preview", of=tmpl(character))]),
@@ -773,13 +823,15 @@ def menu_ui():
                             frame])
     # The main menu fills the screen; "More" brings the side panel in from the right edge and
     # moves the menu's column left by half its width, so both stay wholly on screen together.
+    # Each button a thumb high, a thumb's gap apart (98 and 18 reference px: 49 and 9 CSS px on
+    # the smallest landscape phone), between the tagline and the banner's place.
     column = ui("MainMenu", (0.5, 0.5), (1280, 720),
-                children=[ui("Title", (0.5, 1), (900, 120), (0, -60), comps=[label("paperdoor", 96, GOLD)]),
-                          ui("Tagline", (0.5, 1), (900, 50), (0, -170), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
-                          text_button("Play", (0.5, 0.5), (320, 90), (0, 20), "Play", gm, "LoadLevel", text_size=40),
-                          text_button("NewGame", (0.5, 0.5), (320, 74), (0, -80), "New Game", gm, "newGame", colour="#e5e5e5"),
-                          text_button("OptionsButton", (0.5, 0.5), (320, 74), (0, -166), "Options", gm, "Options", colour="#e5e5e5"),
-                          text_button("More", (0.5, 0.5), (320, 74), (0, -252), "More \u25b6", gm, "donateButton", colour="#bde0fe")])
+                children=[ui("Title", (0.5, 1), (900, 110), (0, -36), comps=[label("paperdoor", 96, GOLD)]),
+                          ui("Tagline", (0.5, 1), (900, 44), (0, -146), comps=[label("Take the paper. Find the door. Trust nothing.", 28, "#e5e5e5")]),
+                          text_button("Play", (0.5, 0.5), (320, 98), (0, 93), "Play", gm, "LoadLevel", text_size=40),
+                          text_button("NewGame", (0.5, 0.5), (320, 98), (0, -23), "New Game", gm, "newGame", colour="#e5e5e5"),
+                          text_button("OptionsButton", (0.5, 0.5), (320, 98), (0, -139), "Options", gm, "Options", colour="#e5e5e5"),
+                          text_button("More", (0.5, 0.5), (320, 98), (0, -255), "More \u25b6", gm, "donateButton", colour="#bde0fe")])
     # Taller than any landscape screen, so it runs from the top edge to the bottom one; its
     # contents sit around its middle. Parked just past the right edge.
     side_panel = ui("SidePanel", (1, 0.5), (SIDE_PANEL_WIDTH, 2000), (20, 0), pivot=(0, 0.5),
@@ -805,14 +857,17 @@ def menu_ui():
     # to the middle 16:9 area.
     options = ui("Option Panel", (0.5, 0.5), (0, 0), oid="options", stretch=True,
                  children=[ui("OptionsMain", (0.5, 0.5), (1280, 720), children=[
-                           ui("OptionsTitle", (0.5, 1), (600, 90), (0, -40), comps=[label("Options", 64, GOLD)]),
-                           text_button("Music", (0.5, 0.5), (260, 74), (-150, 200), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
-                           text_button("Sound", (0.5, 0.5), (260, 74), (150, 200), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
-                           ui("SkinsTitle", (0.5, 0.5), (600, 50), (0, 130), comps=[label("Choose your look", 32)]),
+                           # Rows a thumb high, a thumb's gap apart: the title beside the sound
+                           # switches, the skins, the online and full-screen switches, and the
+                           # bottom row above the banner's place.
+                           ui("OptionsTitle", (0, 1), (320, 98), (30, -22), comps=[label("Options", 64, GOLD)]),
+                           text_button("Music", (0.5, 0.5), (240, 98), (-140, 289), "Music Off", gm, "muteMusic", colour="#e5e5e5"),
+                           text_button("Sound", (0.5, 0.5), (240, 98), (140, 289), "Sound Off", gm, "muteSound", colour="#e5e5e5"),
+                           ui("SkinsTitle", (0.5, 0.5), (600, 44), (0, 206), comps=[label("Choose your look", 32)]),
                            skin(0, -220, "Player"), skin(1, 0, "Player2"), skin(2, 220, "Player3"),
                            # Dims the locked card's preview; its "Select" is covered outright by
                            # a strip that says what opens the card, where the others say "Select".
-                           ui("Lock", (0.5, 0.5), (170, 200), (220, 10), oid="lock",
+                           ui("Lock", (0.5, 0.5), (170, 200), (220, SKIN_Y), oid="lock",
                               comps=[image("#000000cc", "rounded", cornerRadius=18)],
                               children=[ui("Cover", (0.5, 0), (160, 44), (0, 6), comps=[image("#0b0f1a", "rounded", cornerRadius=10)],
                                            children=[caption("Reach level 12", 20, GOLD)])]),
@@ -820,40 +875,97 @@ def menu_ui():
                            full_screen_switch(),
                            *online_switch(),
                            # Above the banner's place (250 x 50 at the bottom centre).
-                           text_button("EraseButton", (0.5, 0), (260, 64), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
-                           text_button("ControlsButton", (0.5, 0), (260, 64), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
-                           text_button("BackOption", (0.5, 0), (260, 64), (290, 56), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
-                           ui("ErasePanel", (0.5, 0.5), (640, 300), (0, 0), oid="erase", active=False,
+                           text_button("EraseButton", (0.5, 0), (260, 98), (-290, 56), "Erase Data", gm, "OpenErase", colour="#ef476f", text_size=28),
+                           text_button("ControlsButton", (0.5, 0), (260, 98), (0, 56), "Controls", "options", "OpenControls", colour="#8ecae6", text_size=28),
+                           text_button("BackOption", (0.5, 0), (260, 98), (290, 56), "Back", gm, "BackOption", colour="#e5e5e5", text_size=28),
+                           ui("ErasePanel", (0.5, 0.5), (640, 364), (0, 0), oid="erase", active=False,
                               comps=[image(PANEL, "rounded", cornerRadius=24)],
                               children=[ui("Ask", (0.5, 1), (580, 120), (0, -30), comps=[label("Erase all progress and settings?", 34, wrap=True)]),
                                         text_button("Erase", (0.5, 0), (220, 96), (-130, 30), "Erase", gm, "eraseData", colour="#ef476f"),
                                         text_button("Cancel", (0.5, 0), (220, 96), (130, 30), "Cancel", gm, "CloseEraseButton", colour="#e5e5e5")])]),
                            controls_page()])
     options["components"].append(controls_menu())
+    upright_menus(column, side_panel, side, options)
     # Menus can be worked with the keys or a gamepad alone.
     return obj("Canvas", comps=[comp("Canvas", navigable=True)], children=[main, options])
+
+
+# A phone held upright: the canvas is 1280 across and more than twice as tall, so the menus
+# grow by UPRIGHT_MENU (a thumb's size on the narrowest phone) and stack in one column.
+UPRIGHT_MENU = 1.8
+
+
+def upright_menus(column, side_panel, side, options):
+    k = UPRIGHT_MENU
+    # The main menu's column, grown as a whole.
+    upright(column, k)
+    # "More" is a page of its own: the side panel spans the width, the column leaves to the left.
+    wide = 1280 / SIDE_PANEL_WIDTH
+    upright(side_panel, wide)
+    for c in side_panel["children"]:
+        upright(c, (1.5 if c["name"] == "Thanks" else k) / wide)
+    side["states"]["Rest"]["children"]["MainMenu"]["UiRect.uprightShift"] = [0, 0]
+    side["states"]["Shown"]["children"]["MainMenu"]["UiRect.uprightShift"] = [-1000, 0]
+    # The options, one row under another from the top.
+    main = find_child(options, "OptionsMain")
+    places = {"OptionsTitle": (0, 1000), "Music": (-236, 800), "Sound": (236, 800),
+              "SkinsTitle": (0, 650), "Skin1": (-396, 400), "Skin2": (0, 400), "Skin3": (396, 400),
+              "Lock": (396, 400), "OnlineBoard": (-173, 60), "ForgetMe": (308, 60),
+              "FullScreen": (-254, -330), "ControlsButton": (263, -330),
+              "EraseButton": (-254, -540), "BackOption": (254, -540),
+              # Over the switches and the skins' captions, wholly or not at all.
+              "ErasePanel": (0, 90)}
+    for c in main["children"]:
+        if c["name"] in places:
+            upright_at(c, k, places[c["name"]])
+        elif c["name"] == "OnlineNote":
+            upright_at(c, 1.6, (0, -140))
+    # The controls page: two columns of settings, then the on-screen controls' size and opacity.
+    page = find_child(find_child(options, "Controls Page"), "ControlsMain")
+    col = lambda i: (-283, 283)[i]
+    row = lambda j: 780 - 208 * j
+    places = {"ControlsTitle": (0, 1050), "KeysHint": (0, 935),
+              "KeyLeft": (col(0), row(0)), "KeyRight": (col(1), row(0)),
+              "KeyJump": (col(0), row(1)), "KeyBack": (col(1), row(1)),
+              "KeyPause": (col(0), row(2)), "ResetKeys": (col(1), row(2)),
+              "ReducedFlashing": (col(0), row(3)), "Timer": (col(1), row(3)),
+              "TouchTitle": (0, 40),
+              "SizeDown": (-460, -112), "SizeValue": (0, -112), "SizeUp": (460, -112),
+              "OpacityDown": (-460, -320), "OpacityValue": (0, -320), "OpacityUp": (460, -320),
+              "ShowControls": (0, -528), "CloseControls": (0, -890)}
+    for c in page["children"]:
+        if c["name"] in places:
+            upright_at(c, k, places[c["name"]])
+        elif c["name"] == "Message":
+            upright_at(c, 1.3, (0, -700))
 
 
 CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",
                    "opacity", "show", "timer", "fullscreen")
 
 
+# The options' row of switches (online board, forget me, full screen), between the skins and the
+# bottom row; and the skins' row.
+OPTIONS_ROW = -115
+SKIN_Y = 70
+
+
 def online_switch():
     """The online leaderboard's switch, 'Forget me', and the sentence of what is sent."""
-    switch = text_button("OnlineBoard", (0.5, 0), (330, 50), (-415, 140), "", "c_online", "toggleOnline",
+    switch = text_button("OnlineBoard", (0.5, 0.5), (320, 98), (-460, OPTIONS_ROW), "", "c_online", "toggleOnline",
                          colour="#e5e5e5", text_size=22, oid="c_online")
     switch["children"][0]["id"] = "c_online_text"
     switch["components"].append(comp("OnlineSwitch", label=ref("c_online_text"), note=ref("c_online_note")))
-    forget = text_button("ForgetMe", (0.5, 0), (160, 50), (-160, 140), "Forget me", "c_online", "forgetMe",
+    forget = text_button("ForgetMe", (0.5, 0.5), (170, 98), (-197, OPTIONS_ROW), "Forget me", "c_online", "forgetMe",
                          colour="#e5e5e5", text_size=22)
-    note = ui("OnlineNote", (0.5, 0), (560, 50), (220, 140), comps=[image("#14213dd9", "rounded", cornerRadius=10)],
+    note = ui("OnlineNote", (0.5, 0.5), (434, 98), (111, OPTIONS_ROW), comps=[image("#14213dd9", "rounded", cornerRadius=10)],
               children=[obj("Text", comps=[comp("UiRect", stretch=True, margin=8),
                                            label("", 18, align="left", wrap=True)], oid="c_online_note")])
     return [switch, forget, note]
 
 
 def full_screen_switch():
-    b = text_button("FullScreen", (0.5, 0.5), (300, 64), (0, -165), "", "options", "toggleFullScreen",
+    b = text_button("FullScreen", (0.5, 0.5), (270, 98), (485, OPTIONS_ROW), "", "options", "toggleFullScreen",
                     colour="#e5e5e5", text_size=26, active=False)
     b["children"][0]["id"] = "c_fullscreen"
     return b
@@ -873,26 +985,33 @@ def controls_page():
         b["children"][0]["id"] = oid
         return b
 
-    keys = [setting("Key" + a, "c_key" + a, (-310, 200 - 72 * i), "rebind" + a)
+    # A grid of thumb-high cells (98 reference px, 18 apart) in four columns: the keys, then the
+    # comfort switches, the on-screen controls' size and opacity, what shows them, and Back.
+    col = lambda i: -471 + 314 * i
+    row = lambda j: 211 - 116 * j
+    cell = (296, 98)
+    keys = [setting("Key" + a, "c_key" + a, (col(i % 4), row(i // 4)), "rebind" + a, size=cell)
             for i, a in enumerate(("Left", "Right", "Jump", "Back", "Pause"))]
-    step = lambda name, pos, text, op: text_button(name, (0.5, 0.5), (62, 62), pos, text, me, op,
-                                                   colour="#e5e5e5", text_size=34)
-    value = lambda name, oid, y: ui(name, (0.5, 0.5), (260, 62), (310, y), oid=oid, comps=[label("", 28)])
-    kids = [ui("ControlsTitle", (0.5, 1), (600, 80), (0, -30), comps=[label("Controls", 56, GOLD)]),
-            ui("KeysHint", (0.5, 0.5), (440, 40), (-310, 256), comps=[label("Click one, then press its new key", 22, "#e5e5e5")])]
+    step = lambda name, pos, text, op: text_button(name, (0.5, 0.5), (98, 98), pos, text, me, op,
+                                                   colour="#e5e5e5", text_size=40)
+    value = lambda name, oid, x: ui(name, (0.5, 0.5), (372, 98), (x, row(2)), oid=oid, comps=[label("", 28)])
+    kids = [ui("ControlsTitle", (0.5, 1), (400, 72), (0, -12), comps=[label("Controls", 56, GOLD)]),
+            ui("KeysHint", (0, 1), (400, 72), (24, -12), pivot=(0, 1),
+               comps=[label("Click one, then press its new key", 22, "#e5e5e5")])]
     kids += keys
-    kids += [text_button("ResetKeys", (0.5, 0.5), (440, 62), (-310, -160), "Reset keys", me, "resetKeys",
+    kids += [text_button("ResetKeys", (0.5, 0.5), cell, (col(1), row(1)), "Reset keys", me, "resetKeys",
                          colour="#ffd166", text_size=26),
-             setting("ReducedFlashing", "c_flashing", (310, 200), "toggleFlashing"),
-             setting("Timer", "c_timer", (310, 128), "toggleTimer"),
-             ui("TouchTitle", (0.5, 0.5), (440, 40), (310, 70), comps=[label("On-screen controls", 26, "#e5e5e5")]),
-             step("SizeDown", (130, 16), "-", "sizeDown"), value("SizeValue", "c_size", 16),
-             step("SizeUp", (490, 16), "+", "sizeUp"),
-             step("OpacityDown", (130, -56), "-", "opacityDown"), value("OpacityValue", "c_opacity", -56),
-             step("OpacityUp", (490, -56), "+", "opacityUp"),
-             setting("ShowControls", "c_show", (310, -128), "cycleShow"),
-             ui("Message", (0.5, 0.5), (1100, 44), (0, -218), oid="c_message", comps=[label("", 28, "#ffd166")]),
-             text_button("CloseControls", (0.5, 0), (260, 64), (0, 56), "Back", me, "CloseControls",
+             setting("ReducedFlashing", "c_flashing", (col(2), row(1)), "toggleFlashing", size=cell),
+             setting("Timer", "c_timer", (col(3), row(1)), "toggleTimer", size=cell),
+             ui("TouchTitle", (1, 1), (400, 72), (-24, -12), pivot=(1, 1),
+                comps=[label("On-screen controls: size, opacity", 22, "#e5e5e5")]),
+             step("SizeDown", (-570, row(2)), "-", "sizeDown"), value("SizeValue", "c_size", -314),
+             step("SizeUp", (-58, row(2)), "+", "sizeUp"),
+             step("OpacityDown", (58, row(2)), "-", "opacityDown"), value("OpacityValue", "c_opacity", 314),
+             step("OpacityUp", (570, row(2)), "+", "opacityUp"),
+             setting("ShowControls", "c_show", (col(0), row(3)), "cycleShow", size=cell),
+             ui("Message", (0.5, 0.5), (900, 98), (157, row(3)), oid="c_message", comps=[label("", 26, "#ffd166", wrap=True)]),
+             text_button("CloseControls", (0.5, 0), (260, 98), (0, 56), "Back", me, "CloseControls",
                          colour="#e5e5e5", text_size=28)]
     return ui("Controls Page", (0.5, 0.5), (0, 0), stretch=True, oid="controls", active=False,
               comps=[image("#14213d")], children=[ui("ControlsMain", (0.5, 0.5), (1280, 720), children=kids)])

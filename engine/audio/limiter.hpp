@@ -9,8 +9,7 @@ namespace eng {
 /// and letting it back up slowly (the release), so it is not heard as pumping; a mix under the
 /// ceiling comes out unchanged, only later by the look-ahead. It is no level control: the mix
 /// is levelled so that it rarely has to act. Plain code, no device: whatever mixes the voices
-/// (SDL_mixer's post-mix hook today) runs it on its output, on the sound thread, and it never
-/// allocates there.
+/// (the game's mixer) runs it on its output, on the sound thread, and it never allocates there.
 class Limiter {
 public:
     struct Settings {

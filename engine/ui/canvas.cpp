@@ -40,8 +40,10 @@ Placed place(const GameObject& o, const Placed& parent) {
     Vec2 at;  // where the pivot lands
     if (u && !u->stretch) {
         at = {p.x + u->anchor.x * p.w + offset.x, p.y + u->anchor.y * p.h + offset.y};
-        w = u->size.x * out.scale.x;
-        h = u->size.y * out.scale.y;
+        Vec2 size = u->size;
+        if (parent.upright && u->uprightSize.x > 0 && u->uprightSize.y > 0) size = u->uprightSize;
+        w = size.x * out.scale.x;
+        h = size.y * out.scale.y;
     } else {
         float m = u ? u->margin : 0;
         float bw = std::max(p.w - 2 * m * s.x, 0.0f), bh = std::max(p.h - 2 * m * s.y, 0.0f);

@@ -42,6 +42,9 @@ class UiRect : public Behaviour {
     /// upright gets controls a thumb can take and its own places for them.
     float uprightScale = 1;
     Vec2 uprightShift{0, 0};
+    /// On an upright window, the size to use instead of `size` (both above 0; otherwise
+    /// `size` holds): a panel or a row of buttons can take another shape there.
+    Vec2 uprightSize{0, 0};
 
     static void reflect(ClassBuilder<UiRect>& c) {
         c.field("anchor", &UiRect::anchor)
@@ -50,7 +53,8 @@ class UiRect : public Behaviour {
             .field("stretch", &UiRect::stretch)
             .field("margin", &UiRect::margin)
             .field("uprightScale", &UiRect::uprightScale)
-            .field("uprightShift", &UiRect::uprightShift);
+            .field("uprightShift", &UiRect::uprightShift)
+            .field("uprightSize", &UiRect::uprightSize);
     }
 };
 

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/audio/master_stage.hpp"
-
 namespace {
 
 constexpr int kRate = 44100;
@@ -81,28 +79,6 @@ TEST(Limiter, TheGainSlidesDownAndComesBackUpSlowly) {
     EXPECT_LT(gains[static_cast<std::size_t>(1.1 * kRate)], 0.95f);
     EXPECT_EQ(gains[static_cast<std::size_t>(1.99 * kRate)], 1.0f);
     EXPECT_GT(lim.limitedFrames(), 0u);
-}
-
-TEST(MasterStage, BringsTheHeadroomBackBeforeLimiting) {
-    // Four full-scale voices at the same moment, each put in at the headroom: the sum stays
-    // under full scale, and the master gives back the level and keeps under its ceiling.
-    auto voice = programme(0.9f, 0.9f, 0.5);
-    std::vector<float> sum(voice.size());
-    for (int v = 0; v < 4; ++v)
-        for (std::size_t i = 0; i < sum.size(); ++i)
-            sum[i] += voice[i] * eng::MasterStage::kVoiceHeadroom;
-    EXPECT_LT(peak(sum), 1.0f);
-    eng::MasterStage master(kRate, 2);
-    master.process(sum.data(), sum.size() / 2, 2);
-    EXPECT_LE(peak(sum), master.limiter().ceiling());
-    EXPECT_GT(peak(sum), master.limiter().ceiling() * 0.97f);
-
-    std::vector<float> quiet = programme(0.3f, 0.3f, 0.5), heard = quiet;
-    for (float& x : heard) x *= eng::MasterStage::kVoiceHeadroom;
-    master.process(heard.data(), heard.size() / 2, 2);
-    const auto delay = static_cast<std::size_t>(master.limiter().latency()) * 2;
-    for (std::size_t i = delay + 44100; i < heard.size(); i += 101)
-        EXPECT_NEAR(heard[i], quiet[i - delay], 1e-6f);
 }
 
 }  // namespace

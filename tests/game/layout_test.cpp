@@ -227,8 +227,6 @@ float gapBetween(const eng::Rect& a, const eng::Rect& b) {
 
 std::map<std::string, std::map<std::string, std::pair<float, float>>> g_thumbSizes;
 bool g_checkThumbs = false;
-/// Controls under this object are left out of the thumb rule (empty: none).
-std::string g_thumbsExcept;
 
 /// The thumb rule on a phone's shape: each open control answers a finger anywhere in a square
 /// of kThumbCss about its middle, and two controls' hit areas keep kGapCss apart. Sizes in
@@ -241,11 +239,8 @@ std::vector<std::string> thumbProblems(Screen& s, const std::string& at,
     std::vector<eng::UiElement> all;
     s.ui().collectElements(all);
     std::vector<Screen::Element> open;
-    eng::Ref except = g_thumbsExcept.empty() ? eng::Ref{} : s.g.find(g_thumbsExcept.c_str());
     for (auto& c : s.controls())
-        if (!coveringPanel(all, *c.object, c.rect) && inside(c.rect, s.window()) &&
-            !(except && isUnder(*c.object, *except)))
-            open.push_back(c);
+        if (!coveringPanel(all, *c.object, c.rect) && inside(c.rect, s.window())) open.push_back(c);
     auto cssText = [&](float v) { return std::to_string(std::lround(v)); };
     for (auto& c : open) {
         eng::Rect box = hitBox(c);
@@ -633,28 +628,23 @@ TEST(Layout, EveryLevelControlTakesAThumbOnALandscapePhone) {
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 
-// And on the upright phones, where the controls have their own places and sizes; the pause
-// panel's buttons aside (below).
+// And on the upright phones, where the controls and the pause panel have their own places and
+// sizes.
 TEST(Layout, EveryLevelControlTakesAThumbOnAnUprightPhone) {
     g_checkThumbs = true;
-    g_thumbsExcept = "Panel2";
     auto all = levelProblemsAt(kPhones + 2, 2);
     g_checkThumbs = false;
-    g_thumbsExcept.clear();
     printThumbSizes();
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }
 
-// The same rule on the menus, and on the pause panel of an upright phone: not yet met (the
-// menus' buttons and the controls page are too close; the upright pause panel's buttons are
-// small, and grown they would cover the doors), so it is kept here, off, with the table of
-// sizes it prints, until the layout meets it. Run with --gtest_also_run_disabled_tests.
-TEST(Layout, DISABLED_EveryControlTakesAThumbOnAPhone) {
+// The thumb rule on the menus' every view (the main menu, its side panel, the options, the
+// erase dialog, the controls page) on all four phones, lying down and upright (the levels'
+// controls are the two tests above). It prints the table of hit-area sizes.
+TEST(Layout, EveryControlTakesAThumbOnAPhone) {
     g_checkThumbs = true;
-    auto all = levelProblemsAt(kPhones + 2, 2);
-    auto menu = menuProblemsAt(kPhones, std::size(kPhones));
+    auto all = menuProblemsAt(kPhones, std::size(kPhones));
     g_checkThumbs = false;
-    all.insert(all.end(), menu.begin(), menu.end());
     printThumbSizes();
     EXPECT_TRUE(all.empty()) << all.size() << " problems:\n" << joined(all);
 }

@@ -103,7 +103,7 @@ TEST_F(LayoutTest, EdgeAnchoredElementsFollowTheWindowEdges) {
     EXPECT_EQ(eng::screenRect(object("Right")), (Rect{2360, 1240, 200, 200}));
 }
 
-TEST_F(LayoutTest, OnAnUprightWindowAnElementTakesItsUprightScaleAndShift) {
+TEST_F(LayoutTest, OnAnUprightWindowAnElementTakesItsUprightScaleShiftAndSize) {
     json corner = {
         {"name", "Corner"},
         {"position", {20, 10}},
@@ -116,17 +116,29 @@ TEST_F(LayoutTest, OnAnUprightWindowAnElementTakesItsUprightScaleAndShift) {
            {"uprightShift", {0, 30}}}}},
         {"children",
          {{{"name", "Inside"}, {"components", {{{"class", "UiRect"}, {"size", {10, 10}}}}}}}}};
-    ASSERT_TRUE(load(canvasScene({corner})));
+    // A bar that takes another shape upright (a half-given size is no size: it keeps its own).
+    json bar = {
+        {"name", "Bar"},
+        {"components", {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 40}}}}}};
+    json half = {
+        {"name", "Half"},
+        {"components", {{{"class", "UiRect"}, {"size", {100, 50}}, {"uprightSize", {600, 0}}}}}};
+    ASSERT_TRUE(load(canvasScene({corner, bar, half})));
     // Lying down: as laid out.
     EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{20, 660, 100, 50}));
+    EXPECT_EQ(eng::screenRect(object("Bar")), (Rect{590, 335, 100, 50}));
     // Upright 720 x 1280 (scale 0.5625): position (40, 50), size 200 x 100, in reference pixels;
     // the child grows with it.
     ui.setWindowSize(720, 1280);
     EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{22.5f, 1195.625f, 112.5f, 56.25f}));
     EXPECT_EQ(eng::screenRect(object("Inside")).w, 11.25f);
+    // The bar about its middle (360, 640): 600 x 40 reference pixels.
+    EXPECT_EQ(eng::screenRect(object("Bar")), (Rect{191.25f, 628.75f, 337.5f, 22.5f}));
+    EXPECT_EQ(eng::screenRect(object("Half")).w, 56.25f);
     // And back.
     ui.setWindowSize(1280, 720);
     EXPECT_EQ(eng::screenRect(object("Corner")), (Rect{20, 660, 100, 50}));
+    EXPECT_EQ(eng::screenRect(object("Bar")), (Rect{590, 335, 100, 50}));
 }
 
 TEST_F(LayoutTest, DrawOrderIsBySortOrderThenHierarchyAndSkipsInactive) {

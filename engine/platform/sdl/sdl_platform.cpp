@@ -9,7 +9,7 @@
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/open_link.hpp"
-#include "engine/platform/sdl/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/sdl_audio_device.hpp"
 #include "engine/platform/sdl/window_place.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -194,7 +194,7 @@ void SdlPlatform::present() {
 }
 
 std::unique_ptr<AudioBackend> SdlPlatform::openAudioDevice(std::string& error) {
-    return SdlMixerBackend::open(error);
+    return SdlAudioDevice::open(error);
 }
 
 bool SdlPlatform::openLink(const std::string& url) {

@@ -16,7 +16,8 @@ namespace eng {
 class UiSystem;
 
 /// The desktop: SDL's window with its renderer, keyboard, mouse, touch and gamepads, frames
-/// paced by sleeping, the sound device through SDL_mixer and links through the system browser.
+/// paced by sleeping, the sound device through SDL's audio and the game's mixer and links through
+/// the system browser.
 class SdlPlatform : public Platform {
 public:
     /// Starts SDL's video, events and gamepads and opens the game's window, drawing every frame

@@ -12,7 +12,7 @@
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/open_link.hpp"
-#include "engine/platform/sdl/sdl_mixer_backend.hpp"
+#include "engine/platform/sdl/sdl_audio_device.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -464,7 +464,7 @@ std::string WebPlatform::describeUi() const {
 }
 
 std::unique_ptr<AudioBackend> WebPlatform::openAudioDevice(std::string& error) {
-    return SdlMixerBackend::open(error);
+    return SdlAudioDevice::open(error);
 }
 
 bool WebPlatform::openLink(const std::string& url) {

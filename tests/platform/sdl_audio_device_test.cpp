@@ -1,4 +1,7 @@
-// The SDL_mixer backend on SDL's dummy audio driver: no sound, but real mixer channels.
+// The sound device on SDL's dummy audio driver: no sound, but SDL's sound thread asking the
+// game's mixer for every buffer.
+#include "engine/platform/sdl/sdl_audio_device.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,15 +10,14 @@
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
-#include "engine/platform/sdl/sdl_mixer_backend.hpp"
 
 namespace {
 
-// A windowless platform whose sound device is the desktop's mixer.
+// A windowless platform whose sound device is the desktop's.
 class MixerPlatform : public eng::HeadlessPlatform {
 public:
     std::unique_ptr<eng::AudioBackend> openAudioDevice(std::string& error) override {
-        return eng::SdlMixerBackend::open(error);
+        return eng::SdlAudioDevice::open(error);
     }
 };
 
@@ -28,23 +30,23 @@ std::shared_ptr<const eng::AudioClip> clip(int rate, int channels) {
     return c;
 }
 
-class SdlMixer : public testing::Test {
+class SdlAudio : public testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        backend = eng::SdlMixerBackend::open(error);
+        backend = eng::SdlAudioDevice::open(error);
         if (!backend) GTEST_SKIP() << "no dummy audio device: " << error;
     }
     std::string error;
-    std::unique_ptr<eng::SdlMixerBackend> backend;
+    std::unique_ptr<eng::SdlAudioDevice> backend;
 };
 
 // Looping voices never end by themselves, so what is checked here does not depend on timing.
-TEST_F(SdlMixer, ManyOneShotsOverlapOnTheirOwnChannels) {
-    auto c = clip(44100, 1);
+TEST_F(SdlAudio, ManyVoicesOverlapAndClipsOfOtherRatesAndLayoutsPlay) {
     std::vector<eng::VoiceId> voices;
-    for (int i = 0; i < 40; ++i) voices.push_back(backend->start(c, 0.5f, true));
-    EXPECT_GE(backend->channelCount(), 40);
+    for (int i = 0; i < 40; ++i) voices.push_back(backend->start(clip(44100, 1), 0.5f, true));
+    for (auto [rate, channels] : {std::pair{22050, 2}, std::pair{48000, 1}, std::pair{8000, 2}})
+        voices.push_back(backend->start(clip(rate, channels), 1.0f, true));
     for (eng::VoiceId v : voices) {
         ASSERT_NE(v, 0u);
         EXPECT_TRUE(backend->playing(v));
@@ -52,17 +54,10 @@ TEST_F(SdlMixer, ManyOneShotsOverlapOnTheirOwnChannels) {
     backend->stop(voices[3]);
     EXPECT_FALSE(backend->playing(voices[3]));
     EXPECT_TRUE(backend->playing(voices[4]));
+    EXPECT_EQ(backend->sounding(), 42);
 }
 
-TEST_F(SdlMixer, ClipsOfOtherRatesAndLayoutsPlay) {
-    for (auto [rate, channels] : {std::pair{22050, 2}, std::pair{48000, 1}, std::pair{8000, 2}}) {
-        eng::VoiceId v = backend->start(clip(rate, channels), 1.0f, true);
-        EXPECT_NE(v, 0u) << rate << "/" << channels;
-        EXPECT_TRUE(backend->playing(v));
-    }
-}
-
-TEST_F(SdlMixer, AnEmptyClipPlaysNothing) {
+TEST_F(SdlAudio, AnEmptyClipPlaysNothing) {
     auto empty = std::make_shared<eng::AudioClip>();
     EXPECT_EQ(backend->start(empty, 1.0f, false), 0u);
 }
