@@ -100,6 +100,27 @@ struct Recording {
     std::string version, assets;  // empty: not recorded (older recordings)
 };
 
+// The script lines of a test's or a script's session, read and played; a player's session
+// (a run watched) holds inputs only and is read without them: the page links no script runner.
+struct ScriptLines {
+    std::optional<script::Script> (*parse)(std::string_view text, std::string& why);
+    void (*play)(eng::Engine& engine, const script::Script& s,
+                 std::unique_ptr<script::Devices>& devices);
+};
+
+std::optional<script::Script> parseScriptLine(std::string_view text, std::string& why) {
+    return script::parseScript(text, "", why);
+}
+
+void playScriptLine(eng::Engine& engine, const script::Script& s,
+                    std::unique_ptr<script::Devices>& devices) {
+    std::ostringstream out;
+    if (!devices) devices = script::engineDevices(engine);
+    script::play(engine, s, *devices, out, std::cerr);
+}
+
+constexpr ScriptLines kScriptLines{&parseScriptLine, &playScriptLine};
+
 // What each word of a line may be.
 enum class Arg {
     Frame,   // a frame number, 0 to the frame budget
@@ -283,7 +304,8 @@ bool checkArgs(const std::vector<script::Word>& words, std::size_t first,
 }
 
 // Reads a recording's text, checking every line.
-bool readRecording(std::string_view text, long maxFrames, Recording& r, std::string& error) {
+bool readRecording(std::string_view text, long maxFrames, const ScriptLines* scripts, Recording& r,
+                   std::string& error) {
     std::string why;
     int lineNo = 0;
     // A line is at most one event: no growing (and copying) the list as it fills.
@@ -410,10 +432,11 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
                     e.b = static_cast<int>(v.whole[1]);
                     break;
                 case Event::Script: {
+                    if (!scripts) return bad("a player's session holds inputs only");
                     if (!w[2].quoted) return bad("a script line must be quoted");
                     auto [it, added] = scriptIds.emplace(v.text[0], r.scripts.size());
                     if (added) {
-                        auto s = script::parseScript(v.text[0], "", why);
+                        auto s = scripts->parse(v.text[0], why);
                         if (!s || s->commands.size() != 1)
                             return bad("the script line " + eng::quoteText(v.text[0]) +
                                        " is not one command" +
@@ -442,8 +465,9 @@ bool readRecording(std::string_view text, long maxFrames, Recording& r, std::str
 
 class Replayer {
 public:
-    Replayer(eng::Engine& engine, eng::UiSystem& ui, const Recording& rec)
-        : engine_(engine), ui_(ui), rec_(rec) {}
+    Replayer(eng::Engine& engine, eng::UiSystem& ui, const Recording& rec,
+             const ScriptLines* scripts)
+        : engine_(engine), ui_(ui), rec_(rec), scripts_(scripts) {}
 
     // Applies one event; a `dt` one sets the length of the coming frame in `dt`.
     void apply(const Event& e, float& dt) {
@@ -468,13 +492,10 @@ public:
                 in.physicalKey(e.a, true, slot, held);
                 break;
             }
-            case Event::Script: {
-                std::ostringstream out;
-                if (!devices_) devices_ = script::engineDevices(engine_);
-                script::play(engine_, rec_.scripts[static_cast<std::size_t>(e.a)], *devices_, out,
-                             std::cerr);
+            case Event::Script:
+                if (scripts_)
+                    scripts_->play(engine_, rec_.scripts[static_cast<std::size_t>(e.a)], devices_);
                 break;
-            }
             case Event::Dt: dt = e.x; break;
         }
     }
@@ -484,6 +505,7 @@ private:
     eng::Engine& engine_;
     eng::UiSystem& ui_;
     const Recording& rec_;
+    const ScriptLines* scripts_;
     std::unique_ptr<script::Devices> devices_;
 };
 
@@ -562,7 +584,7 @@ int replayText(std::string_view text, const std::string& path, const std::string
                ReplayAccount* account, long maxFrames) {
     Recording rec;
     std::string error;
-    if (!readRecording(text, maxFrames, rec, error)) {
+    if (!readRecording(text, maxFrames, &kScriptLines, rec, error)) {
         std::fprintf(stderr, "replay: %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
@@ -605,7 +627,7 @@ int replayText(std::string_view text, const std::string& path, const std::string
             return 2;
         }
     }
-    Replayer player(engine, *engine.system<eng::UiSystem>(), rec);
+    Replayer player(engine, *engine.system<eng::UiSystem>(), rec, &kScriptLines);
     auto differs = [&](long frame, const std::string& want, const std::string& got) {
         std::fprintf(stderr,
                      "replay: %s: the state differs from the recording at frame %ld (second %ld "
@@ -648,17 +670,13 @@ struct Playback::State {
 
 Playback::Playback(std::string_view text, const std::string& assets)
     : s_(std::make_unique<State>()) {
-    if (!readRecording(text, script::kMaxFramesInAll, s_->rec, error_)) return;
+    if (!readRecording(text, script::kMaxFramesInAll, nullptr, s_->rec, error_)) return;
     if (!s_->rec.version.empty() && s_->rec.version != gameVersion()) {
         error_ = "recorded with version " + s_->rec.version;
         return;
     }
     if (!s_->rec.assets.empty() && s_->rec.assets != assetsDigest(assets)) {
         error_ = "recorded with other assets";
-        return;
-    }
-    if (!s_->rec.scripts.empty()) {
-        error_ = "a player's session holds inputs only";
         return;
     }
     eng::registerEngineClasses();
@@ -676,7 +694,8 @@ Playback::Playback(std::string_view text, const std::string& assets)
         error_ = errors.empty() ? "the game cannot start" : errors.front();
         return;
     }
-    s_->player = std::make_unique<Replayer>(engine, *engine.system<eng::UiSystem>(), s_->rec);
+    s_->player =
+        std::make_unique<Replayer>(engine, *engine.system<eng::UiSystem>(), s_->rec, nullptr);
 }
 
 Playback::~Playback() = default;
@@ -696,6 +715,16 @@ bool Playback::step() {
         s_->player->apply(s_->rec.events[s_->next], dt);
     s_->engine->frame(dt);
     ++frame_;
+    return true;
+}
+
+bool Playback::skipTo(int level) {
+    auto at = [level] {
+        const game::RunTimer* t = game::RunTimer::instance.get();
+        return t && t->level == level;
+    };
+    while (!at())
+        if (!step()) return false;
     return true;
 }
 

@@ -30,7 +30,13 @@ fs.mkdirSync(out, { recursive: true });
 // (about 2 %); the aim is 360 KB, 300 KB and 240 KB. The online board's client (its fetch, the
 // upload queue in the page's storage, the board screen) came on top, at its measured weight.
 const BOARD_CLIENT = { gzip: 15020, br: 12584, wasmBr: 12242 };
-const SIZE_BUDGET = { gzip: 498 * 1000 + BOARD_CLIENT.gzip, br: 399 * 1000 + BOARD_CLIENT.br, wasmBr: 341 * 1000 + BOARD_CLIENT.wasmBr };
+// And a best run from the board watched in the page (app/web_watch.cpp, the replay it plays).
+const WATCH = { gzip: 12875, br: 9381, wasmBr: 9265 };
+const SIZE_BUDGET = {
+  gzip: 498 * 1000 + BOARD_CLIENT.gzip + WATCH.gzip,
+  br: 399 * 1000 + BOARD_CLIENT.br + WATCH.br,
+  wasmBr: 341 * 1000 + BOARD_CLIENT.wasmBr + WATCH.wasmBr,
+};
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
