@@ -384,13 +384,13 @@ try {
   check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
   // The tap let the sound start: the level's music comes out of the page's audio worklet, the
   // mix kept ahead of what is heard (frames played by the worklet, its loudest sample).
-  const sound = async () => page.evaluate(() => {
+  const heard = async () => page.evaluate(() => {
     const a = Module.paperdoorAudio;
     return a ? { state: a.ctx.state, played: a.played, peak: a.peak, rate: a.ctx.sampleRate } : null;
   });
-  const heard0 = await sound();
+  const heard0 = await heard();
   await sleep(1000);
-  const heard1 = await sound();
+  const heard1 = await heard();
   check(heard1 && heard1.state === 'running' && heard1.played - (heard0?.played || 0) >= heard1.rate * 0.5 && heard1.peak > 0.01,
     `the music plays through the audio worklet (${heard1 ? `${heard1.state}, ${heard1.played - (heard0?.played || 0)} frames in a second at ${heard1.rate} Hz, peak ${heard1.peak.toFixed(2)}` : 'no sound output'})`);
   await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
