@@ -26,11 +26,9 @@ if (!siteArg || !out) {
 fs.mkdirSync(out, { recursive: true });
 
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
-// gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
-// (about 2 %); the aim is 360 KB, 300 KB and 240 KB. The online board's client (its fetch, the
-// upload queue in the page's storage, the board screen) came on top, at its measured weight.
-const BOARD_CLIENT = { gzip: 15020, br: 12584, wasmBr: 12242 };
-const SIZE_BUDGET = { gzip: 498 * 1000 + BOARD_CLIENT.gzip, br: 399 * 1000 + BOARD_CLIENT.br, wasmBr: 341 * 1000 + BOARD_CLIENT.wasmBr };
+// gzip, brotli, and the program alone in brotli. What the page weighs today, the online board's
+// client in it, and a little room (about 2 %); the aim is 360 KB, 300 KB and 240 KB.
+const SIZE_BUDGET = { gzip: 483 * 1000, br: 386 * 1000, wasmBr: 326 * 1000 };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
