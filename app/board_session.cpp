@@ -24,8 +24,6 @@
 namespace app {
 
 namespace {
-// What the Options switch keeps in the store.
-constexpr const char* kSwitchKey = "online_board";
 // At close the uploads get this long to go before the queue waits for the next start.
 constexpr double kDrainSeconds = 5;
 }  // namespace
@@ -33,7 +31,7 @@ constexpr double kDrainSeconds = 5;
 std::string boardAddress(const Options& o, eng::Engine& engine) {
     if (!o.board.empty()) return o.board;
     if (std::string(PAPERDOOR_BOARD_URL).empty() || engine.config().prefsPath.empty()) return {};
-    return engine.prefs().getInt(kSwitchKey, 0) == 1 ? PAPERDOOR_BOARD_URL : "";
+    return engine.prefs().getInt(kBoardSwitchKey, 0) == 1 ? PAPERDOOR_BOARD_URL : "";
 }
 
 void dropBoardQueueWhenOff(eng::Engine& engine) {
@@ -126,13 +124,17 @@ void BoardSession::start(std::uint32_t seed, Recorder* given) {
     recorder_->afterFrame = [this] { afterFrame(); };
 }
 
-void BoardSession::afterFrame() {
+bool ClearWatch::cleared() {
     const game::RunTimer* t = game::RunTimer::instance.get();
-    if (!t) return;
+    if (!t) return false;
     const bool cleared =
         t->level == level_ + 1 && level_ > 0 && level_ < 30 && !game::GameManager::isSkip;
     level_ = t->level;
-    if (cleared) {
+    return cleared;
+}
+
+void BoardSession::afterFrame() {
+    if (clears_.cleared()) {
         std::string text = recorder_->snapshot();
         if (!text.empty()) sdks_->client().queueSession(session_, std::move(text));
     }

@@ -19,12 +19,25 @@ class OnlineSdks;
 
 namespace app {
 
+/// What the Options switch "Online leaderboard" keeps in the store (1: on).
+constexpr const char* kBoardSwitchKey = "online_board";
+
 /// The board's address for this run: `--board URL`, else the build's (PAPERDOOR_BOARD_URL) when
 /// the player has the Options switch on; empty for none.
 std::string boardAddress(const Options& o, eng::Engine& engine);
 
 /// For a run without the board: the Options switch turned off still deletes the upload queue.
 void dropBoardQueueWhenOff(eng::Engine& engine);
+
+/// Tells, after each recorded frame, whether a level was just cleared by play (not skipped): the
+/// moments a copy of the session goes to the upload queue.
+class ClearWatch {
+public:
+    bool cleared();
+
+private:
+    int level_ = 0;
+};
 
 class BoardSession {
 public:
@@ -47,7 +60,7 @@ private:
     std::string folder_, session_;
     Recorder* recorder_ = nullptr;
     std::unique_ptr<Recorder> own_;
-    int level_ = 0;
+    ClearWatch clears_;
 };
 
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/record.hpp"
 #include "app/systems.hpp"
+#include "app/web_board.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr const char* kRecording = "/session.rec";  // in the page's memory file system
 std::unique_ptr<app::Recorder> g_recorder;
+std::unique_ptr<app::WebBoard> g_board;  // the online board, when its switch is on
 
 // The page's failure screen (web/shell.html), in place of a blank canvas; null: its own words
 // for a download that did not arrive whole.
@@ -43,6 +45,7 @@ void showFailure(const char* why, bool running = false) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* paperdoor_recording() {
     static std::string text;
     if (g_recorder) {
+        if (g_board) g_board->recorderGone();
         g_recorder.reset();
         text.clear();
         if (std::FILE* f = std::fopen(kRecording, "r")) {
@@ -66,6 +69,7 @@ int main() {
     auto* engine = new eng::Engine(config);
     game::applyGameSettings(*engine);
     engine->services().quitOffered = false;  // a page does not quit: the menu offers no Quit
+    g_board = app::WebBoard::open(*engine);
     eng::makeStandardSystems(*engine);
     // No ad network is configured in this build: no stand-in ads on the page; the ad logic runs
     // on and its requests fail as with no network.
@@ -75,6 +79,7 @@ int main() {
     // Recorded from before the first scene, so a replay starts from the same store.
     if (paperdoor_page_asks("record"))
         g_recorder = std::make_unique<app::Recorder>(*engine, kRecording, config.seed);
+    if (g_board) g_board->start(config.seed, g_recorder.get());
     std::vector<std::string> errors;
     // Every scene and template is checked after the menu's first picture, not before it (a
     // tenth of a second here): the menu's own scene is checked as it loads.

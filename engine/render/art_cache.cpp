@@ -347,7 +347,10 @@ const ArtCache::Source& ArtCache::source(const std::string& path) {
 }
 
 ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h, bool flipX,
-                        bool flipY, int turn) {
+                        bool flipY, int turn, bool draft) {
+    // A draft is the picture at half size, told to be stretched back over the size asked.
+    const int askedW = w, askedH = h;
+    if (draft) w = (w + 1) / 2, h = (h + 1) / 2;
     // Rows top to bottom: a big picture comes in bands, each copied straight into the texture.
     std::vector<SDL_Surface*> parts;
     if (turn != 0) {
@@ -394,14 +397,19 @@ ArtImage ArtCache::make(const std::string& path, const Source& src, int w, int h
     img.w = parts[0]->w;
     for (SDL_Surface* p : parts) img.h += p->h;
     img.opaque = std::all_of(parts.begin(), parts.end(), allOpaque);
-    if (!img.opaque) img.tiles = classifyTiles(parts);
-    if (img.opaque) img.rows = uniformRows(parts);
+    // The tiles and runs are in the texture's pixels: a draft's are not those it is drawn at.
+    if (!img.opaque && !draft) img.tiles = classifyTiles(parts);
+    if (img.opaque && !draft) img.rows = uniformRows(parts);
     // In the target's own pixel order a copy is a straight blit, not a conversion per pixel.
     Uint32 format = img.opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
     img.texture = upload(parts, format, img.w, img.h);
     freeAll(parts);
     if (img.texture)
         SDL_SetTextureBlendMode(img.texture, img.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (img.texture && draft) {
+        SDL_SetTextureScaleMode(img.texture, SDL_ScaleModeLinear);
+        img.w = askedW, img.h = askedH;
+    }
     return img;
 }
 
@@ -462,9 +470,12 @@ ArtImage ArtCache::lookup(const std::string& path, int w, int h, bool flipX, boo
         return it->second.image;
     }
     if (entries_.size() >= kMaxEntries) clear();
-    ArtImage img = make(path, src, w, h, flipX, flipY, turn);
+    const bool draft =
+        draftAbove_ > 0 && src.svg && turn == 0 && static_cast<long>(w) * h > draftAbove_;
+    ArtImage img = make(path, src, w, h, flipX, flipY, turn, draft);
     // A failure is remembered too: reported once.
-    entries_.emplace(key_, Entry{img, frame_, holding_ ? holdGeneration_ : ~std::uint64_t{0}});
+    entries_.emplace(key_,
+                     Entry{img, frame_, holding_ ? holdGeneration_ : ~std::uint64_t{0}, draft});
     return img;
 }
 
@@ -477,6 +488,19 @@ ArtImage ArtCache::document(const std::string& svg, int w, int h) {
     if (found == sources_.end()) found = sources_.emplace(key_, Source{svg, true, true}).first;
     std::string name = key_;
     return get(name, w, h);
+}
+
+void ArtCache::setDraftAbove(long pixels) {
+    draftAbove_ = std::max(0L, pixels);
+    if (draftAbove_ > 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.draft) {
+            ++it;
+            continue;
+        }
+        if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
+        it = entries_.erase(it);
+    }
 }
 
 void ArtCache::beginHold() {

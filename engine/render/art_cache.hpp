@@ -81,6 +81,11 @@ public:
     /// The pixel format opaque pictures are kept in: the target's own, so copying one is a
     /// straight row copy (a window's pixels often have no alpha, unlike the translucent art).
     void setOpaqueFormat(std::uint32_t format) { opaqueFormat_ = format; }
+    /// While set, a drawing of more than `pixels` pixels is rasterised at half its size each way
+    /// and stretched when drawn (a quarter of the work, a little softer): a page's first picture
+    /// need not wait for its whole backdrop. Set to 0, those drafts are dropped and each is
+    /// drawn sharp where it is next asked for.
+    void setDraftAbove(long pixels);
     /// Pictures rasterised since creation (benchmarks and tests check the cache works).
     std::uint64_t rasterised() const { return rasterised_; }
 
@@ -93,12 +98,13 @@ private:
         ArtImage image;
         std::uint64_t lastUsed = 0;
         std::uint64_t held = ~std::uint64_t{0};  // the hold it belongs to
+        bool draft = false;
     };
     const Source& source(const std::string& path);
     // `turn` in hundredths of a degree.
     ArtImage lookup(const std::string& path, int w, int h, bool flipX, bool flipY, int turn);
     ArtImage make(const std::string& path, const Source& src, int w, int h, bool flipX, bool flipY,
-                  int turn);
+                  int turn, bool draft);
     // The rows of `parts` (top to bottom, freed or kept as they come) as one texture.
     SDL_Texture* upload(std::vector<SDL_Surface*>& parts, std::uint32_t format, int w, int h);
     void clear();
@@ -111,6 +117,7 @@ private:
     std::uint64_t frame_ = 0, rasterised_ = 0;
     std::uint32_t opaqueFormat_;
     std::uint64_t holdGeneration_ = 0;
+    long draftAbove_ = 0;
     bool holding_ = false;
 };
 

@@ -261,6 +261,46 @@ TEST_F(ArtCacheTest, ABigPictureLandsWholeInItsTexture) {
     }
 }
 
+// A big drawing asked for while drafts are on comes at half size, stretched over the size asked
+// and the same picture there; small ones are drawn as ever. Drafts off, it is drawn sharp again.
+TEST_F(ArtCacheTest, DraftsAreHalfSizeUntilTurnedOffThenDrawnSharp) {
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 800, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(big);
+    ASSERT_NE(r, nullptr);
+    {
+        eng::ArtCache art(r, PAPERDOOR_TEST_DATA "/render");
+        auto textureSize = [](const eng::ArtImage& img) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(img.texture, nullptr, nullptr, &w, &h);
+            return std::pair{w, h};
+        };
+        art.setDraftAbove(100 * 100);
+        eng::ArtImage draft = art.get("art/quarters.svg", 800, 400);
+        eng::ArtImage small = art.get("art/quarters.svg", 99, 101);
+        ASSERT_NE(draft.texture, nullptr);
+        EXPECT_EQ(textureSize(draft), std::pair(400, 200));
+        EXPECT_EQ(draft.w, 800);  // the size it is drawn at
+        EXPECT_EQ(draft.h, 400);
+        EXPECT_EQ(textureSize(small), std::pair(99, 101));
+        EXPECT_EQ(art.get("art/quarters.svg", 800, 400).texture, draft.texture);
+        SDL_RenderCopy(r, draft.texture, nullptr, nullptr);
+        SDL_RenderPresent(r);
+        EXPECT_EQ(at(big, 10, 5), rgba(0, 0, 255));
+        EXPECT_EQ(at(big, 10, 120), rgba(255, 0, 0));
+        EXPECT_EQ(at(big, 790, 390), rgba(0, 255, 0));
+        EXPECT_EQ(art.rasterised(), 2u);
+
+        art.setDraftAbove(0);
+        eng::ArtImage sharp = art.get("art/quarters.svg", 800, 400);
+        EXPECT_EQ(textureSize(sharp), std::pair(800, 400));
+        EXPECT_EQ(art.get("art/quarters.svg", 99, 101).texture, small.texture);  // kept
+        EXPECT_EQ(art.rasterised(), 3u);
+        EXPECT_EQ(art.size(), 2u);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(big);
+}
+
 TEST_F(ArtCacheTest, LargeTranslucentPicturesSayWhichTilesAreClearSolidOrMixed) {
     eng::ArtCache& art = make();
     eng::ArtImage banded = art.get("art/banded.svg", 256, 256);  // 4 x 4 tiles of 64

@@ -15,6 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { THRESHOLDS, hostServe, lighthouseScores } from './audit.mjs';
+import { Fingers, centre, find, playPlainLevel, pref, prefs, sleep, ui, waitForText } from './page.mjs';
 
 const [siteArg, out] = process.argv.slice(2);
 const site = siteArg && path.resolve(siteArg);
@@ -26,8 +27,10 @@ fs.mkdirSync(out, { recursive: true });
 
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
 // gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
-// (about 2 %); the aim is 360 KB, 300 KB and 240 KB.
-const SIZE_BUDGET = { gzip: 498 * 1000, br: 399 * 1000, wasmBr: 341 * 1000 };
+// (about 2 %); the aim is 360 KB, 300 KB and 240 KB. The online board's client (its fetch, the
+// upload queue in the page's storage, the board screen) came on top, at its measured weight.
+const BOARD_CLIENT = { gzip: 15020, br: 12584, wasmBr: 12242 };
+const SIZE_BUDGET = { gzip: 498 * 1000 + BOARD_CLIENT.gzip, br: 399 * 1000 + BOARD_CLIENT.br, wasmBr: 341 * 1000 + BOARD_CLIENT.wasmBr };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
@@ -46,7 +49,6 @@ function check(ok, what) {
   if (!ok) failures++;
   return ok;
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const { url, sizes, offline: serverOffline, close: closeServer } = await serve(site);
 
@@ -69,9 +71,6 @@ async function open(context, log, query = '') {
   return page;
 }
 
-const ui = (page) =>
-  page.evaluate(() => (window.Module && Module.paperdoorFrames ? JSON.parse(Module.UTF8ToString(Module._paperdoor_describe_ui())) : { elements: [] }));
-
 // The largest the program's memory grew to on any page (it never shrinks).
 const heap = async (page) => {
   const bytes = await page.evaluate(() => (window.Module && Module.paperdoorHeapBytes) || 0).catch(() => 0);
@@ -84,75 +83,12 @@ async function reload(page) {
   await page.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
 }
 
-async function find(page, name, { tappable = true, timeout = 15000 } = {}) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const e = (await ui(page)).elements.find((x) => x.name === name && (!tappable || x.tap));
-    if (e) return e;
-    if (Date.now() > until) throw new Error(`no ${tappable ? 'tappable ' : ''}${name} on screen`);
-    await sleep(50);
-  }
-}
-
-async function waitForText(page, name, pattern, timeout = 15000) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const e = (await ui(page)).elements.find((x) => x.name === name && pattern.test(x.text || ''));
-    if (e) return e.text;
-    if (Date.now() > until) return null;
-    await sleep(50);
-  }
-}
-
-// Where a finger lands on a control: as near its middle as reaches it.
-const centre = (e) => (e.tap ? { x: e.tap[0], y: e.tap[1] } : { x: e.x + e.w / 2, y: e.y + e.h / 2 });
-
-// Touches through the browser's own touch input (CDP), several fingers at once. Each event
-// carries the fingers down now; the browser presses, moves and lifts by the difference.
-class Fingers {
-  constructor(page) {
-    this.page = page;
-    this.down = new Map();
-    this.cdp = null;
-  }
-  async send(type) {
-    this.cdp ||= await this.page.context().newCDPSession(this.page);
-    const touchPoints = [...this.down.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
-    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-  }
-  async press(id, p) {
-    this.down.set(id, p);
-    await this.send('touchStart');
-  }
-  // Lifts one finger. Chromium's touchEnd lifts the points it names and keeps the rest down
-  // (a touchMove that leaves a finger out does not lift it: that finger stays down until the
-  // last one lifts, and a test written that way sees a held control that no player holds).
-  async release(id) {
-    const p = this.down.get(id);
-    if (!p) return;
-    this.down.delete(id);
-    this.cdp ||= await this.page.context().newCDPSession(this.page);
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id }] });
-  }
-  async tap(p, hold = 60) {
-    await this.press(99, p);
-    await sleep(hold);
-    await this.release(99);
-  }
-}
-
 async function fps(page, ms = 2000) {
   const a = await page.evaluate(() => [Module.paperdoorFrames, performance.now()]);
   await sleep(ms);
   const b = await page.evaluate(() => [Module.paperdoorFrames, performance.now()]);
   return ((b[0] - a[0]) * 1000) / (b[1] - a[1]);
 }
-
-const prefs = (page) => page.evaluate(() => localStorage.getItem('paperdoor.prefs') || '');
-const pref = (text, key) => {
-  const m = new RegExp(`^${key} (-?\\d+)$`, 'm').exec(text);
-  return m ? Number(m[1]) : 0;
-};
 
 // The touch session just played (from the page's last load) replays on the desktop build to
 // every hash it recorded, and the desktop's baseline recordings replay to theirs in the page's
@@ -440,87 +376,10 @@ try {
   await page.screenshot({ path: path.join(out, 'landscape-menu.png') });
 
   // --- level 1, won with touches on the on-screen controls only --------------------------------
-  // Run right and jump the first pit, stop under the paper and jump straight up for it (the
-  // door opens), then run on and jump the second pit into the exit. Touches are timed by where
-  // the character and the paper are, as a player would time them by eye. A touch lands a frame
-  // or more after it is sent, and the character runs on 0.16 units a physics step meanwhile
-  // (one or two steps at 60 fps, many more on slow frames), so each is sent early in its
-  // window: the first pit is cleared by a jump from x -15 to -11.1 (the ledge's end), the
-  // second by one from 2.0 to 4.8; a jump straight up takes the paper from about 0.85 either
-  // side of it, so the finger leaves Right 0.7 short of the paper, and where the character
-  // still stopped out of reach, short touches on Left or Right bring it back under it. (Aimed
-  // at fixed points with no second look, the test won only where frames were slow enough to
-  // carry the character on into reach of the paper.) A try that ends on a spike (the level
-  // resets, with the paper somewhere else) is played again from a fresh start.
   const fingers = new Fingers(page);
-  const debug = (...a) => process.env.PAPERDOOR_WEB_DEBUG && console.log(...a);
   const levels = async () => pref(await prefs(page), 'levels');
-  const playerX = () => page.evaluate(() => Module._paperdoor_player_x());
-  class Spiked extends Error {}
-  async function tryLevel1(until) {
-    const right = centre(await find(page, 'Right'));
-    const left = centre(await find(page, 'Left'));
-    const jump = centre(await find(page, 'JumpButton'));
-    let last = -Infinity;
-    const watch = async () => {
-      const x = await playerX();
-      if (x < last - 3) throw new Spiked();
-      last = x;
-      return x;
-    };
-    const reach = async (x) => {
-      while (!((await watch()) >= x) && Date.now() < until) await sleep(4);
-    };
-    const settle = async () => {
-      for (let a = await watch(), b = NaN; a !== b && Date.now() < until; await sleep(150)) [b, a] = [a, await watch()];
-    };
-    // Short touches toward x until the character stands within `near` of it: each lasts
-    // until the character starts to move.
-    const stepTo = async (x, near) => {
-      for (let n = 0; n < 10 && Math.abs(x - last) > near && Date.now() < until; n++) {
-        const from = last;
-        debug('step from', from, 'toward', x);
-        await fingers.press(1, x > from ? right : left);
-        while (Math.abs((await watch()) - from) < 0.01 && Date.now() < until) await sleep(4);
-        await fingers.release(1);
-        await settle();
-      }
-    };
-    const jumpOnce = async () => {
-      debug('jump at', last);
-      await fingers.press(2, jump);
-      await sleep(80);
-      await fingers.release(2);
-    };
-    try {
-      await fingers.press(1, right);
-      await reach(-13.3);
-      await jumpOnce();
-      const paper = (await ui(page)).paper;
-      if (!paper) throw new Error('no paper in level 1');
-      await reach(paper[0] - 0.7);
-      await fingers.release(1);
-      await settle();
-      debug('stopped at', last, 'paper at', paper[0]);
-      await stepTo(paper[0], 0.7);
-      await jumpOnce();
-      await sleep(1500);
-      await page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') });
-      await fingers.press(1, right);
-      await reach(2.4);
-      await jumpOnce();
-      while (Date.now() < until && (await levels()) < 2) {
-        await watch();
-        await sleep(20);
-      }
-    } catch (e) {
-      if (!(e instanceof Spiked)) throw e;
-      debug('a spike');
-    } finally {
-      for (const id of [...fingers.down.keys()]) await fingers.release(id);
-    }
-    return (await levels()) >= 2;
-  }
+  const tryLevel1 = (until) => playPlainLevel(page, fingers, until,
+    () => page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') }));
   await fingers.tap(centre(play));
   check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
   await page.screenshot({ path: path.join(out, 'landscape-level1.png') });

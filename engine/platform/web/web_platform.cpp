@@ -123,9 +123,17 @@ EM_JS(void, paperdoor_audio, (int on), {
     if (on) ctx.resume(); else ctx.suspend();
 });
 // Counts drawn frames and notes when the first one was shown and how large the program's memory
-// is (it only grows), for the page's own checks.
+// is (it only grows), for the page's own checks. The first takes the loading screen away and
+// lets the page fetch what can wait (web/shell.html).
 EM_JS(void, paperdoor_frame_shown, (), {
-    if (!Module['paperdoorFrames']) Module['paperdoorFirstFrameMs'] = performance.now();
+    if (!Module['paperdoorFrames']) {
+        Module['paperdoorFirstFrameMs'] = performance.now();
+        var loading = document.getElementById("loading");
+        // Behind the canvas now, not hidden: the browser's measure of the largest paint stays
+        // the loading screen's title (a canvas is never counted).
+        if (loading) loading.style.zIndex = "0";
+        if (window['paperdoorShown']) window['paperdoorShown']();
+    }
     Module['paperdoorFrames'] = (Module['paperdoorFrames'] | 0) + 1;
     Module['paperdoorHeapBytes'] = HEAP8.length;
 });
@@ -297,6 +305,9 @@ bool WebPlatform::makeRenderer() {
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) return false;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, engine_.config().assets);
+    // Until the first pictures are up, big drawings (a backdrop larger than the screen) are
+    // drawn at half size and stretched: a quarter of the work on the way to the first picture.
+    if (drafts_) renderer_->art().setDraftAbove(kMaxPixels / 4);
     renderSystem_ = std::make_unique<RenderSystem>(engine_.world(), renderer_.get());
     engine_.addSystem(renderSystem_.get());
     return true;
@@ -317,6 +328,12 @@ void WebPlatform::run() {
 
 void WebPlatform::frame(void* self) {
     auto* p = static_cast<WebPlatform*>(self);
+    if (p->drafts_ && p->shown_ >= 2 && p->renderer_) {
+        // The first pictures are up: the backdrops are drawn again, sharp, as they are next
+        // drawn.
+        p->drafts_ = false;
+        p->renderer_->art().setDraftAbove(0);
+    }
     if (p->later_ && p->shown_ >= 2) {
         auto job = std::move(p->later_);
         p->later_ = nullptr;

@@ -69,7 +69,8 @@ private:
     UiPointers pointers_;
     SdlInput input_;
     std::function<void()> later_;
-    int shown_ = 0;  // frames presented, counted up to two
+    int shown_ = 0;       // frames presented, counted up to two
+    bool drafts_ = true;  // big drawings at half size until the first pictures are shown
     double lastFrameMs_ = 0;
     bool clockReset_ = true, hidden_ = false, contextLost_ = false, played_ = false;
     /// Back from the background: frozen behind "Tap to continue" until the player taps.

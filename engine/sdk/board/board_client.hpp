@@ -1,9 +1,10 @@
 #pragma once
 // The game's side of the online board (docs/board-api.md): an anonymous player registered the
 // first time, the level reports, the queue of session recordings to upload, the boards and
-// recordings fetched for the board screen. Every request goes out on a worker of its own (the
-// desktop: libcurl); the frame never waits on one. Answers are handed back on the main thread
-// in poll().
+// recordings fetched for the board screen. On the desktop every request goes out on a worker of
+// its own (libcurl); in the page each one is started at once through the page's fetch and
+// answered later. The frame never waits on one: answers are handed back on the main thread in
+// poll().
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -23,6 +24,7 @@ struct HttpRequest {
     std::string bearer;  // "PLAYER.SECRET" or empty
     long timeoutSeconds = 20;
     const std::atomic<bool>* cancel = nullptr;  // set: the exchange ends at once, unanswered
+    bool keepalive = false;  // the page may close meanwhile: the browser finishes it (small bodies)
 };
 struct HttpResponse {
     int status = 0;  // 0: no answer (refused, timed out, unreachable)
@@ -31,7 +33,7 @@ struct HttpResponse {
 };
 /// Blocks the calling (worker) thread until the exchange is over.
 using HttpCall = std::function<HttpResponse(const HttpRequest&)>;
-/// This build's own (libcurl on the desktop; none where the build has no network).
+/// The desktop's own: libcurl.
 HttpCall defaultHttp();
 
 struct BoardConfig {
@@ -40,6 +42,15 @@ struct BoardConfig {
     std::size_t queueCapBytes = std::size_t{16} << 20;
     double firstRetrySeconds = 2, lastRetrySeconds = 600;
     HttpCall http;  // empty: defaultHttp()
+
+    /// The page's way, used instead of `http` and the folder's files when set: each exchange
+    /// started at once, `done` called once it is over (from the browser's event loop, never
+    /// inside a frame); texts kept by name (the page's local storage) under keys that begin
+    /// with `folder`. `write` with an empty text removes the key.
+    using HttpDone = std::function<void(HttpResponse)>;
+    std::function<void(const HttpRequest&, HttpDone)> send;
+    std::function<bool(const std::string& key, std::string& text)> read;
+    std::function<bool(const std::string& key, const std::string& text)> write;
 };
 
 /// A board as last fetched, and the day (yyyy-mm-dd) it was fetched.
@@ -81,15 +92,18 @@ public:
     /// At close: lets the uploader go on for at most `seconds` until the queue is empty; true
     /// when it is.
     bool drain(double seconds);
+    /// The page is being hidden or closed: what waits is sent now (the browser finishes a small
+    /// one after the page has gone; the rest waits in the storage for the next visit).
+    void flush();
 
     std::string playerId() const;
     /// Recordings waiting in the queue.
     int queued() const;
 
-    struct State;
+    struct Impl;
 
 private:
-    std::shared_ptr<State> s_;
+    std::unique_ptr<Impl> impl_;
 };
 
 /// The board folder for a preference file: beside it, `<name>-board/`; empty for none.
