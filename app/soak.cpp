@@ -1,5 +1,6 @@
 #include "app/soak.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -67,10 +68,14 @@ public:
     int run(double seconds) {
         const long total = static_cast<long>(seconds * 60.0);
         const auto start = std::chrono::steady_clock::now();
-        long rssAtMinute = -1;
+        // Memory is taken as settled once a sixth of the run is played (the first minute in a
+        // short run): by then the random walk has been through the levels and menus and filled
+        // what they keep (pictures at their sizes, text); a leak goes on growing after it.
+        const long settled = std::max<long>(60 * 60, total / 6);
+        long rssSettled = -1;
         int status = 0;
         // Each effect is made when first played: all are made first, so what memory grows by
-        // after the first minute is the game's own.
+        // once settled is the game's own.
         if (auto* audio = engine_.system<eng::AudioSystem>()) audio->clips().makeEffects();
         for (; frames_ < total && status == 0; ++frames_) {
             if (wait_-- <= 0) act();
@@ -79,7 +84,7 @@ public:
             status = checkLog();
             if (engine_.activeScene() == 1)
                 if (const int* l = level(); l && *l >= 1 && *l <= 30) levels_.insert(*l);
-            if (frames_ == 60 * 60) rssAtMinute = statusKb("VmHWM:");
+            if (frames_ == settled) rssSettled = statusKb("VmHWM:");
         }
         const double real =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -87,15 +92,16 @@ public:
         std::printf(
             "soak: %.0f s of game (%ld frames) in %.1f s, seed %u; levels visited %zu of 30; "
             "%d actions (%d taps, %d skips, %d level changes, %d pauses, %d quits "
-            "turned back); %d by-design error lines; peak RSS %ld KB after the first "
-            "minute, %ld KB at the end\n",
+            "turned back); %d by-design error lines; peak RSS %ld KB after %.0f min of "
+            "game, %ld KB at the end\n",
             static_cast<double>(frames_) / 60.0, frames_, real, seed_, levels_.size(), actions_,
-            taps_, skips_, changes_, pauses_, quits_, allowed_, rssAtMinute, rssEnd);
+            taps_, skips_, changes_, pauses_, quits_, allowed_, rssSettled,
+            static_cast<double>(settled) / 3600.0, rssEnd);
         if (status) return status;
 #ifndef PAPERDOOR_SANITIZED
-        if (rssAtMinute > 0 && rssEnd - rssAtMinute > kRssSlackKb) {
-            std::printf("soak: peak RSS grew by %ld KB after the first minute (allowed %ld)\n",
-                        rssEnd - rssAtMinute, kRssSlackKb);
+        if (rssSettled > 0 && rssEnd - rssSettled > kRssSlackKb) {
+            std::printf("soak: peak RSS grew by %ld KB after %.0f min of game (allowed %ld)\n",
+                        rssEnd - rssSettled, static_cast<double>(settled) / 3600.0, kRssSlackKb);
             return 1;
         }
 #endif

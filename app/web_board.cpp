@@ -121,7 +121,9 @@ void WebBoard::recorderGone() {
 }
 
 void WebBoard::queueNow() {
-    if (!recorder_ || recorder_->frames() == 0) return;
+    // A page being hidden says so twice (hidden, then gone): one copy of the same frames.
+    if (!recorder_ || recorder_->frames() == 0 || recorder_->frames() == queuedFrames_) return;
+    queuedFrames_ = recorder_->frames();
     std::string text = recorder_->snapshot();
     if (!text.empty()) sdks_->client().queueSession(session_, std::move(text));
 }

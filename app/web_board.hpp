@@ -39,6 +39,7 @@ private:
     Recorder* recorder_ = nullptr;
     std::unique_ptr<Recorder> own_;
     ClearWatch clears_;
+    long queuedFrames_ = 0;  // the frames of the last copy queued
 };
 
 }  // namespace app

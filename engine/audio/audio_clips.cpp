@@ -71,7 +71,13 @@ bool AudioClips::loadWav(const std::string& name, const std::string& path) {
     return true;
 }
 
+// A long sound (a tune) is kept in 16 bits: half the memory, nothing a listener hears.
+void AudioClips::keepCompact(AudioClip& clip) {
+    if (clip.duration() > kCompactSeconds) clip.pack();
+}
+
 void AudioClips::add(AudioClip clip) {
+    keepCompact(clip);
     std::string name = clip.name;
     {
         // The book's sound of that name, if it is still to come, is dropped when it is made.
@@ -86,6 +92,7 @@ void AudioClips::make(Job& job) {
     SoundBookEntry entry{job.entry, job.tune, job.names};
     try {
         job.clips = buildSoundBookEntry(*job.book, job.file, entry, job.problems);
+        for (AudioClip& c : job.clips) keepCompact(c);
     } catch (const std::exception& e) {  // out of memory: that sound is left out
         job.clips.clear();
         job.problems.push_back(job.file + ": " + job.entry + " could not be made (" + e.what() +

@@ -58,6 +58,8 @@ public:
     bool makeNext();
     /// Makes every effect not made yet here and now (the tunes stay to be made when wanted).
     void makeEffects();
+    /// Clips longer than this are kept in 16 bits (AudioClip::pack).
+    static constexpr float kCompactSeconds = 5.0f;
 
 private:
     struct Job {
@@ -71,6 +73,7 @@ private:
         std::vector<std::string> problems;
     };
     static void make(Job& job);
+    static void keepCompact(AudioClip& clip);
     // With the lock held: makes a waiting job (unlocked meanwhile), then wakes whoever waits.
     void makeHere(Job& job, std::unique_lock<std::mutex>& lock);
     // With the lock held: waits for or makes `job`, then files its clips.

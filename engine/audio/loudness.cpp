@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 
 namespace eng::loudness {
 
@@ -39,20 +40,24 @@ Biquad highPass(int rate) {
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
-// Per frame, the sum over channels of the K-weighted sample squared, with `pad` silent frames
-// before and after the sound.
-std::vector<double> weightedPower(const std::vector<float>& samples, int channels, int rate,
-                                  std::size_t pad) {
+// The K-weighted power, summed over channels and over each `chunk` frames, with `pad` silent
+// frames before and after the sound; a last part shorter than a chunk is left out. Kept by the
+// chunk, not the frame: a tune of 40 s is 14 MB as doubles a frame, a few kB as chunks.
+std::vector<double> chunkPower(const std::vector<float>& samples, int channels, int rate,
+                               std::size_t pad, std::size_t chunk) {
     const auto step = static_cast<std::size_t>(std::max(1, channels));
     const std::size_t frames = samples.size() / step;
-    std::vector<double> power(frames + 2 * pad, 0.0);
-    for (std::size_t c = 0; c < step; ++c) {
-        Biquad a = shelf(rate), b = highPass(rate);
-        for (std::size_t f = 0; f < power.size(); ++f) {
-            const double x = f >= pad && f < pad + frames ? samples[(f - pad) * step + c] : 0.0;
-            const double y = b(a(x));
-            power[f] += y * y;
+    std::vector<double> power((frames + 2 * pad) / chunk, 0.0);
+    std::vector<Biquad> a(step, shelf(rate)), b(step, highPass(rate));
+    const std::size_t used = power.size() * chunk;
+    for (std::size_t f = 0; f < used; ++f) {
+        const bool sound = f >= pad && f < pad + frames;
+        double p = 0;
+        for (std::size_t c = 0; c < step; ++c) {
+            const double y = b[c](a[c](sound ? samples[(f - pad) * step + c] : 0.0));
+            p += y * y;
         }
+        power[f / chunk] += p;
     }
     return power;
 }
@@ -61,14 +66,20 @@ double lufs(double meanPower) {
     return meanPower > 0 ? std::max(kSilence, -0.691 + 10.0 * std::log10(meanPower)) : kSilence;
 }
 
-// Mean power of each window of `window` frames, one every `hop` frames.
-std::vector<double> blocks(const std::vector<double>& power, std::size_t window, std::size_t hop) {
+// Mean power of each window of `window` frames, one every `hop` frames, from the sound's power
+// in chunks of a length both are whole multiples of.
+std::vector<double> blocks(const std::vector<float>& samples, int channels, int rate,
+                           std::size_t pad, std::size_t window, std::size_t hop) {
     std::vector<double> out;
-    if (power.size() < window || window == 0) return out;
+    if (window == 0 || hop == 0) return out;
+    const std::size_t chunk = std::gcd(window, hop);
+    const std::vector<double> power = chunkPower(samples, channels, rate, pad, chunk);
+    const std::size_t w = window / chunk, h = hop / chunk;
+    if (power.size() < w) return out;
     std::vector<double> sum(power.size() + 1, 0.0);
     for (std::size_t i = 0; i < power.size(); ++i) sum[i + 1] = sum[i] + power[i];
-    for (std::size_t at = 0; at + window <= power.size(); at += hop)
-        out.push_back((sum[at + window] - sum[at]) / static_cast<double>(window));
+    for (std::size_t at = 0; at + w <= power.size(); at += h)
+        out.push_back((sum[at + w] - sum[at]) / static_cast<double>(window));
     return out;
 }
 
@@ -76,8 +87,7 @@ std::vector<double> blocks(const std::vector<double>& power, std::size_t window,
 
 double integrated(const std::vector<float>& samples, int channels, int rate) {
     const auto window = static_cast<std::size_t>(rate * 4 / 10);
-    const std::vector<double> b =
-        blocks(weightedPower(samples, channels, rate, 0), window, window / 4);
+    const std::vector<double> b = blocks(samples, channels, rate, 0, window, window / 4);
     auto gatedMean = [&](double gate) {
         double sum = 0;
         int n = 0;
@@ -92,8 +102,8 @@ double integrated(const std::vector<float>& samples, int channels, int rate) {
 
 double momentaryMax(const std::vector<float>& samples, int channels, int rate) {
     const auto window = static_cast<std::size_t>(rate * 4 / 10);
-    const std::vector<double> b = blocks(weightedPower(samples, channels, rate, window), window,
-                                         static_cast<std::size_t>(rate / 100));
+    const std::vector<double> b =
+        blocks(samples, channels, rate, window, window, static_cast<std::size_t>(rate / 100));
     double most = 0;
     for (double p : b) most = std::max(most, p);
     return lufs(most);

@@ -22,7 +22,7 @@ std::shared_ptr<const AudioClip> Mixer::playable(std::shared_ptr<const AudioClip
     out->channels = outChannels;
     out->loops = clip->loops;
     out->samples.resize(outFrames * static_cast<std::size_t>(outChannels));
-    const float* in = clip->samples.data();
+    const AudioClip& from = *clip;
     for (std::size_t f = 0; f < outFrames; ++f) {
         const double pos = static_cast<double>(f) * step;
         const auto i = std::min(static_cast<std::size_t>(pos), inFrames - 1);
@@ -31,9 +31,9 @@ std::shared_ptr<const AudioClip> Mixer::playable(std::shared_ptr<const AudioClip
         const auto t = static_cast<float>(pos - static_cast<double>(i));
         for (int c = 0; c < outChannels; ++c) {
             const float a =
-                in[i * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(c)];
+                from.sample(i * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(c));
             const float b =
-                in[j * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(c)];
+                from.sample(j * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(c));
             out->samples[f * static_cast<std::size_t>(outChannels) + static_cast<std::size_t>(c)] =
                 a + (b - a) * t;
         }
@@ -97,31 +97,46 @@ int Mixer::sounding() const {
         std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.on; }));
 }
 
-void Mixer::addVoice(Voice& v, float* out, std::size_t frames) {
-    const AudioClip& clip = *v.clip;
-    const float* s = clip.samples.data();
-    const std::size_t length = clip.frames();
-    const bool mono = clip.channels == 1;
+namespace {
+// One voice's frames into the mix: `in` the clip's samples (floats, or 16 bits scaled by
+// `unit`), from frame `at`; gives back the frame it stopped at.
+template <class Sample, class Ramp>
+std::size_t addFrames(const Sample* in, float unit, bool mono, std::size_t at, std::size_t length,
+                      bool loop, float volume, Ramp& ramp, float* out, std::size_t frames,
+                      bool& ended) {
     for (std::size_t f = 0; f < frames; ++f) {
-        if (v.at >= length) {
-            if (!v.loop) {
-                v.on = false;
-                return;
+        if (at >= length) {
+            if (!loop) {
+                ended = true;
+                return at;
             }
-            v.at = 0;
+            at = 0;
         }
-        const float g = v.ramp.next() * v.volume;
+        const float g = ramp.next() * volume * unit;
         if (mono) {
-            const float x = s[v.at] * g;
+            const float x = static_cast<float>(in[at]) * g;
             out[2 * f] += x;
             out[2 * f + 1] += x;
         } else {
-            out[2 * f] += s[2 * v.at] * g;
-            out[2 * f + 1] += s[2 * v.at + 1] * g;
+            out[2 * f] += static_cast<float>(in[2 * at]) * g;
+            out[2 * f + 1] += static_cast<float>(in[2 * at + 1]) * g;
         }
-        ++v.at;
+        ++at;
     }
-    if (v.fadingOut && v.ramp.silent()) v.on = false;
+    return at;
+}
+}  // namespace
+
+void Mixer::addVoice(Voice& v, float* out, std::size_t frames) {
+    const AudioClip& clip = *v.clip;
+    const std::size_t length = clip.frames();
+    const bool mono = clip.channels == 1;
+    bool ended = false;
+    v.at = clip.samples.empty() ? addFrames(clip.packed.data(), 1.0f / 32767.0f, mono, v.at, length,
+                                            v.loop, v.volume, v.ramp, out, frames, ended)
+                                : addFrames(clip.samples.data(), 1.0f, mono, v.at, length, v.loop,
+                                            v.volume, v.ramp, out, frames, ended);
+    if (ended || (v.fadingOut && v.ramp.silent())) v.on = false;
 }
 
 void Mixer::render(float* out, std::size_t frames) {

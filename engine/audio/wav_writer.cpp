@@ -48,11 +48,13 @@ void header(std::vector<char>& out, const AudioClip& clip, std::uint32_t code, s
 }  // namespace
 
 bool writeWavFloat(const std::string& path, const AudioClip& clip, std::string& error) {
-    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 4);
+    const std::size_t n = clip.frames() * static_cast<std::size_t>(clip.channels);
+    const auto dataBytes = static_cast<std::uint32_t>(n * 4);
     std::vector<char> out;
     out.reserve(44 + dataBytes);
     header(out, clip, 3, 4, dataBytes);  // IEEE floats
-    for (float s : clip.samples) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const float s = clip.sample(i);
         std::uint32_t bits;
         std::memcpy(&bits, &s, sizeof bits);
         put(out, bits, 4);
@@ -61,12 +63,15 @@ bool writeWavFloat(const std::string& path, const AudioClip& clip, std::string& 
 }
 
 bool writeWav16(const std::string& path, const AudioClip& clip, std::string& error) {
-    const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+    const std::size_t n = clip.frames() * static_cast<std::size_t>(clip.channels);
+    const auto dataBytes = static_cast<std::uint32_t>(n * 2);
     std::vector<char> out;
     out.reserve(44 + dataBytes);
     header(out, clip, 1, 2, dataBytes);  // PCM
-    for (float s : clip.samples) {
-        const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const long v = clip.samples.empty()
+                           ? clip.packed[i]
+                           : std::lround(std::clamp(clip.samples[i], -1.0f, 1.0f) * 32767.0f);
         put(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) & 0xFFFF, 2);
     }
     return save(path, out, error);

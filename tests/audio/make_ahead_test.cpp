@@ -116,7 +116,10 @@ TEST_F(SoundBookClips, MadeAheadOrWhenAskedForTheSamplesAreTheSame) {
         for (eng::AudioClips* clips : {&ahead, &asked}) {
             auto got = clips->find(want.name);
             ASSERT_NE(got, nullptr) << want.name;
-            EXPECT_EQ(got->samples, want.samples) << want.name;
+            eng::AudioClip kept = want;  // as the game keeps it: a long one in 16 bits
+            if (kept.duration() > eng::AudioClips::kCompactSeconds) kept.pack();
+            EXPECT_EQ(got->samples, kept.samples) << want.name;
+            EXPECT_EQ(got->packed, kept.packed) << want.name;
             EXPECT_EQ(got->loops, want.loops) << want.name;
         }
     }

@@ -113,6 +113,24 @@ TEST(Mixer, EveryVoiceBusyMeansNothingStartsAndAnEmptyClipNeverPlays) {
     EXPECT_EQ(m.start(tone(0.5f, 0.1, 1, 22050), 1.0f, false, 0), 0u) << "not made playable";
 }
 
+// A long clip is kept in 16 bits: it plays as its floats did, within a 16-bit step.
+TEST(Mixer, AClipHeldIn16BitsSoundsAsItsFloatsDid) {
+    auto floats = tone(0.7f, 0.3, 2);
+    auto packed = std::make_shared<eng::AudioClip>(*floats);
+    packed->pack();
+    ASSERT_TRUE(packed->samples.empty());
+    ASSERT_EQ(packed->frames(), floats->frames());
+    eng::Mixer a(kRate), b(kRate);
+    a.start(a.playable(floats), 0.8f, false, 0.05f);
+    b.start(b.playable(packed), 0.8f, false, 0.05f);
+    const auto x = render(a, 0.35), y = render(b, 0.35);
+    float most = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) most = std::max(most, std::fabs(x[i] - y[i]));
+    EXPECT_LT(most, 1.0f / 32767.0f);
+    EXPECT_GT(peak(y), 0.5f);
+    EXPECT_FALSE(b.sounding());  // and it ends where the floats did
+}
+
 // The offline render asks for exactly the frames of sound the game's frames took, so two runs
 // of the same frames give the same samples whatever the frame times add up to.
 TEST(OfflineMix, RendersTheFramesRealTimeTookTheSameEveryRun) {

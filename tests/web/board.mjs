@@ -149,15 +149,33 @@ try {
   await f.tap(centre(await find(page, 'sdk.leaderboard.close')));
   await sleep(300);
 
+  // --- the tab closed: the session so far goes to the board as it closes -----------------------
+  const sessions = async () => {
+    let n = 0;
+    while ((await get(board.base, `/v1/sessions/${n + 1}`)).status === 200) n++;
+    return n;
+  };
+  const before = await sessions();
+  await page.close({ runBeforeUnload: true });
+  let after = before;
+  for (const end = Date.now() + 10000; after === before && Date.now() < end; await sleep(200)) after = await sessions();
+  check(after === before + 1, `closing the tab uploads the session so far (${before} sessions on the board, then ${after})`);
+  const again = await context.newPage();
+  again.on('console', (m) => log.push(m.text()));
+  again.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
+  await again.goto(`${url}?board=${encodeURIComponent(board.base)}`);
+  await again.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  const g = new Fingers(again);
+
   // --- "Forget me", by touch: the board no longer knows the player ----------------------------
-  await f.tap(centre(await find(page, 'OptionsButton')));
-  await f.tap(centre(await find(page, 'ForgetMe')));
-  check(await waitForText(page, 'Text', /^The board has forgotten you\.$/, 10000) !== null, '"Forget me" says the board has forgotten the player');
+  await g.tap(centre(await find(again, 'OptionsButton')));
+  await g.tap(centre(await find(again, 'ForgetMe')));
+  check(await waitForText(again, 'Text', /^The board has forgotten you\.$/, 10000) !== null, '"Forget me" says the board has forgotten the player');
   const gone = await get(board.base, `/v1/players/${player}`);
   const level1 = await get(board.base, `/v1/boards/level/1?player=${player}`);
   check(gone.status === 404 && level1.body.you === null && level1.body.total === 0,
     `the player and their times are gone from the board (player ${gone.status}, ${level1.body.total} on level 1)`);
-  check((await stored('player')) === null, 'and the page keeps no id of it');
+  check((await again.evaluate((k) => localStorage.getItem(k), `${key} player`)) === null, 'and the page keeps no id of it');
   check(!log.some((l) => l.startsWith('pageerror')), 'no script errors in the page');
   fs.writeFileSync(path.join(out, 'board-log.txt'), log.join('\n'));
   await context.close();
