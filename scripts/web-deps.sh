@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the C libraries the browser build links (SDL2, SDL2_mixer, SDL2_image, Box2D) from
+# Builds the C libraries the browser build links (SDL2, SDL2_image, Box2D) from
 # Debian's source packages with Debian's Emscripten, into a cache outside the clone keyed by
 # the package versions and this recipe, so a second run only prints the path.
 #
 # Each library is compiled file by file from the sources the game needs, not through its own
 # build system: SDL's CMake configure alone runs hundreds of one-file emcc checks in a row,
 # which on a 2-core machine costs more than compiling everything below. Only the parts the game
-# uses go in: SDL without haptics, sensors, threads, power or HID; the mixer without any decoder
-# (the game synthesises its sounds and hands the mixer raw samples); SDL_image with SVG (nanosvg)
+# uses go in: SDL without audio (the game mixes its own sound, and the page plays it from an
+# audio worklet), haptics, sensors, threads, power or HID; SDL_image with SVG (nanosvg)
 # only: the art is drawings, and the page's text is drawn from outlines by the same rasteriser,
 # so no font engine goes in either.
 #
@@ -21,7 +21,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # Source package versions (bookworm). Changing one rebuilds the cache.
 packages=(
   libsdl2=2.26.5+dfsg-1
-  libsdl2-mixer=2.6.2+dfsg-2
   libsdl2-image=2.6.3+dfsg-1
   box2d=2.4.1-3
 )
@@ -74,7 +73,7 @@ for t in *.orig.tar.*; do
   case "$t" in *.asc) continue ;; esac
   tar xf "$t"
 done
-sdl="$work/src/SDL2-2.26.5" mixer="$work/src/SDL2_mixer-2.6.2"
+sdl="$work/src/SDL2-2.26.5"
 image="$work/src/SDL2_image-2.6.3" box2d="$work/src/box2d-2.4.1"
 
 # --- compiling ------------------------------------------------------------------------------
@@ -105,10 +104,11 @@ cp "$sdl"/include/*.h "$prefix/include/SDL2/"
   echo '#ifndef SDL_config_h_'
   echo '#define SDL_config_h_'
   sed -e '/#ifndef _SDL_config_emscripten_h_/d' -e '/#define _SDL_config_emscripten_h_/d' \
-      -e '/SDL_AUDIO_DRIVER_DISK/d' -e '/SDL_LOADSO_DLOPEN/d' -e '/SDL_THREAD_PTHREAD/d' \
+      -e '/SDL_AUDIO_DRIVER_/d' -e '/SDL_LOADSO_DLOPEN/d' -e '/SDL_THREAD_PTHREAD/d' \
       -e '/SDL_POWER_EMSCRIPTEN/d' -e '/HAVE_DLOPEN/d' \
       -e '$d' "$sdl/include/SDL_config_emscripten.h"
   cat <<'EOF'
+#define SDL_AUDIO_DISABLED 1
 #define SDL_LOADSO_DISABLED 1
 #define SDL_POWER_DISABLED 1
 #define SDL_SENSOR_DISABLED 1
@@ -119,8 +119,8 @@ EOF
 } >"$prefix/include/SDL2/SDL_config.h"
 rm -f "$prefix/include/SDL2/SDL_config_"*.h
 sdl_files=(
-  "$sdl"/src/*.c "$sdl"/src/atomic/*.c "$sdl"/src/audio/*.c "$sdl"/src/audio/emscripten/*.c
-  "$sdl"/src/audio/dummy/*.c "$sdl"/src/cpuinfo/*.c "$sdl"/src/events/*.c "$sdl"/src/file/*.c
+  "$sdl"/src/*.c "$sdl"/src/atomic/*.c "$sdl"/src/audio/*.c "$sdl"/src/cpuinfo/*.c
+  "$sdl"/src/events/*.c "$sdl"/src/file/*.c
   "$sdl"/src/filesystem/emscripten/*.c "$sdl"/src/haptic/SDL_haptic.c "$sdl"/src/haptic/dummy/*.c
   "$sdl"/src/joystick/*.c "$sdl"/src/joystick/emscripten/*.c "$sdl"/src/joystick/virtual/*.c
   "$sdl"/src/libm/*.c "$sdl"/src/loadso/dummy/*.c "$sdl"/src/locale/*.c
@@ -137,11 +137,6 @@ sdl_files=(
 compile SDL2 "${opt[@]}" -I"$prefix/include/SDL2" -I"$sdl/src" -I"$sdl/src/video/khronos" \
   -DUSING_GENERATED_CONFIG_H -Wno-deprecated-declarations \
   -DSDL_LEAN_AND_MEAN=1 -- "${sdl_files[@]}"
-
-# SDL2_mixer: raw samples only.
-cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"
-compile SDL2_mixer "${opt[@]}" -I"$prefix/include/SDL2" -I"$mixer/src" -I"$mixer/src/codecs" -- \
-  "$mixer"/src/*.c "$mixer"/src/codecs/load_aiff.c "$mixer"/src/codecs/load_voc.c
 
 # SDL2_image: SVG with its bundled nanosvg (the other formats' files compile to stubs).
 cp "$image/SDL_image.h" "$prefix/include/SDL2/"
@@ -170,7 +165,6 @@ endif()
 EOF
 }
 target SDL2 SDL2::SDL2 SDL2
-target SDL2_mixer SDL2_mixer::SDL2_mixer SDL2_mixer SDL2::SDL2
 target SDL2_image SDL2_image::SDL2_image SDL2_image SDL2::SDL2
 target box2d box2d::box2d box2d
 mkdir -p "$cm/nlohmann_json"

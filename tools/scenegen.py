@@ -906,38 +906,39 @@ def upright_menus(column, side_panel, side, options):
         upright(c, (1.5 if c["name"] == "Thanks" else k) / wide)
     side["states"]["Rest"]["children"]["MainMenu"]["UiRect.uprightShift"] = [0, 0]
     side["states"]["Shown"]["children"]["MainMenu"]["UiRect.uprightShift"] = [-1000, 0]
-    # The options, one row under another from the top.
+    # The options, one row under another from the top (a window 1.6 times taller than wide is
+    # the shortest this must fit: 2048 reference px).
     main = find_child(options, "OptionsMain")
-    places = {"OptionsTitle": (0, 1000), "Music": (-236, 800), "Sound": (236, 800),
-              "SkinsTitle": (0, 650), "Skin1": (-396, 400), "Skin2": (0, 400), "Skin3": (396, 400),
-              "Lock": (396, 400), "OnlineBoard": (-173, 60), "ForgetMe": (308, 60),
-              "FullScreen": (-254, -330), "ControlsButton": (263, -330),
-              "EraseButton": (-254, -540), "BackOption": (254, -540),
+    places = {"OptionsTitle": (0, 910), "Music": (-236, 710), "Sound": (236, 710),
+              "SkinsTitle": (0, 560), "Skin1": (-396, 310), "Skin2": (0, 310), "Skin3": (396, 310),
+              "Lock": (396, 310), "OnlineBoard": (-173, -30), "ForgetMe": (308, -30),
+              "FullScreen": (-254, -420), "ControlsButton": (263, -420),
+              "EraseButton": (-254, -630), "BackOption": (254, -630),
               # Over the switches and the skins' captions, wholly or not at all.
-              "ErasePanel": (0, 90)}
+              "ErasePanel": (0, 6)}
     for c in main["children"]:
         if c["name"] in places:
             upright_at(c, k, places[c["name"]])
         elif c["name"] == "OnlineNote":
-            upright_at(c, 1.6, (0, -140))
+            upright_at(c, 1.6, (0, -230))
     # The controls page: two columns of settings, then the on-screen controls' size and opacity.
     page = find_child(find_child(options, "Controls Page"), "ControlsMain")
     col = lambda i: (-283, 283)[i]
-    row = lambda j: 780 - 208 * j
-    places = {"ControlsTitle": (0, 1050), "KeysHint": (0, 935),
+    row = lambda j: 670 - 208 * j
+    places = {"ControlsTitle": (0, 930), "KeysHint": (0, 820),
               "KeyLeft": (col(0), row(0)), "KeyRight": (col(1), row(0)),
               "KeyJump": (col(0), row(1)), "KeyBack": (col(1), row(1)),
               "KeyPause": (col(0), row(2)), "ResetKeys": (col(1), row(2)),
               "ReducedFlashing": (col(0), row(3)), "Timer": (col(1), row(3)),
-              "TouchTitle": (0, 40),
-              "SizeDown": (-460, -112), "SizeValue": (0, -112), "SizeUp": (460, -112),
-              "OpacityDown": (-460, -320), "OpacityValue": (0, -320), "OpacityUp": (460, -320),
-              "ShowControls": (0, -528), "CloseControls": (0, -890)}
+              "TouchTitle": (0, -70),
+              "SizeDown": (-460, -190), "SizeValue": (0, -190), "SizeUp": (460, -190),
+              "OpacityDown": (-460, -398), "OpacityValue": (0, -398), "OpacityUp": (460, -398),
+              "ShowControls": (col(0), -606), "CloseControls": (col(1), -606)}
     for c in page["children"]:
         if c["name"] in places:
             upright_at(c, k, places[c["name"]])
         elif c["name"] == "Message":
-            upright_at(c, 1.3, (0, -700))
+            upright_at(c, 1.3, (0, -790))
 
 
 CONTROLS_LABELS = ("keyLeft", "keyRight", "keyJump", "keyBack", "keyPause", "message", "flashing", "size",

@@ -207,8 +207,10 @@ void mixIn(std::vector<float>& out, std::size_t frames, const std::vector<float>
     }
 }
 
-void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_t frames, int rate,
-             bool loop, const Echo& e) {
+// Turns `sound` (what the tones send to the echo) into the echo of it, in place: each frame is
+// read before it is written, and a loop's priming only reads.
+void echoInPlace(std::vector<float>& sound, std::size_t frames, int rate, bool loop,
+                 const Echo& e) {
     const std::size_t delay[2] = {std::max<std::size_t>(1, std::lround(e.left * rate)),
                                   std::max<std::size_t>(1, std::lround(e.right * rate))};
     for (int c = 0; c < 2; ++c) {
@@ -221,11 +223,11 @@ void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_
         std::size_t head = 0;
         for (std::size_t n = 0; n < primed + frames; ++n) {
             const std::size_t f = n < primed ? frames - primed + n : n - primed;
+            float& at = sound[f * 2 + static_cast<std::size_t>(c)];
             const float echoed = line[head];
-            const float in = send[f * 2 + static_cast<std::size_t>(c)];
-            line[head] = static_cast<float>(dull(in + echoed * e.feedback));
+            line[head] = static_cast<float>(dull(at + echoed * e.feedback));
             if (++head == d) head = 0;
-            if (n >= primed) out[f * 2 + static_cast<std::size_t>(c)] += echoed * e.mix;
+            if (n >= primed) at = echoed * e.mix;
         }
     }
 }
@@ -234,26 +236,36 @@ void addEcho(std::vector<float>& out, const std::vector<float>& send, std::size_
 
 std::vector<float> renderStereo(const std::vector<Tone>& tones, std::size_t frames, int rate,
                                 bool loop, const Echo& echo) {
+    // One buffer: with an echo it first takes what the tones send, becomes its echo, and then
+    // takes the tones themselves (a tune is 14 MB a buffer).
     std::vector<float> out(frames * 2, 0.0f);
     const bool echoOn = echo.left > 0 || echo.right > 0;
-    std::vector<float> send(echoOn ? frames * 2 : 0, 0.0f);
     std::map<decltype(soundOf(Tone{}, 0)), std::vector<float>> rendered;
-    for (const Tone& t : tones) {
-        const auto count = static_cast<std::int64_t>(std::lround(t.length * rate));
-        if (count <= 1 || t.freq <= 0) continue;
-        auto key = soundOf(t, count);
-        auto it = rendered.find(key);
-        if (it == rendered.end()) it = rendered.emplace(key, renderNote(t, count, rate)).first;
-        // Equal loudness across the field, each side at full level in the middle.
-        const double angle = (std::clamp(t.pan, -1.0f, 1.0f) + 1.0) * kTwoPi / 8;
-        const auto left = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
-        const auto right = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
-        const auto first = static_cast<std::int64_t>(std::lround(t.start * rate));
-        mixIn(out, frames, it->second, first, left, right, loop);
-        if (echoOn && t.send > 0)
-            mixIn(send, frames, it->second, first, left * t.send, right * t.send, loop);
+    auto each = [&](auto&& mix) {
+        for (const Tone& t : tones) {
+            const auto count = static_cast<std::int64_t>(std::lround(t.length * rate));
+            if (count <= 1 || t.freq <= 0) continue;
+            auto key = soundOf(t, count);
+            auto it = rendered.find(key);
+            if (it == rendered.end()) it = rendered.emplace(key, renderNote(t, count, rate)).first;
+            // Equal loudness across the field, each side at full level in the middle.
+            const double angle = (std::clamp(t.pan, -1.0f, 1.0f) + 1.0) * kTwoPi / 8;
+            const auto left = static_cast<float>(std::cos(angle) * std::sqrt(2.0));
+            const auto right = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
+            const auto first = static_cast<std::int64_t>(std::lround(t.start * rate));
+            mix(t, it->second, first, left, right);
+        }
+    };
+    if (echoOn) {
+        each([&](const Tone& t, const std::vector<float>& note, std::int64_t first, float l,
+                 float r) {
+            if (t.send > 0) mixIn(out, frames, note, first, l * t.send, r * t.send, loop);
+        });
+        echoInPlace(out, frames, rate, loop, echo);
     }
-    if (echoOn) addEcho(out, send, frames, rate, loop, echo);
+    each([&](const Tone&, const std::vector<float>& note, std::int64_t first, float l, float r) {
+        mixIn(out, frames, note, first, l, r, loop);
+    });
     return out;
 }
 

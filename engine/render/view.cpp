@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ui/rect.hpp"
+
 namespace eng {
 
 PixelRect fitViewport(int targetW, int targetH, float aspect) {
@@ -16,7 +18,7 @@ PixelRect fitViewport(int targetW, int targetH, float aspect) {
         r.h = static_cast<int>(std::lround(static_cast<float>(targetW) / aspect));
         // Upright: the picture spans the width a little above the middle, leaving the larger
         // part of the room below it, where the thumbs are.
-        float at = targetH > targetW ? kUprightPictureAt : 0.5f;
+        float at = uprightWindow(targetW, targetH) ? kUprightPictureAt : 0.5f;
         r.y = static_cast<int>(static_cast<float>(targetH - r.h) * at);
     }
     return r;

@@ -11,8 +11,8 @@ struct PixelRect {
 
 /// The largest rectangle of `aspect` (width / height) centred in a target of w × h pixels: the
 /// rest is letterbox (bars above and below) or pillarbox (bars left and right). On an upright
-/// target (taller than wide) it sits higher: this fraction of the room is above it, the rest,
-/// for the thumbs' controls, below. A non-positive aspect takes the whole target.
+/// target (uprightWindow: held like a phone) it sits higher: this fraction of the room is above it,
+/// the rest, for the thumbs' controls, below. A non-positive aspect takes the whole target.
 constexpr float kUprightPictureAt = 0.45f;
 PixelRect fitViewport(int targetW, int targetH, float aspect);
 

@@ -13,11 +13,11 @@ namespace {
 struct Placed {
     Rect rect;
     Vec2 scale{1, 1};
-    bool upright = false;  // the window is taller than wide
+    bool upright = false;  // the window is held upright (uprightWindow)
 };
 
 Placed canvasPlacement(const CanvasMapping& m) {
-    return {{0, 0, m.size.x, m.size.y}, {1, 1}, m.windowH > m.windowW};
+    return {{0, 0, m.size.x, m.size.y}, {1, 1}, uprightWindow(m.windowW, m.windowH)};
 }
 
 Placed place(const GameObject& o, const Placed& parent) {

@@ -36,10 +36,10 @@ class UiRect : public Behaviour {
     Vec2 size{100, 100};      // reference pixels
     bool stretch = false;
     float margin = 0;  // reference pixels, with stretch only
-    /// On an upright window (taller than wide) the element is laid out as if its local scale
-    /// and local position were this many times larger (it grows from its anchor and keeps its
-    /// spacing, children included), then moved by `uprightShift` reference pixels: a phone held
-    /// upright gets controls a thumb can take and its own places for them.
+    /// On an upright window (uprightWindow: a phone held upright) the element is laid out as if its
+    /// local scale and local position were this many times larger (it grows from its anchor and
+    /// keeps its spacing, children included), then moved by `uprightShift` reference pixels: a
+    /// phone held upright gets controls a thumb can take and its own places for them.
     float uprightScale = 1;
     Vec2 uprightShift{0, 0};
     /// On an upright window, the size to use instead of `size` (both above 0; otherwise

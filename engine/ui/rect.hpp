@@ -16,6 +16,15 @@ struct Rect {
 /// Canvas reference size: UI is laid out in these pixels and scaled to the window.
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
+/// A window held upright the way a phone is: at least this many times taller than wide. It gets
+/// the upright layout (the picture above the middle, the elements' upright sizes and places); a
+/// squarer one (a tablet or a folding phone held upright, a desktop window) keeps the lying-down
+/// layout, centred, with the room above and below it.
+constexpr float kUprightRatio = 1.6f;
+inline bool uprightWindow(int w, int h) {
+    return w > 0 && static_cast<float>(h) >= kUprightRatio * static_cast<float>(w);
+}
+
 /// How a canvas maps onto a window ("expand" scaling). The scale is
 /// min(windowW / 1280, windowH / 720), so the whole 1280 × 720 reference area is always visible
 /// and centred; the canvas itself grows past it on the longer side so that it covers the window

@@ -1,8 +1,8 @@
-// The layout table: on the menu and on every level, at 16:9, 4:3 and a tall phone's 19.5:9, the
-// screens read well. From the objects' screen rectangles: nothing a level needs lies under an
-// on-screen control, under the banner's place or off the picture; every control is wholly on
-// screen (or wholly parked off it); no title overlaps level art; a panel with text hides the text
-// under it; the pause panel shows only the controls the level uses.
+// The layout table: on the menu and on every level, at 16:9, 4:3 and a tall phone's 19.5:9, and
+// upright, the screens read well. From the objects' screen rectangles: nothing a level needs lies
+// under an on-screen control, under the banner's place or off the picture; every control is wholly
+// on screen (or wholly parked off it); no title overlaps level art; a panel with text hides the
+// text under it; the pause panel shows only the controls the level uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,8 +35,11 @@ struct Aspect {
     /// areas are measured.
     int cssW = 0;
 };
-constexpr Aspect kAspects[] = {
-    {"16:9", 1280, 720}, {"4:3", 1024, 768}, {"19.5:9", 1560, 720}, {"portrait 9:19.5", 720, 1560}};
+/// Upright: a tall phone, the squarest window that still counts as a phone held upright, and a
+/// tablet held upright (which keeps the lying-down layout).
+constexpr Aspect kAspects[] = {{"16:9", 1280, 720},           {"4:3", 1024, 768},
+                               {"19.5:9", 1560, 720},         {"portrait 9:19.5", 720, 1560},
+                               {"portrait 10:16", 800, 1280}, {"portrait 3:4", 768, 1024}};
 /// Phones, at three window pixels to a CSS pixel.
 constexpr Aspect kPhones[] = {{"844x390", 2532, 1170, 844},
                               {"640x360", 1920, 1080, 640},

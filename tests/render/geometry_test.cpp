@@ -25,6 +25,8 @@ TEST(FitViewport, LetterboxesAndPillarboxes) {
         // room below it for the thumbs (1874 spare: 843 above, 1031 below).
         {1170, 2532, 16.0f / 9, {0, 843, 1170, 658}},
         {720, 720, 16.0f / 9, {0, 157, 720, 405}},  // square: centred
+        // A tablet held upright is not a phone: centred too (592 spare, 296 above).
+        {768, 1024, 16.0f / 9, {0, 296, 768, 432}},
         {0, 720, 1, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)

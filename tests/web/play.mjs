@@ -26,17 +26,12 @@ if (!siteArg || !out) {
 fs.mkdirSync(out, { recursive: true });
 
 // The page with everything it loads, compressed as a server sends it, at most this many bytes:
-// gzip, brotli, and the program alone in brotli. What the page weighs today and a little room
-// (about 2 %); the aim is 360 KB, 300 KB and 240 KB. The online board's client (its fetch, the
-// upload queue in the page's storage, the board screen) came on top, at its measured weight.
-const BOARD_CLIENT = { gzip: 15020, br: 12584, wasmBr: 12242 };
-// And a best run from the board watched in the page (app/web_watch.cpp, the replay it plays).
+// gzip, brotli, and the program alone in brotli. What the page weighs today, the online board's
+// client in it, and a little room (about 2 %); the aim is 360 KB, 300 KB and 240 KB. Watching a
+// best run from the board in the page (app/web_watch.cpp, the replay it plays) came on top, at
+// its measured weight.
 const WATCH = { gzip: 12875, br: 9381, wasmBr: 9265 };
-const SIZE_BUDGET = {
-  gzip: 498 * 1000 + BOARD_CLIENT.gzip + WATCH.gzip,
-  br: 399 * 1000 + BOARD_CLIENT.br + WATCH.br,
-  wasmBr: 341 * 1000 + BOARD_CLIENT.wasmBr + WATCH.wasmBr,
-};
+const SIZE_BUDGET = { gzip: 483 * 1000 + WATCH.gzip, br: 386 * 1000 + WATCH.br, wasmBr: 326 * 1000 + WATCH.wasmBr };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };
 // A slow phone network: 1.6 Mbit/s down, 150 ms latency.
@@ -388,6 +383,17 @@ try {
     () => page.screenshot({ path: path.join(out, 'landscape-level1-paper.png') }));
   await fingers.tap(centre(play));
   check(await waitForText(page, 'GameLevelText', /^1\. /) !== null, 'Play starts level 1');
+  // The tap let the sound start: the level's music comes out of the page's audio worklet, the
+  // mix kept ahead of what is heard (frames played by the worklet, its loudest sample).
+  const heard = async () => page.evaluate(() => {
+    const a = Module.paperdoorAudio;
+    return a ? { state: a.ctx.state, played: a.played, peak: a.peak, rate: a.ctx.sampleRate } : null;
+  });
+  const heard0 = await heard();
+  await sleep(1000);
+  const heard1 = await heard();
+  check(heard1 && heard1.state === 'running' && heard1.played - (heard0?.played || 0) >= heard1.rate * 0.5 && heard1.peak > 0.01,
+    `the music plays through the audio worklet (${heard1 ? `${heard1.state}, ${heard1.played - (heard0?.played || 0)} frames in a second at ${heard1.rate} Hz, peak ${heard1.peak.toFixed(2)}` : 'no sound output'})`);
   await page.screenshot({ path: path.join(out, 'landscape-level1.png') });
   figures.levelFps3x = Math.round(await fps(page, 1000));
   let won = false;

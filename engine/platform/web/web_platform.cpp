@@ -12,7 +12,7 @@
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/sdl/open_link.hpp"
-#include "engine/platform/sdl/sdl_audio_device.hpp"
+#include "engine/platform/web/web_audio.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -87,8 +87,11 @@ EM_JS(void, paperdoor_install_resume, (), {
         if (screenEl.hidden) return;
         if (e) e.preventDefault();
         screenEl.hidden = true;
-        var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
-        if (ctx) ctx.resume();
+        var audio = Module['paperdoorAudio'];
+        if (audio) {
+            audio['off'] = false;
+            audio['ctx']['resume']().catch(function() {});
+        }
         Module['paperdoorResumed'] = 1;
     }
     screenEl.addEventListener("touchend", go);
@@ -118,9 +121,10 @@ EM_JS(void, paperdoor_show_ended, (), {
     Module['canvas'].style.visibility = "hidden";
 });
 EM_JS(void, paperdoor_audio, (int on), {
-    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
-    if (!ctx) return;
-    if (on) ctx.resume(); else ctx.suspend();
+    var audio = Module['paperdoorAudio'];
+    if (!audio) return;
+    audio['off'] = !on;  // no touch wakes it meanwhile (web_audio.cpp)
+    if (on) audio['ctx']['resume']().catch(function() {}); else audio['ctx']['suspend']();
 });
 // Counts drawn frames and notes when the first one was shown and how large the program's memory
 // is (it only grows), for the page's own checks. The first takes the loading screen away and
@@ -487,7 +491,7 @@ std::string WebPlatform::describeUi() const {
 }
 
 std::unique_ptr<AudioBackend> WebPlatform::openAudioDevice(std::string& error) {
-    return SdlAudioDevice::open(error);
+    return WebAudioDevice::open(error);
 }
 
 bool WebPlatform::openLink(const std::string& url) {
