@@ -146,6 +146,9 @@ public:
     eng::Engine& engine();
     /// Feeds the next frame's inputs and plays it; false once the recording is over.
     bool step();
+    /// Plays on to the start of `level` (its first in the recording); false when the recording
+    /// ends first.
+    bool skipTo(int level);
     long frame() const { return frame_; }
     long frames() const;
 

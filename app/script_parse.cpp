@@ -122,6 +122,7 @@ const Entry kEntries[] = {
     {"print rect", Kind::PrintRect, "print rect TARGET", 1, 1},
     {"wait load", Kind::WaitLoad, "wait load", 0, 0},
     {"wait active", Kind::WaitActive, "wait active TARGET", 1, 1},
+    {"wait text", Kind::WaitText, "wait text TARGET \"TEXT\"", 2, 2},
     // The SDK stand-ins.
     {"expect banner", Kind::ExpectBanner, "expect banner shown|hidden|none", 1, 1},
     {"expect score", Kind::ExpectScore, "expect score N", 1, 1},
@@ -335,6 +336,7 @@ bool fillCommand(const Entry& e, ArgReader& a, Command& c) {
         case Kind::PrintRect: return a.target(0, c.target);
         case Kind::WaitLoad: return true;
         case Kind::WaitActive: return a.target(0, c.target);
+        case Kind::WaitText: c.text = a.at(1).text; return a.target(0, c.target);
         case Kind::ExpectBanner: return a.oneOf(0, c.text, {"shown", "hidden", "none"});
         case Kind::ExpectScore: return a.integer(0, c.number);
         case Kind::AdsMode:
@@ -509,7 +511,7 @@ std::optional<Script> parseScript(std::string_view text, const std::string& file
         if (c.kind == Kind::TouchUp) touching.erase(c.number);
         if (c.kind == Kind::Frames) frames += c.number;
         if (c.kind == Kind::WaitLoad) frames += kWaitLoadFrames + kWaitLoadBeatFrames;
-        if (c.kind == Kind::WaitActive) frames += kWaitLoadFrames;
+        if (c.kind == Kind::WaitActive || c.kind == Kind::WaitText) frames += kWaitLoadFrames;
         if (frames > kMaxFramesInAll)
             return fail("the script runs more than " + std::to_string(kMaxFramesInAll) +
                         " frames in all");

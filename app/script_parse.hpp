@@ -111,6 +111,7 @@ enum class Kind {
     PrintRect,
     WaitLoad,
     WaitActive,
+    WaitText,
     // The ad networks' and the game services' stand-ins (script_services.cpp).
     ExpectBanner,
     ExpectScore,

@@ -375,17 +375,30 @@ int Player::step(const Command& c) {
                         "a scene load within " + std::to_string(kWaitLoadFrames / 60) + " seconds",
                         "none");
         }
-        case Kind::WaitActive: {
+        case Kind::WaitActive:
+        case Kind::WaitText: {
             // What it waits for may come from outside the game (the online board's answers):
             // with the board on, each frame also lets a little real time go by.
             const bool online = engine_.hasSdks() &&
                                 dynamic_cast<eng::board::OnlineSdks*>(&engine_.sdks()) != nullptr;
+            const std::string* text = nullptr;
+            auto there = [&] {
+                eng::GameObject* obj = find(c.target);
+                if (c.kind == Kind::WaitActive) return obj != nullptr;
+                text = findOnObjectOrChild<std::string>(obj, "text", eng::FieldType::Text);
+                return text && *text == c.text;
+            };
             for (int i = 0; i < kWaitLoadFrames; ++i) {
-                if (find(c.target)) return Held;
+                if (there()) return Held;
                 if (online) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 runFrames(1);
             }
-            if (find(c.target)) return Held;
+            if (there()) return Held;
+            if (c.kind == Kind::WaitText)
+                return fail(c,
+                            "text " + eng::quoteText(c.text) + " on " + c.target.written +
+                                " within 10 seconds",
+                            text ? eng::quoteText(*text) : std::string("none"));
             return fail(c, "active " + c.target.written + " within 10 seconds", "no");
         }
         case Kind::PrintRect: {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/web_watch.hpp"
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/web/web_fetch.hpp"
@@ -34,7 +35,9 @@ constexpr const char* kRecordingFile = "/board-session.rec";  // in the page's m
 // The page's storage holds a few megabytes in all, the store beside it.
 constexpr std::size_t kQueueCapBytes = std::size_t{2} << 20;
 
-std::string address() {
+}  // namespace
+
+std::string WebBoard::address() {
     char buf[1024];
     paperdoor_page_board(buf, sizeof buf);
     std::string given = buf;
@@ -42,6 +45,8 @@ std::string address() {
     for (char c : given) ok = ok && c > ' ' && c < 127;
     return ok ? given : PAPERDOOR_BOARD_URL;
 }
+
+namespace {
 
 // The keys of one board: a player's id and secret go to the board that issued them only.
 std::string storageFor(const std::string& url) {
@@ -84,6 +89,8 @@ WebBoard::WebBoard(eng::Engine& engine, const std::string& url) : engine_(engine
     auto sdks = std::make_unique<eng::board::OnlineSdks>(engine.world(), engine.input(), "",
                                                          std::move(config));
     sdks_ = sdks.get();
+    // Watch opens the page again to play the run (app/web_watch.hpp).
+    sdks->setWatchSession([](long session, int level) { webOpenWatch(session, level); });
     // No ad network is configured in this build (see web_main.cpp).
     sdks_->local().setAdsShown(false);
     engine.setSdks(std::move(sdks));

@@ -21,6 +21,8 @@ public:
     /// Plugs the online services into `engine` (before its standard systems) when the board is
     /// on; null otherwise (then turning the switch off still deletes what waits).
     static std::unique_ptr<WebBoard> open(eng::Engine& engine);
+    /// The board this page plays on ("" for none).
+    static std::string address();
     WebBoard(eng::Engine& engine, const std::string& url);
     WebBoard(const WebBoard&) = delete;
 

@@ -13,6 +13,7 @@
 #include "app/record.hpp"
 #include "app/systems.hpp"
 #include "app/web_board.hpp"
+#include "app/web_watch.hpp"
 #include "classes/classes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/engine.hpp"
@@ -60,6 +61,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* paperdoor_recording() {
 int main() {
     eng::webMark("main");
     eng::Log::instance().setEcho(true);
+    // A best run from the board watched (app/web_watch.hpp): the player's game does not start.
+    if (long session = app::webWatchAsked()) {
+        app::webWatch(session, app::WebBoard::address());
+        return 0;
+    }
     eng::registerEngineClasses();
     game::registerGameClasses();
     eng::EngineConfig config;

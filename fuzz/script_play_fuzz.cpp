@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long frames = 0;
     for (const app::script::Command& c : script->commands) {
         if (c.kind == app::script::Kind::Frames) frames += c.number;
-        if (c.kind == app::script::Kind::WaitActive) frames += app::script::kWaitLoadFrames;
+        if (c.kind == app::script::Kind::WaitActive || c.kind == app::script::Kind::WaitText)
+            frames += app::script::kWaitLoadFrames;
         if (c.kind == app::script::Kind::WaitLoad)
             frames += app::script::kWaitLoadFrames + app::script::kWaitLoadBeatFrames;
     }

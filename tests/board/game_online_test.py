@@ -181,6 +181,36 @@ def main():
         check.eq("forgotten: off the board", (j.get("you"), j.get("total")), (None, 0))
         check.eq("forgotten: the recording gone", server.call("GET", f"/v1/sessions/{session}/recording")[0], 404)
         check.eq("forgotten: the secret refused", server.call("DELETE", "/v1/players/me", None, auth)[0], 401)
+        # Forget me from the game's Options page: another player's two levels on the board, then
+        # the control, whose answer the page says.
+        prefs = os.path.join(work, "forget.prefs")
+        run, _ = play(paperdoor, assets, two, prefs, server.base)
+        cred = os.path.join(folder(prefs), "player")
+        secret = open(cred).read().strip()
+        player = secret.split(".")[0]
+        # (The sessions numbered before it were the forgotten player's: wait for this one's time.)
+        deadline = time.time() + 120
+        while True:
+            s, j = server.get(f"/v1/boards/level/1?player={player}")
+            if (j.get("you") or {}).get("player") == player or time.time() > deadline:
+                break
+            time.sleep(0.25)
+        check.eq("forget in the game: the player's time on the board first",
+                 ((j.get("you") or {}).get("player"), queued(prefs), run.stderr[-600:]), (player, [], ""))
+        forget = os.path.join(work, "forget.pds")
+        with open(forget, "w") as f:
+            f.write("frames 2\nclick OptionsButton\nframes 2\nclick ForgetMe\n"
+                    "wait text OnlineNote \"The board has forgotten you.\"\n")
+        run, _ = play(paperdoor, assets, forget, prefs, server.base, timeout=120)
+        check.eq("forget in the game: the board says it has forgotten", (run.returncode, run.stderr[-400:]), (0, ""))
+        check.eq("forget in the game: no such player", server.get(f"/v1/players/{player}")[0], 404)
+        s, j = server.get(f"/v1/boards/level/1?player={player}")
+        check.eq("forget in the game: off the board", j.get("you"), None)
+        check.eq("forget in the game: the old secret refused",
+                 server.call("DELETE", "/v1/players/me", None, {"Authorization": "Bearer " + secret})[0], 401)
+        # Playing on with the board on is playing as a new anonymous player, never as the old one.
+        kept = open(cred).read().strip() if os.path.exists(cred) else ""
+        check.eq("forget in the game: the old id no longer kept", kept.split(".")[0] != player, True)
     finally:
         server.stop()
 

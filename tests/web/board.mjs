@@ -1,8 +1,9 @@
 // The page on the online board, in Debian's chromium as a phone: the board service is started
 // here on loopback (SQLite, a free port, the page's origin allowed), the Options switch turned
 // on by touch, levels 1 and 2 won by touch, and both times found verified on the board under the
-// player the page registered and on the page's own board screen; then "Forget me" by touch
-// empties the board of that player. The board is stopped after.
+// player the page registered and on the page's own board screen; level 1's best run watched in
+// the page (Close and the back gesture end it, nothing of the player's written); then "Forget
+// me" by touch empties the board of that player. The board is stopped after.
 //
 //   node tests/web/board.mjs SITE_DIR OUT_DIR
 //
@@ -15,7 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
-import { Fingers, centre, find, playPlainLevel, sleep, ui, waitForText } from './page.mjs';
+import { Fingers, centre, find, playPlainLevel, prefs, sleep, ui, waitForText } from './page.mjs';
 
 const [siteArg, out] = process.argv.slice(2);
 if (!siteArg || !out) {
@@ -166,6 +167,48 @@ try {
   await again.goto(`${url}?board=${encodeURIComponent(board.base)}`);
   await again.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
   const g = new Fingers(again);
+
+  // --- Watch, by touch: level 1's best run played in the page, the player's things untouched ---
+  const storage = () => again.evaluate(() => JSON.stringify(Object.entries(localStorage).sort()));
+  const openWatch = async () => {
+    await g.tap(centre(await find(again, 'More')));
+    await sleep(700);
+    await g.tap(centre(await find(again, 'Leaderboard')));
+    await waitForText(again, 'sdk.leaderboard.top0.name', /\(you\)$/, 10000);
+    await g.tap(centre(await find(again, 'sdk.leaderboard.next')));
+    await waitForText(again, 'sdk.leaderboard.board', /^Level 1$/, 3000);
+    await g.tap(centre(await find(again, 'sdk.leaderboard.top0.watch')));
+    await again.waitForURL(/[?&]watch=[0-9]+/, { timeout: 10000 });
+    await again.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  };
+  const backToGame = async () => {
+    await again.waitForURL((u) => !u.searchParams.has('watch'), { timeout: 10000 });
+    await again.waitForFunction(() => window.Module && Module.paperdoorFrames > 2, null, { timeout: 30000 });
+  };
+  const saved = await prefs(again);
+  await openWatch();
+  const kept = await storage();
+  check(await waitForText(again, 'replay.mark', /^Replay$/, 5000) !== null, 'Watch plays level 1\'s best run in the page, marked "Replay"');
+  check(await waitForText(again, 'GameLevelText', /^1\. /, 3000) !== null, 'from level 1\'s start');
+  const xs = [];
+  for (let i = 0; i < 12; i++, await sleep(250)) {
+    xs.push(await again.evaluate(() => Module._paperdoor_player_x()));
+    // Early on, the recorded finger holds Right: its control lit.
+    if (i === 2) await again.screenshot({ path: path.join(out, 'board-replay-level1.png') });
+  }
+  check(Math.max(...xs) - Math.min(...xs) > 1, `the character moves as it was played (x from ${xs[0].toFixed(2)} to ${Math.max(...xs).toFixed(2)})`);
+  check((await storage()) === kept && (await prefs(again)) === saved,
+    'the replay writes nothing of the player\'s: saved game, queue and id unchanged');
+  await g.tap(centre(await find(again, 'replay.close')));
+  await backToGame();
+  check(await find(again, 'Play', { timeout: 5000 }).then(() => true, () => false), 'Close returns to the game');
+  check((await prefs(again)) === saved, 'and the saved game is as it was');
+  await openWatch();
+  await again.evaluate(() => history.back());
+  check(await backToGame().then(() => true, () => false), 'the back gesture ends a replay too');
+  // What the game's page queued as it made way for the replay is sent before the player goes.
+  const queued = () => again.evaluate((k) => localStorage.getItem(k), `${key} queue`);
+  for (const end = Date.now() + 10000; (await queued()) !== null && Date.now() < end;) await sleep(200);
 
   // --- "Forget me", by touch: the board no longer knows the player ----------------------------
   await g.tap(centre(await find(again, 'OptionsButton')));

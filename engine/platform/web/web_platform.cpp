@@ -330,6 +330,15 @@ void WebPlatform::run() {
     std::abort();  // not reached: the browser calls frame() from now on
 }
 
+void WebPlatform::start() {
+    emscripten_set_main_loop_arg(&WebPlatform::frame, this, 0, false);
+}
+
+void WebPlatform::watchWith(WatchEvents events, std::function<void(float)> step) {
+    watchEvents_ = std::move(events);
+    watchStep_ = std::move(step);
+}
+
 void WebPlatform::frame(void* self) {
     auto* p = static_cast<WebPlatform*>(self);
     if (p->drafts_ && p->shown_ >= 2 && p->renderer_) {
@@ -343,6 +352,12 @@ void WebPlatform::frame(void* self) {
         p->later_ = nullptr;
         job();
         p->clockReset_ = true;
+    }
+    if (p->watchStep_) {
+        if (p->pollEvents() != Events::Run) return;
+        p->watchStep_(p->frameSeconds());
+        p->present();
+        return;
     }
     if (frameStep(p->engine_, *p) != FrameResult::Stop) return;
     emscripten_cancel_main_loop();
@@ -366,7 +381,13 @@ void WebPlatform::handle(const SDL_Event& e) {
         played_ = true;
         if (auto* audio = engine_.system<AudioSystem>()) audio->openDevice(*this);
     }
-    input_.handle(e);
+    if (watchEvents_) {
+        int w, h;
+        SDL_GetWindowSize(window_, &w, &h);
+        watchEvents_(e, w, h);
+    } else {
+        input_.handle(e);
+    }
 }
 
 Platform::Events WebPlatform::pollEvents() {
@@ -399,6 +420,8 @@ Platform::Events WebPlatform::pollEvents() {
     if (hidden_ || waitingForTap_ || contextLost_ || !renderer_) return Events::Skip;
 
     fitCanvas();
+    // A run watched plays on the screen it was recorded on (its pointers are that screen's).
+    if (watchStep_) return Events::Run;
     int w, h;
     SDL_GetWindowSize(window_, &w, &h);
     input_.setWindowSize(w, h, w, h);

@@ -34,6 +34,15 @@ public:
     /// Hands the frames to the browser and never returns. When the game quits, the loop stops
     /// and the page shows that the game has ended, with a control to start again.
     [[noreturn]] void run();
+    /// The same from a callback of the page's (main() has returned): returns at once.
+    void start();
+
+    /// Watching a recorded run instead of playing: each frame runs `step(seconds)` in place of
+    /// the game's own frame (it feeds the recorded inputs), and what the player presses or
+    /// touches goes to `events` only (with the window's size in pixels), never to the game
+    /// played back.
+    using WatchEvents = std::function<void(const SDL_Event&, int w, int h)>;
+    void watchWith(WatchEvents events, std::function<void(float)> step);
 
     Events pollEvents() override;
     float frameSeconds() override;
@@ -69,6 +78,8 @@ private:
     UiPointers pointers_;
     SdlInput input_;
     std::function<void()> later_;
+    WatchEvents watchEvents_;
+    std::function<void(float)> watchStep_;
     int shown_ = 0;       // frames presented, counted up to two
     bool drafts_ = true;  // big drawings at half size until the first pictures are shown
     double lastFrameMs_ = 0;

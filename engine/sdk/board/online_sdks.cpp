@@ -69,6 +69,7 @@ struct OnlineSdks::Impl {
     BoardClient& client;
     std::unique_ptr<OnlineGameServices> games;
     std::function<void(const std::string&)> watch;
+    std::function<void(long, int)> watchSession;
     int shown = 0;
     Ref root, content;
     bool held[2] = {false, false};
@@ -142,7 +143,7 @@ struct OnlineSdks::Impl {
                       ink, HAlign::Left);
             sdk::text(sdk::element(world, l, name + ".value", {0, 0.5f}, {330, 40}, {490, 0}), c,
                       26, ink, HAlign::Left);
-            if (session > 0 && watch) {
+            if (session > 0 && (watch || watchSession)) {
                 Ref w = sdk::element(world, l, name + ".watch", {1, 0.5f}, {150, 36});
                 auto& img = w->add<Image>();
                 img.colour = kControlFill;
@@ -207,6 +208,10 @@ struct OnlineSdks::Impl {
     }
 
     void startWatch(long session) {
+        if (watchSession) {
+            watchSession(session, shown);
+            return;
+        }
         std::uint64_t g = generation;
         client.fetchRecording(session, [this, g](std::optional<std::string> text) {
             if (!text || !watch) return;
@@ -268,6 +273,9 @@ void OnlineSdks::update(float unscaledDt) {
 }
 void OnlineSdks::setWatch(std::function<void(const std::string&)> watch) {
     impl_->watch = std::move(watch);
+}
+void OnlineSdks::setWatchSession(std::function<void(long, int)> watch) {
+    impl_->watchSession = std::move(watch);
 }
 int OnlineSdks::shownBoard() const {
     return impl_->shown;

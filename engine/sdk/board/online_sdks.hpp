@@ -26,6 +26,8 @@ public:
     sdk::LocalSdks& local() { return *local_; }
     /// What the board screen's Watch control does with a verified session's recording.
     void setWatch(std::function<void(const std::string& recording)> watch);
+    /// Or, where the run is fetched by what watches it: the session and the level of its entry.
+    void setWatchSession(std::function<void(long session, int level)> watch);
     /// The board the screen shows: 0 the levels reached, L a level's times.
     int shownBoard() const;
 
