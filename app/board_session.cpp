@@ -48,12 +48,13 @@ void dropBoardQueueWhenOff(eng::Engine& engine) {
 namespace {
 // A best run is watched in a program of its own: the player's game, store and board stay as
 // they are whatever the recording does.
-void watchInWindow(const std::string& path, const std::string& assets) {
+void watchInWindow(const std::string& path, const std::string& assets, int level) {
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return;
     self[n] = '\0';
     std::vector<std::string> args = {self, "--watch", path, "--assets", assets};
+    if (level > 0) args.insert(args.end(), {"--from-level", std::to_string(level)});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -86,12 +87,12 @@ BoardSession::BoardSession(eng::Engine& engine, const std::string& url, bool win
     // A run to watch is kept as watch.rec in the board folder (the last one asked for).
     const std::string watchPath = (std::filesystem::path(folder_) / "watch.rec").string();
     const std::string assets = engine.config().assets;
-    sdks_->setWatch([watchPath, assets, window](const std::string& text) {
+    sdks_->setWatch([watchPath, assets, window](const std::string& text, int level) {
         std::ofstream out(watchPath, std::ios::trunc);
         out << text;
         if (!out.flush()) return;
         eng::logInfo("board: a run to watch is in " + watchPath);
-        if (window) watchInWindow(watchPath, assets);
+        if (window) watchInWindow(watchPath, assets, level);
     });
     // The Options switch: off stops the uploads and deletes the waiting ones; "Forget me".
     eng::board::BoardClient* client = &sdks_->client();

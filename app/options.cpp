@@ -20,6 +20,7 @@ const char* usage() {
            "  --ads test          show the visible stand-in ads in the window\n"
            "  --board URL         play on the online leaderboard at URL (http:// or https://)\n"
            "  --watch FILE        watch a recording played back (back key or Close ends it)\n"
+           "  --from-level L      with --watch: from level L's start (what comes before unseen)\n"
            "  --verbose           echo the game's information lines on standard error\n"
            "  --new-game          forget the level reached (sound, music and skin are kept)\n"
            "  --version           print the version\n"
@@ -76,7 +77,7 @@ namespace {
 bool takesValue(const std::string& a) {
     for (const char* v : {"--frames", "--seed", "--window", "--script", "--prefs", "--assets",
                           "--screenshot", "--render-audio", "--mix-out", "--record", "--replay",
-                          "--account", "--soak", "--ads", "--board", "--watch"})
+                          "--account", "--soak", "--ads", "--board", "--watch", "--from-level"})
         if (a == v) return true;
     return false;
 }
@@ -157,6 +158,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& given, std::
                 return std::nullopt;
             }
             o.board = *v;
+        } else if (a == "--from-level") {
+            auto* v = value("a level");
+            if (!v) return std::nullopt;
+            if (!number(*v, o.fromLevel) || o.fromLevel < 1 || o.fromLevel > 30) {
+                error = "--from-level: '" + *v + "' is not a level (1 to 30)";
+                return std::nullopt;
+            }
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             if (!v) return std::nullopt;
@@ -211,6 +219,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& given, std::
     }
     if (!o.account.empty() && o.replay.empty()) {
         error = "--account needs --replay";
+        return std::nullopt;
+    }
+    if (o.fromLevel > 0 && o.watch.empty()) {
+        error = "--from-level needs --watch";
         return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {

@@ -25,6 +25,7 @@ struct Options {
     bool testAds = false;               // --ads test: the visible stand-in ads in a window
     std::string board;                  // --board URL: the online leaderboard, on for this run
     std::string watch;                  // --watch FILE: a recording played for watching
+    int fromLevel = 0;                  // --from-level L: watched from level L's start (0: all)
     bool help = false;
     bool version = false;
     bool newGame = false;  // clear the stored level, say so, exit

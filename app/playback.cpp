@@ -1,14 +1,16 @@
 // A recording played frame by frame for watching (app/record.hpp). Its own file: a page that
 // watches links no script runner and no iostreams, which replays of scripts need.
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/record.hpp"
 #include "app/recording_read.hpp"
 #include "app/systems.hpp"
 #include "classes/classes.hpp"
+#include "engine/sdk/local/local_sdks.hpp"
 #include "game/game_settings.hpp"
-#include "game/run_timer.hpp"
 
 namespace app {
 
@@ -77,13 +79,23 @@ bool Playback::step() {
 }
 
 bool Playback::skipTo(int level) {
-    auto at = [level] {
-        const game::RunTimer* t = game::RunTimer::instance.get();
-        return t && t->level == level;
-    };
-    while (!at())
+    // A level starts when its level start reports it to the leaderboard (the run timer's level
+    // goes up already at the clear before, in the scene that is ending).
+    auto* sdks = dynamic_cast<eng::sdk::LocalSdks*>(&engine().sdks());
+    if (!sdks) return false;
+    constexpr std::string_view kReport = "report ";  // "report L ..."
+    for (std::size_t seen = sdks->callsMade();;) {
         if (!step()) return false;
-    return true;
+        const auto& calls = sdks->calls();
+        const std::size_t made = sdks->callsMade();
+        for (; seen < made; ++seen) {
+            const std::size_t back = made - seen;
+            if (back > calls.size()) continue;
+            const std::string& call = calls[calls.size() - back];
+            if (call.rfind(kReport, 0) == 0 && std::atoi(call.c_str() + kReport.size()) == level)
+                return true;
+        }
+    }
 }
 
 }  // namespace app

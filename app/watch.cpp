@@ -36,6 +36,12 @@ int watch(const Options& o, const std::string& assets) {
                      playback.error().c_str());
         return 2;
     }
+    // The run from its level's start, as it was played then (the frames before it unseen).
+    if (o.fromLevel > 0 && !playback.skipTo(o.fromLevel)) {
+        std::fprintf(stderr, "paperdoor: --watch: %s never reaches level %d\n", o.watch.c_str(),
+                     o.fromLevel);
+        return 2;
+    }
     eng::Engine& engine = playback.engine();
     bool closing = false;
     std::string error;

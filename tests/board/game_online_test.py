@@ -162,6 +162,14 @@ def main():
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
         check.eq("watch: the best run plays", (w.returncode, w.stderr), (0, ""))
         check.eq("watch: the player's store untouched", open(prefs, "rb").read(), store)
+        # Watched from the level's start (the board screen's Watch names the entry's level); the
+        # run of level 1's best time was uploaded as level 1 was cleared: no level 2 in it.
+        for level, want in (("1", (0, "")), ("2", (2, "never reaches level 2"))):
+            w = subprocess.run([paperdoor, "--watch", watched, "--from-level", level, "--headless", "--assets",
+                                assets, "--frames", "60", "--screenshot", os.path.join(work, "watch-from.png")],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+            check.eq("watch: from level " + level, (w.returncode, w.stderr.strip()[-len(want[1]):] if want[1] else w.stderr),
+                     want)
         bad = os.path.join(work, "bad.rec")
         with open(bad, "w") as f:
             f.write("paperdoor-record 1\nseed x\n")

@@ -23,7 +23,8 @@ if(NOT out MATCHES "^paperdoor: new game: [^\n]*\n$")
 endif()
 game(0 --headless --prefs ${prefs} --script ${WORK}/check.pds)
 
-foreach(bad "--bogus" "--frames;x" "--frames" "--seed;-1" "--prefs;" "--script;x.pds")
+foreach(bad "--bogus" "--frames;x" "--frames" "--seed;-1" "--prefs;" "--script;x.pds" "--from-level;31"
+    "--from-level;2")
   game(2 ${bad})
   list(GET bad 0 flag)
   if(NOT err MATCHES "^paperdoor: [^\n]*${flag}[^\n]*\n$" OR NOT out STREQUAL "")

@@ -30,7 +30,7 @@ fs.mkdirSync(out, { recursive: true });
 // client in it, and a little room (about 2 %); the aim is 360 KB, 300 KB and 240 KB. Watching a
 // best run from the board in the page (app/web_watch.cpp, the replay it plays) came on top, at
 // its measured weight.
-const WATCH = { gzip: 11500, br: 9017, wasmBr: 8921 };
+const WATCH = { gzip: 11650, br: 9163, wasmBr: 9067 };
 const SIZE_BUDGET = { gzip: 483 * 1000 + WATCH.gzip, br: 386 * 1000 + WATCH.br, wasmBr: 326 * 1000 + WATCH.wasmBr };
 // First frame, ms (recorded, not checked: a loaded machine is slower than a phone's own page).
 const FIRST_FRAME_TARGETS = { loopback: 150, cpu4x: 500, slow4g: 2000 };

@@ -68,7 +68,7 @@ struct OnlineSdks::Impl {
     sdk::LocalSdks& local;
     BoardClient& client;
     std::unique_ptr<OnlineGameServices> games;
-    std::function<void(const std::string&)> watch;
+    std::function<void(const std::string&, int)> watch;
     std::function<void(long, int)> watchSession;
     int shown = 0;
     Ref root, content;
@@ -213,9 +213,9 @@ struct OnlineSdks::Impl {
             return;
         }
         std::uint64_t g = generation;
-        client.fetchRecording(session, [this, g](std::optional<std::string> text) {
+        client.fetchRecording(session, [this, g, level = shown](std::optional<std::string> text) {
             if (!text || !watch) return;
-            watch(*text);
+            watch(*text, level);
             if (g != generation || !root.get() || !content.get()) return;
             sdk::text(sdk::element(world, content, "sdk.leaderboard.opened", {0.5f, 0}, {900, 44},
                                    {0, 30}),
@@ -271,7 +271,7 @@ void OnlineSdks::update(float unscaledDt) {
     local_->update(unscaledDt);
     client_->poll();
 }
-void OnlineSdks::setWatch(std::function<void(const std::string&)> watch) {
+void OnlineSdks::setWatch(std::function<void(const std::string&, int)> watch) {
     impl_->watch = std::move(watch);
 }
 void OnlineSdks::setWatchSession(std::function<void(long, int)> watch) {

@@ -24,8 +24,9 @@ public:
 
     BoardClient& client() { return *client_; }
     sdk::LocalSdks& local() { return *local_; }
-    /// What the board screen's Watch control does with a verified session's recording.
-    void setWatch(std::function<void(const std::string& recording)> watch);
+    /// What the board screen's Watch control does with a verified session's recording (and the
+    /// level of the entry, 0 on the levels board).
+    void setWatch(std::function<void(const std::string& recording, int level)> watch);
     /// Or, where the run is fetched by what watches it: the session and the level of its entry.
     void setWatchSession(std::function<void(long session, int level)> watch);
     /// The board the screen shows: 0 the levels reached, L a level's times.
