@@ -30,6 +30,8 @@ class GameManager : public GameBehaviour {
     // Fields in declaration order; the public ones come from the scene data.
 private:
     eng::Handle<AudioManager> audiomanager;
+    int triesHere_ = 1;  // not scene data, not in the recorded state
+    void tellHint(bool shown);
 
 public:
     int jumpcounts = 0;
@@ -103,6 +105,9 @@ public:
 
     // Level reset and paper respawn.
     void ResetObjectStats();
+    // Tries of this level since it was loaded (each reset after a spike or a fall is one more):
+    // only the hint's offer of a board's best run reads it.
+    int triesHere() const { return triesHere_; }
     void SpawnPaper();
 
     // Timed hazards and scripted sequences.

@@ -30,6 +30,7 @@ void GameManager::onCreate() {
 
 void GameManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
+    if (hintPanel.get() && hintPanel->activeInHierarchy()) tellHint(false);
 }
 
 void GameManager::onStart() {
@@ -128,7 +129,10 @@ void GameManager::SkipLevel() {
     isSkip = true;
     world().destroyAtFrameEnd(findTag("player"));
     hiddenbutton->setActive(false);
-    if (hintPanel->activeInHierarchy()) hintPanel->setActive(false);
+    if (hintPanel->activeInHierarchy()) {
+        hintPanel->setActive(false);
+        tellHint(false);
+    }
     switch (CurrentLevel) {
         case 17:  // skipped behind the second door: the first map comes back
             if (tempmap.get() && tempmap->activeInHierarchy()) {

@@ -24,6 +24,7 @@ eng::Ref paperBack(const GameBehaviour& gm, eng::Ref paperTemplate, eng::Vec2 at
 }  // namespace
 
 void GameManager::ResetObjectStats() {
+    ++triesHere_;
     auto closeDoor = [&] { animatorDoor->setBool("dooropen", false); };
     switch (CurrentLevel) {
         case 1:

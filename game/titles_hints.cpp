@@ -4,6 +4,7 @@
 
 #include "common/engine_access.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/base/sdk/game_services.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/label.hpp"
 #include "game/game_manager.hpp"
@@ -149,6 +150,18 @@ void GameManager::UpdateHintText() {
 void GameManager::hintButton() {
     clickSound();
     UpdateHintText();
+    tellHint(true);
+}
+
+// The game services hear of the hint (an online board may offer its best run in the panel);
+// nothing in the game depends on what they do.
+void GameManager::tellHint(bool shown) {
+    if (!engine().hasSdks()) return;
+    eng::sdk::GameServices& services = engine().sdks().gameServices();
+    if (shown)
+        services.hintShown(CurrentLevel, triesHere_, hintPanel->name());
+    else
+        services.hintClosed();
 }
 
 void GameManager::closehint() {
@@ -158,6 +171,7 @@ void GameManager::closehint() {
     }
     clock().timeScale = 1;
     hintPanel->setActive(false);
+    tellHint(false);
 }
 
 }  // namespace game

@@ -176,6 +176,27 @@ def main():
         w = subprocess.run([paperdoor, "--watch", bad, "--headless", "--assets", assets],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
         check.eq("watch: a broken recording is said, not played", (w.returncode, "bad.rec" in w.stderr), (2, True))
+        # The hint of a level tried a few times offers the board's best run inside the panel; the
+        # session with the offer tapped replays to its end without a board (the tap comes to
+        # nothing there: the panel keeps it from the game).
+        hint = os.path.join(work, "hint.pds")
+        with open(hint, "w") as f:
+            f.write("pref set levels 1\nload 1\nframes 30\nclick HintButton\nframes 30\nexpect active sdk.hint.watch no\n"
+                    "click CloseHint\n"
+                    "frames 2\ncall ResetObjectStats\ncall ResetObjectStats\nframes 2\nclick HintButton\n"
+                    "wait active sdk.hint.watch\nclick sdk.hint.watch\nwait text sdk.hint.watch \"It plays in its own window\"\n"
+                    "click CloseHint\nframes 30\n")
+        os.remove(watched)
+        rec = os.path.join(work, "hint.rec")
+        run = subprocess.run([paperdoor, "--headless", "--assets", assets, "--prefs", prefs, "--script", hint,
+                              "--board", server.base, "--record", rec], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, timeout=120)
+        check.eq("hint: the best run offered after three tries and taken", (run.returncode, run.stderr[-300:]),
+                 (0, ""))
+        check.eq("hint: the best run downloaded", os.path.exists(watched), True)
+        r = subprocess.run([paperdoor, "--headless", "--assets", assets, "--replay", rec], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, timeout=120)
+        check.eq("hint: that session replays without a board", (r.returncode, r.stderr[-300:]), (0, ""))
         # Forget me: the player, their entries and recordings go; the secret stops working.
         auth = {"Authorization": "Bearer " + open(cred).read().strip()}
         s, j, _, _ = server.call("GET", f"/v1/boards/level/1?player={player}")

@@ -26,6 +26,17 @@ public:
                              std::function<void(bool)> done) = 0;
     /// Shows the leaderboard screen with every board of the game.
     virtual void showLeaderboardUI() = 0;
+    /// Ours, beside the platform's calls: the hint of `level` is up, in the panel named `panel`,
+    /// after `tries` tries of the level. An online board may offer its best run of the level
+    /// inside that panel, which takes every pointer meant for the game beneath it, so a tap on
+    /// the offer does to the game what it does without one: nothing. Nothing by default.
+    virtual void hintShown(int level, int tries, const std::string& panel) {
+        (void)level;
+        (void)tries;
+        (void)panel;
+    }
+    /// The hint is gone (closed, skipped, the scene left): what hintShown offered goes with it.
+    virtual void hintClosed() {}
 };
 
 /// The activated social platform, or nullptr. A process-wide hook because the game's

@@ -20,6 +20,7 @@ constexpr Colour kYouInk{1.0f, 0.85f, 0.35f, 1};
 constexpr Colour kVerifiedInk{0.55f, 0.85f, 0.6f, 1};
 constexpr Colour kControlFill{0.25f, 0.27f, 0.32f, 1};
 constexpr int kLevels = 29;  // boards of clear times: level 30 is the ending, never cleared
+constexpr int kTriesBeforeOffer = 3;  // the hint offers the board's best run from this try on
 
 std::string time(long frames) {
     long long h = static_cast<long long>(frames < 0 ? 0 : frames) * 100 / 60;
@@ -56,6 +57,14 @@ public:
         if (score >= 1 && score <= 30) client_.report(static_cast<int>(score));
     }
     void showLeaderboardUI() override;
+    void hintShown(int level, int tries, const std::string& panel) override {
+        if (onHint) onHint(level, tries, panel);
+    }
+    void hintClosed() override {
+        if (onHintClosed) onHintClosed();
+    }
+    std::function<void(int, int, const std::string&)> onHint;
+    std::function<void()> onHintClosed;
 
 private:
     sdk::GameServices& local_;
@@ -207,6 +216,62 @@ struct OnlineSdks::Impl {
                  "(not on the board yet)", kDimInk, 0);
     }
 
+    // The hint of a level tried a few times offers the board's best run of it, inside the hint
+    // panel (which keeps every pointer from the game beneath: a replay without a board, where
+    // no offer is made, sees the same tap come to nothing).
+    std::uint64_t hintGeneration = 0;
+    Ref offer;
+
+    void hintShown(int level, int tries, const std::string& panelName) {
+        hintClosed();
+        if (tries < kTriesBeforeOffer || level < 1 || level > kLevels || !(watch || watchSession))
+            return;
+        const std::uint64_t g = hintGeneration;
+        auto show = [this, g, level, panelName](const std::optional<BoardView>& v) {
+            if (g != hintGeneration || offer.get() || !v || !v->data.contains("top")) return;
+            const nlohmann::json& top = v->data["top"];
+            if (!top.is_array() || top.empty() || !top[0].is_object()) return;
+            const long session = top[0].value("session", 0L);
+            Ref panel = world.findByName(panelName);
+            if (session <= 0 || !panel.get() || !panel->activeInHierarchy()) return;
+            offer = world.create("sdk.hint.watch", Realm::Scene, panel);
+            auto& r = offer->add<UiRect>();
+            r.anchor = r.pivot = {0, 0};
+            r.size = {300, 96};
+            offer->setLocalPosition({16, 16, 0});
+            auto& img = offer->add<Image>();
+            img.colour = kControlFill;
+            img.shape = ImageShape::Rounded;
+            img.cornerRadius = 16;
+            sdk::text(offer, "Watch the best run", 28, kInk);
+            offer->add<sdk::SdkButton>().onTap = [this, session, level] {
+                watchBest(session, level);
+            };
+        };
+        if (auto kept = client.cachedBoard(boardName(level))) show(kept);
+        client.fetchBoard(boardName(level), show);
+    }
+
+    void hintClosed() {
+        ++hintGeneration;
+        if (offer.get()) world.destroyAtFrameEnd(offer);
+        offer = {};
+    }
+
+    void watchBest(long session, int level) {
+        if (watchSession) {
+            watchSession(session, level);
+            return;
+        }
+        const std::uint64_t g = hintGeneration;
+        client.fetchRecording(session, [this, g, level](std::optional<std::string> text) {
+            if (!text || !watch) return;
+            watch(*text, level);
+            if (g != hintGeneration || !offer.get()) return;
+            if (auto* label = offer->get<Label>()) label->text = "It plays in its own window";
+        });
+    }
+
     void startWatch(long session) {
         if (watchSession) {
             watchSession(session, shown);
@@ -249,6 +314,10 @@ OnlineSdks::OnlineSdks(World& world, Input& input, const std::string& leaderboar
       impl_(std::make_unique<Impl>(world, input, *local_, *client_)) {
     impl_->games = std::make_unique<OnlineGameServices>(local_->gameServices(), *client_);
     Impl* impl = impl_.get();
+    impl_->games->onHint = [impl](int level, int tries, const std::string& panel) {
+        impl->hintShown(level, tries, panel);
+    };
+    impl_->games->onHintClosed = [impl] { impl->hintClosed(); };
     local_->setLeaderboardScreen(
         [impl](World& w, std::function<void()> onClose) { return impl->make(w, onClose); });
 }
