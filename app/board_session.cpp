@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "app/board_switches.hpp"
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/sdk/board/online_sdks.hpp"
@@ -94,15 +95,7 @@ BoardSession::BoardSession(eng::Engine& engine, const std::string& url, bool win
         eng::logInfo("board: a run to watch is in " + watchPath);
         if (window) watchInWindow(watchPath, assets, level);
     });
-    // The Options switch: off stops the uploads and deletes the waiting ones; "Forget me".
-    eng::board::BoardClient* client = &sdks_->client();
-    engine.services().onlineBoard = [client](bool on) {
-        client->setEnabled(on);
-        if (!on) client->dropQueue();
-    };
-    engine.services().forgetBoard = [client](std::function<void(bool)> done) {
-        client->forget(std::move(done));
-    };
+    plugBoardSwitches(engine, sdks_->client());
     std::random_device rd;
     char tag[24];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), static_cast<unsigned>(::getpid()));

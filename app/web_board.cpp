@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/board_switches.hpp"
 #include "app/web_watch.hpp"
 #include "engine/base/log.hpp"
 #include "engine/engine.hpp"
@@ -94,14 +95,7 @@ WebBoard::WebBoard(eng::Engine& engine, const std::string& url) : engine_(engine
     // No ad network is configured in this build (see web_main.cpp).
     sdks_->local().setAdsShown(false);
     engine.setSdks(std::move(sdks));
-    eng::board::BoardClient* client = &sdks_->client();
-    engine.services().onlineBoard = [client](bool on) {
-        client->setEnabled(on);
-        if (!on) client->dropQueue();
-    };
-    engine.services().forgetBoard = [client](std::function<void(bool)> done) {
-        client->forget(std::move(done));
-    };
+    plugBoardSwitches(engine, sdks_->client());
     std::random_device rd;
     char tag[24];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
