@@ -159,8 +159,10 @@ try {
   const before = await sessions();
   await page.close({ runBeforeUnload: true });
   let after = before;
-  for (const end = Date.now() + 10000; after === before && Date.now() < end; await sleep(200)) after = await sessions();
-  check(after === before + 1, `closing the tab uploads the session so far (${before} sessions on the board, then ${after})`);
+  // (Up to 30 s: a loaded two-core machine is slow to run the closing page's last handlers. A
+  // copy the reload before sent as it went may still land meanwhile, so more than one can come.)
+  for (const end = Date.now() + 30000; after === before && Date.now() < end; await sleep(200)) after = await sessions();
+  check(after > before, `closing the tab uploads the session so far (${before} sessions on the board, then ${after})`);
   const again = await context.newPage();
   again.on('console', (m) => log.push(m.text()));
   again.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
