@@ -30,7 +30,6 @@ void GameManager::onCreate() {
 
 void GameManager::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
-    if (hintPanel.get() && hintPanel->activeInHierarchy()) tellHint(false);
 }
 
 void GameManager::onStart() {
