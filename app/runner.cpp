@@ -97,6 +97,9 @@ int run(const Options& o) {
     eng::Engine engine(config);
     game::applyGameSettings(engine);
     const bool window = !o.headless && o.script.empty() && o.soakSeconds <= 0;
+    // Recorded from before the first scene, so a replay starts from the same store; declared
+    // before the board, which takes its last copy of the session from it as it goes.
+    std::optional<Recorder> recorder;
     // The online board, when on, serves the game services (after the engine, gone before it).
     std::optional<BoardSession> board;
     if (std::string url = boardAddress(o, engine);
@@ -109,8 +112,6 @@ int run(const Options& o) {
     eng::makeStandardSystems(engine);
     if (!o.renderAudio.empty())
         return renderAudio(*engine.system<eng::AudioSystem>(), o.renderAudio);
-    // Recorded from before the first scene, so a replay starts from the same store.
-    std::optional<Recorder> recorder;
     if (!o.record.empty() && !recorder.emplace(engine, o.record, o.seed).ok()) {
         std::fprintf(stderr, "paperdoor: cannot write the recording %s\n", o.record.c_str());
         return 2;
