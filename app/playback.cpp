@@ -86,15 +86,12 @@ bool Playback::skipTo(int level) {
     constexpr std::string_view kReport = "report ";  // "report L ..."
     for (std::size_t seen = sdks->callsMade();;) {
         if (!step()) return false;
-        const auto& calls = sdks->calls();
-        const std::size_t made = sdks->callsMade();
-        for (; seen < made; ++seen) {
-            const std::size_t back = made - seen;
-            if (back > calls.size()) continue;
-            const std::string& call = calls[calls.size() - back];
+        bool reached = false;
+        seen = sdks->eachCallSince(seen, [&](const std::string& call) {
             if (call.rfind(kReport, 0) == 0 && std::atoi(call.c_str() + kReport.size()) == level)
-                return true;
-        }
+                reached = true;
+        });
+        if (reached) return true;
     }
 }
 

@@ -95,16 +95,11 @@ public:
         account_->frames = frame;
         if (sdks_) {
             // The stand-ins keep only their last calls; a frame makes far fewer than that.
-            const auto& calls = sdks_->calls();
-            const std::size_t made = sdks_->callsMade();
-            for (; seen_ < made; ++seen_) {
-                const std::size_t back = made - seen_;
-                if (back > calls.size()) continue;
-                const std::string& call = calls[calls.size() - back];
+            seen_ = sdks_->eachCallSince(seen_, [&](const std::string& call) {
                 if (call.rfind("report ", 0) == 0)
                     add(ReplayAccount::Item::Start,
                         std::atoi(call.c_str() + std::strlen("report ")), 0, frame);
-            }
+            });
         }
         const game::RunTimer* t = game::RunTimer::instance.get();
         if (!t) return;

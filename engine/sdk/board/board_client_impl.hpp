@@ -7,6 +7,19 @@
 
 namespace eng::board {
 
+/// A level start told to the board, the same from either way of the client: sent once, its
+/// answer not waited for.
+inline HttpRequest reportRequest(int level, const std::string& bearer) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = "/v1/reports";
+    r.body = nlohmann::json{{"level", level}}.dump();
+    r.contentType = "application/json";
+    r.bearer = bearer;
+    r.timeoutSeconds = 10;
+    return r;
+}
+
 struct BoardClient::Impl {
     virtual ~Impl() = default;
     virtual void signIn() = 0;

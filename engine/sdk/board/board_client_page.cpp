@@ -50,14 +50,7 @@ public:
 
     void report(int level) override {
         if (paused_ || credentials_.empty()) return;  // not signed in yet: not kept for later
-        HttpRequest r;
-        r.method = "POST";
-        r.url = "/v1/reports";
-        r.body = json{{"level", level}}.dump();
-        r.contentType = "application/json";
-        r.bearer = credentials_;
-        r.timeoutSeconds = 10;
-        send(std::move(r), Asked(Ask::Report));  // whatever comes of it
+        send(reportRequest(level, credentials_), Asked(Ask::Report));  // whatever comes of it
     }
 
     void queueSession(const std::string& session, std::string text) override {

@@ -345,14 +345,7 @@ void ThreadedClient::report(int level) {
     if (bearer.empty()) return;  // not signed in yet: the report is not kept for later
     State* s = s_.get();
     s_->quick->post([s, bearer, level] {
-        HttpRequest r;
-        r.method = "POST";
-        r.url = "/v1/reports";
-        r.body = json{{"level", level}}.dump();
-        r.contentType = "application/json";
-        r.bearer = bearer;
-        r.timeoutSeconds = 10;
-        s->call(r);  // whatever came of it
+        s->call(reportRequest(level, bearer));  // whatever came of it
     });
 }
 

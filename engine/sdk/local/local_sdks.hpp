@@ -69,6 +69,17 @@ public:
     const std::deque<std::string>& calls() const;
     /// How many requests the game has made in all (kept or dropped).
     std::size_t callsMade() const;
+    /// Each request made since `seen` (a callsMade() of before) that is still kept, oldest
+    /// first; gives back callsMade() for the next time.
+    template <class Each>
+    std::size_t eachCallSince(std::size_t seen, Each&& each) const {
+        const auto& kept = calls();
+        const std::size_t made = callsMade();
+        for (; seen < made; ++seen)
+            if (const std::size_t back = made - seen; back <= kept.size())
+                each(kept[kept.size() - back]);
+        return made;
+    }
     static constexpr std::size_t kKeptCalls = 1000;
     /// The board's best score and the day it was reached (yyyymmdd), if any.
     std::optional<std::pair<std::int64_t, int>> best(const std::string& leaderboardId) const;
